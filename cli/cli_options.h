@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Anemometer types, numbered as the items of the window's type selector.
+enum class AnemometerType { kUnknown = 0, kZelnar = 1, kVeltrane = 2 };
+
+struct CliOptions {
+  AnemometerType type = AnemometerType::kVeltrane;
+  bool print_input = false;
+  bool print_output = false;
+  bool help = false;
+  std::vector<std::string> files;
+};
+
+extern const char kUsage[];
+
+// Reads the arguments after the program name into `options`. Returns an
+// empty text, or the reason the arguments are not usable.
+std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options);

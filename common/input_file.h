@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "common/os_file.h"
+
+// A file opened for reading through a handle, with the handle services the
+// converters expect: read returns the bytes delivered, seek returns the new
+// position or -1. Reads are served from a read-ahead window, so small reads
+// and seeks back and forth cost no system call. Move-only; the destructor
+// closes the file, so every way out of a conversion closes it.
+class InputFile {
+ public:
+  enum class Origin { kStart, kCurrent };
+
+  InputFile() = default;
+  // Opens an existing file read-only (no sharing where the platform has it).
+  // A file that cannot be opened gives an invalid object, not an error.
+  explicit InputFile(const std::string& path);
+  ~InputFile() { Close(); }
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&& other) noexcept;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool IsOpen() const { return handle_ != os_file::kInvalidHandle; }
+
+  // Reads up to `count` bytes at the position and moves past them. Returns
+  // the number delivered (fewer at the end of the file), or -1 when nothing
+  // could be read because of a failure or an invalid handle.
+  std::int64_t Read(void* out, std::int64_t count) {
+    if (count >= 0 && position_ >= window_start_ &&
+        position_ + count <= window_start_ + window_size_) {
+      std::memcpy(out, window_.get() + (position_ - window_start_), static_cast<std::size_t>(count));
+      position_ += count;
+      return count;
+    }
+    return ReadSlow(out, count);
+  }
+
+  // Moves the position; returns the new position, or -1 (position unchanged)
+  // for an invalid handle or a position before the start of the file.
+  std::int64_t Seek(std::int64_t offset, Origin origin) {
+    if (!IsOpen()) return -1;
+    std::int64_t target = origin == Origin::kStart ? offset : position_ + offset;
+    if (target < 0) return -1;
+    position_ = target;
+    return target;
+  }
+
+  std::int64_t Position() const { return position_; }
+
+  void Close();
+
+ private:
+  static constexpr std::int64_t kWindowSize = 1 << 20;
+
+  std::int64_t ReadSlow(void* out, std::int64_t count);
+
+  os_file::Handle handle_ = os_file::kInvalidHandle;
+  std::unique_ptr<char[]> window_;
+  std::int64_t window_start_ = 0;
+  std::int64_t window_size_ = 0;
+  std::int64_t position_ = 0;
+};

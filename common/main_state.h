@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/line_list.h"
+
+// The main window's conversion state, owned by the window (or by a run
+// without one) and reached by both converters: the chosen file, the line
+// lists of the three views, the record count, and the unit-level objects of
+// the Zelnar conversion.
+struct MainState {
+  // The open dialog's chosen file name: the path every converter reads.
+  std::string FileName;
+
+  LineList ReInFile;   // input view: hex lines
+  LineList ReOutFile;  // output view: header and data lines, saved as ".log"
+  LineList ReBuffer;   // hidden configuration buffer of the Zelnar reader
+
+  std::int32_t RecordCount = 0;
+
+  std::string ZelnarHeaderLine;
+  bool ZelnarHeaderPending = false;
+};

@@ -1,0 +1,132 @@
+#include "common/number_text.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+constexpr std::uint64_t kPowersOfTen[] = {1ull,
+                                          10ull,
+                                          100ull,
+                                          1000ull,
+                                          10000ull,
+                                          100000ull,
+                                          1000000ull,
+                                          10000000ull,
+                                          100000000ull,
+                                          1000000000ull,
+                                          10000000000ull,
+                                          100000000000ull,
+                                          1000000000000ull,
+                                          10000000000000ull,
+                                          100000000000000ull,
+                                          1000000000000000ull,
+                                          10000000000000000ull,
+                                          100000000000000000ull,
+                                          1000000000000000000ull};
+
+char* AppendU128(char* out, U128 value) {
+  char digits[40];
+  char* p = digits + sizeof digits;
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  std::size_t size = static_cast<std::size_t>(digits + sizeof digits - p);
+  std::memcpy(out, p, size);
+  return out + size;
+}
+
+// Exactly `count` decimal digits of `value`, with leading zeros.
+char* AppendPadded(char* out, std::uint64_t value, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return out + count;
+}
+
+int DigitCount(U128 value) {
+  int count = 1;
+  while (value >= 10) {
+    value /= 10;
+    ++count;
+  }
+  return count;
+}
+
+// |value| * 10^scale, rounded half away from zero (round) or down (floor).
+U128 Scaled(const Extended& value, int scale, bool round) {
+  U128 product = static_cast<U128>(value.significand) * kPowersOfTen[scale];
+  if (value.exponent >= 0) return product << std::min(value.exponent, 64);
+  int shift = -value.exponent;
+  if (shift > 127) return 0;  // product < 2^124, far below one half
+  U128 whole = product >> shift;
+  if (!round) return whole;
+  U128 rest = product - (whole << shift);
+  return whole + (rest >= (U128{1} << (shift - 1)) ? 1 : 0);
+}
+
+}  // namespace
+
+char* AppendHex(char* out, std::uint64_t value, int min_digits) {
+  int digits = value == 0 ? 1 : (67 - std::countl_zero(value)) / 4;
+  digits = std::max(digits, std::clamp(min_digits, 1, 16));
+  for (int i = digits - 1; i >= 0; --i) {
+    out[i] = kHexDigits[value & 15];
+    value >>= 4;
+  }
+  return out + digits;
+}
+
+char* AppendDecimal(char* out, std::int32_t value) {
+  return std::to_chars(out, out + 11, value).ptr;
+}
+
+char* AppendDecimal(char* out, std::uint16_t value) {
+  return std::to_chars(out, out + 5, value).ptr;
+}
+
+char* AppendPicture(char* out, std::int64_t units, int decimals) {
+  std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  if (units < 0) *out++ = '-';
+  std::uint64_t power = kPowersOfTen[decimals];
+  out = std::to_chars(out, out + 20, magnitude / power).ptr;
+  if (decimals == 0) return out;
+  *out++ = '.';
+  return AppendPadded(out, magnitude % power, decimals);
+}
+
+char* AppendFixed(char* out, const Extended& value, int precision, int decimals) {
+  precision = std::clamp(precision, 2, 18);
+  decimals = std::clamp(decimals, 0, 18);
+  int kept = decimals;
+  U128 rounded = 0;
+  if (value.significand != 0) {
+    // The decimal exponent: the number of integer digits, or minus the
+    // number of zeros between the point and the first significant digit.
+    U128 whole = Scaled(value, 0, false);
+    int exponent = 0;
+    if (whole != 0) {
+      exponent = DigitCount(whole);
+    } else {
+      while (-exponent < decimals && Scaled(value, 1 - exponent, false) == 0) --exponent;
+    }
+    kept = std::clamp(precision - exponent, 0, decimals);
+    rounded = Scaled(value, kept, true);
+  }
+  if (value.negative && rounded != 0) *out++ = '-';
+  U128 power = kPowersOfTen[kept];
+  out = AppendU128(out, rounded / power);
+  if (decimals == 0) return out;
+  *out++ = '.';
+  out = AppendPadded(out, static_cast<std::uint64_t>(rounded % power), kept);
+  std::memset(out, '0', static_cast<std::size_t>(decimals - kept));
+  return out + (decimals - kept);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/extended.h"
+
+// Number-to-text primitives. Each writes into the caller's buffer at `out`
+// and returns the end of what it wrote; none allocates. The decimal
+// separator is always ".", whatever the locale, so that comma-separated
+// lines stay splittable.
+
+// Upper-case hexadecimal with at least `min_digits` digits (at most 16).
+char* AppendHex(char* out, std::uint64_t value, int min_digits);
+
+// Decimal text: "-" before negative values, no leading zeros, no separators.
+char* AppendDecimal(char* out, std::int32_t value);
+char* AppendDecimal(char* out, std::uint16_t value);
+
+// The pictures "0.00" (decimals 2) and "0.0000" (decimals 4) of the exact
+// value units / 10^decimals: at least one integer digit, exactly `decimals`
+// decimals, a leading "-" for negative values.
+char* AppendPicture(char* out, std::int64_t units, int decimals);
+
+// Fixed-point text of an exact binary value: rounded half away from zero to
+// at most `precision` significant digits (held to 2..18) and at most
+// `decimals` decimals (0..18), then written with at least one integer digit
+// and exactly `decimals` decimals, with a "-" when the rounded result is
+// negative. A value with more integer digits than `precision` is written
+// with all of them; `value` must lie below 2^128. At most 62 characters.
+char* AppendFixed(char* out, const Extended& value, int precision, int decimals);

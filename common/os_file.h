@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The operating system's file services, behind one small interface so that
+// each platform supplies its own implementation (os_file_posix.cpp,
+// os_file_win32.cpp). Paths are UTF-8. Nothing here throws.
+namespace os_file {
+
+using Handle = std::intptr_t;
+inline constexpr Handle kInvalidHandle = -1;
+
+// Opens an existing file for reading; where the platform has share modes the
+// file is opened with no sharing. kInvalidHandle when it cannot be opened.
+Handle OpenRead(const std::string& path);
+
+// Reads up to `count` bytes at `offset`; the number delivered, fewer at the
+// end of the file, or -1 on failure.
+std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64_t count);
+
+// Creates a file that must not exist yet, for writing. kInvalidHandle on failure.
+Handle CreateNew(const std::string& path);
+
+// Writes all of `size` bytes; false on any failure (disk full included).
+bool WriteAll(Handle handle, const void* data, std::size_t size);
+
+// Closes a handle; false when the close reports a failure (lost writes).
+bool Close(Handle handle);
+
+// Puts `from` in place of `to` in one step, replacing a regular file or a
+// link there; a folder, a device or a write-protected file is not replaced.
+bool Replace(const std::string& from, const std::string& to);
+
+bool Remove(const std::string& path);
+
+// Description of the last failure of the calling thread, for messages.
+std::string LastErrorText();
+
+}  // namespace os_file

@@ -1,0 +1,62 @@
+#!/bin/bash
+# End-to-end checks of anemconv-cli on generated files.
+set -u
+cli=$1
+gen=$2
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+passes=0
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  if "${@:2}"; then
+    echo "ok: $1"
+    passes=$((passes + 1))
+  else
+    echo "FAILED: $1"
+    failures=$((failures + 1))
+  fi
+}
+
+"$gen" veltrane --size 50000 --seed 3 --damaged 0 "$work/run1.dat" > "$work/gen.txt"
+records=$(sed -E 's/.*: ([0-9]+) messages.*/\1/' "$work/gen.txt")
+
+"$cli" --type veltrane "$work/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "converts with status 0" test $? -eq 0
+check "reports the count" grep -qx "$work/run1.dat: Decoded $records records" "$work/out.txt"
+check "writes nothing on standard error" test ! -s "$work/err.txt"
+check "saves the .log with one line per record and the header" \
+  test "$(wc -l < "$work/run1.log")" -eq $((records + 1))
+check "ends every .log line with CR LF" \
+  test "$(tr -cd '\r' < "$work/run1.log" | wc -c)" -eq $((records + 1))
+check "writes a header first" grep -q '^STATUS,' <(head -n 1 "$work/run1.log")
+
+"$cli" --type veltrane --print-input --print-output "$work/run1.dat" > "$work/print.txt"
+check "prints input, output and the report, in that order" \
+  test "$(wc -l < "$work/print.txt")" -eq $((50000 / 16 + 1 + records + 1 + 1))
+check "prints the output lines as saved" \
+  cmp -s <(tail -n $((records + 2)) "$work/print.txt" | head -n $((records + 1))) <(tr -d '\r' < "$work/run1.log")
+
+LC_ALL=de_DE.UTF-8 "$cli" --type veltrane "$work/run1.dat" > /dev/null 2>&1
+check "writes points under a comma locale" grep -q '[0-9]\.[0-9][0-9],' "$work/run1.log"
+
+"$cli" --type veltrane "$work/missing.dat" "$work/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "a missing file gives status 1" test $? -eq 1
+check "names the missing file on standard error" grep -q "missing.dat" "$work/err.txt"
+check "still converts the other files" grep -q "run1.dat: Decoded $records records" "$work/out.txt"
+
+cp "$work/run1.dat" "$work/run2.dat"
+mkdir "$work/run2.log"
+"$cli" --type veltrane "$work/run2.dat" > /dev/null 2> "$work/err.txt"
+check "an output that cannot be written gives status 1" test $? -eq 1
+check "and says why" grep -q "Cannot create file $work/run2.log" "$work/err.txt"
+
+"$cli" --bogus "$work/run1.dat" > /dev/null 2> "$work/err.txt"
+check "a usage error gives status 2" test $? -eq 2
+check "and the usage" grep -q "^Usage: anemconv-cli" "$work/err.txt"
+"$cli" > /dev/null 2>&1
+check "no file is a usage error" test $? -eq 2
+"$cli" --help > "$work/out.txt"
+check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"
+
+echo "$passes passed, $failures failed"
+test "$failures" -eq 0

@@ -1,0 +1,70 @@
+#include "common/input_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(InputFile, ReadsSeeksAndReportsTheEnd) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes(3 << 20);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+  WriteBytes(dir.File("data.bin"), bytes);
+  InputFile file(dir.File("data.bin"));
+  ASSERT_TRUE(file.IsOpen());
+
+  std::uint8_t buffer[32];
+  // Reads that straddle the read-ahead window deliver the right bytes.
+  ASSERT_EQ(file.Seek((1 << 20) - 5, InputFile::Origin::kStart), (1 << 20) - 5);
+  ASSERT_EQ(file.Read(buffer, 10), 10);
+  EXPECT_EQ(0, std::memcmp(buffer, bytes.data() + (1 << 20) - 5, 10));
+  ASSERT_EQ(file.Seek(-10, InputFile::Origin::kCurrent), (1 << 20) - 5);
+  ASSERT_EQ(file.Read(buffer, 1), 1);
+  EXPECT_EQ(buffer[0], bytes[(1 << 20) - 5]);
+
+  EXPECT_EQ(file.Seek(-1, InputFile::Origin::kStart), -1);
+  EXPECT_EQ(file.Position(), (1 << 20) - 4);
+  ASSERT_EQ(file.Seek(static_cast<std::int64_t>(bytes.size()) - 3, InputFile::Origin::kStart),
+            static_cast<std::int64_t>(bytes.size()) - 3);
+  EXPECT_EQ(file.Read(buffer, 13), 3);
+  EXPECT_EQ(file.Read(buffer, 13), 0);
+  // Past the end a seek succeeds and reads deliver nothing.
+  EXPECT_GT(file.Seek(100, InputFile::Origin::kCurrent), 0);
+  EXPECT_EQ(file.Read(buffer, 1), 0);
+}
+
+TEST(InputFile, AFileThatCannotBeOpenedIsInvalidNotAnError) {
+  TempDir dir;
+  InputFile missing(dir.File("missing.bny"));
+  EXPECT_FALSE(missing.IsOpen());
+  std::uint8_t byte;
+  EXPECT_EQ(missing.Read(&byte, 1), -1);
+  EXPECT_EQ(missing.Seek(0, InputFile::Origin::kStart), -1);
+  InputFile folder(dir.Path().string());
+  EXPECT_FALSE(folder.IsOpen());
+}
+
+TEST(InputFile, OffsetsBeyondFourGigabytes) {
+  TempDir dir;
+  std::string path = dir.File("sparse.bin");
+  const std::int64_t far = (std::int64_t{5} << 30) + 3;
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(fd, 0);
+  const std::uint8_t marker[] = {0xB1, 0xB2, 0xB3};
+  ASSERT_EQ(::pwrite(fd, marker, 3, far), 3);
+  ::close(fd);
+
+  InputFile file(path);
+  ASSERT_EQ(file.Seek(far, InputFile::Origin::kStart), far);
+  std::uint8_t got[4];
+  ASSERT_EQ(file.Read(got, 4), 3);
+  EXPECT_EQ(got[0], 0xB1);
+  EXPECT_EQ(got[2], 0xB3);
+  EXPECT_EQ(file.Position(), far + 3);
+}
+
+}  // namespace
