@@ -1,5 +1,6 @@
 #include "common/file_replacer.h"
 
+#include <cstdint>
 #include <random>
 #include <utility>
 
@@ -15,10 +16,11 @@ std::string PartialName(const std::string& target, unsigned attempt) {
 
 }  // namespace
 
-FileReplacer::FileReplacer(std::string target) : target_(std::move(target)) {
+FileReplacer::FileReplacer(std::string target, bool unbuffered)
+    : target_(std::move(target)), unbuffered_(unbuffered) {
   for (unsigned attempt = 0; attempt < 16 && handle_ == os_file::kInvalidHandle; ++attempt) {
     partial_ = PartialName(target_, attempt);
-    handle_ = os_file::CreateNew(partial_);
+    handle_ = os_file::CreateNew(partial_, unbuffered_);
   }
   if (handle_ == os_file::kInvalidHandle) throw AppError("Cannot create file " + target_);
 }
@@ -34,6 +36,11 @@ void FileReplacer::Discard() {
 
 void FileReplacer::Write(const void* data, std::size_t size) {
   if (size == 0) return;
+  constexpr std::size_t kAlign = os_file::kUnbufferedAlignment;
+  if (unbuffered_ && (size % kAlign != 0 || reinterpret_cast<std::uintptr_t>(data) % kAlign != 0)) {
+    unbuffered_ = false;
+    os_file::EndUnbuffered(handle_);
+  }
   if (handle_ == os_file::kInvalidHandle || !os_file::WriteAll(handle_, data, size)) {
     Discard();
     throw AppError("Cannot write file " + target_);

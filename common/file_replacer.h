@@ -12,8 +12,9 @@
 class FileReplacer {
  public:
   // Raises "Cannot create file %s" (the target's path) when the new file
-  // cannot be made.
-  explicit FileReplacer(std::string target);
+  // cannot be made. With `unbuffered`, aligned writes bypass the system's
+  // file cache where the platform allows it.
+  explicit FileReplacer(std::string target, bool unbuffered = false);
   ~FileReplacer();
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
@@ -33,4 +34,5 @@ class FileReplacer {
   std::string partial_;
   os_file::Handle handle_ = os_file::kInvalidHandle;
   bool committed_ = false;
+  bool unbuffered_ = false;
 };

@@ -2,16 +2,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class FileReplacer;
+
 // The ordered list of text lines behind a view. Lines are kept back to back
-// in fixed-size blocks with one packed index entry per line, so millions of
-// lines cost little more than their text. A hex line is kept as its bytes and
-// rendered on demand, a third of the size of its text.
+// in large blocks, text lines with their CR LF as they are saved, with one
+// packed index entry per line, so millions of lines cost little more than
+// their text. Hex lines are kept as their bytes and rendered on demand, a
+// third of the size of their text; a run of equal-width hex lines needs no
+// index at all.
 class LineList {
  public:
   // Longest text that Get hands back; longer lines are cut there.
@@ -27,11 +32,34 @@ class LineList {
   void Clear();
 
   // Appends one line (without its line end).
-  void Append(std::string_view line);
+  void Append(std::string_view line) {
+    std::size_t size = line.size();
+    if (indexed_tail_ && size + 2 <= room_ && index_room_ > 0 &&
+        size_ + size + 2 + static_cast<std::uint64_t>(entries_ + 1) * 8 <= capacity_) {
+      std::memcpy(write_, line.data(), size);
+      write_[size] = '\r';
+      write_[size + 1] = '\n';
+      write_ += size + 2;
+      room_ -= size + 2;
+      size_ += size + 2;
+      *index_write_++ = size_;
+      --index_room_;
+      ++entries_;
+      ++count_;
+      ++segments_.back().count;
+      return;
+    }
+    AppendSlow(line);
+  }
 
   // Appends one line rendered as two upper-case hex digits and `separator`
   // per byte ("1A,2B," or "1A 2B ").
   void AppendHex(std::span<const std::uint8_t> bytes, char separator);
+
+  // Appends bytes.size() / width lines of `width` bytes each, the same lines
+  // that AppendHex would give for each in turn. Any bytes left over after
+  // the last full line are ignored.
+  void AppendHexLines(std::span<const std::uint8_t> bytes, std::size_t width, char separator);
 
   std::int64_t Count() const { return count_; }
 
@@ -47,7 +75,8 @@ class LineList {
   std::size_t Read(std::int64_t index, std::int64_t from, char* out, std::size_t capacity) const;
 
   // Replaces the list with the lines of the file, split at CR LF, LF or CR.
-  // Raises "Cannot open file %s" when the file cannot be opened or read.
+  // Raises "Cannot open file %s" when the file cannot be opened, "Cannot
+  // read file %s" when reading it fails; the list is then as it was.
   void LoadFromFile(const std::string& path);
 
   // Writes every line followed by CR LF to `path`, creating or replacing it.
@@ -56,31 +85,66 @@ class LineList {
   // file %s" or "Cannot write file %s".
   void SaveToFile(const std::string& path) const;
 
-  // Limits the stored text (line ends included); an append beyond it raises
-  // "RichEdit line insertion error" and leaves the list as it was.
+  // Starts saving to `path` in the background, block by block, while lines
+  // are still appended. FinishSave then has the same effect and errors as
+  // SaveToFile(path) would have at that moment; CancelSave (or Clear, or
+  // destruction) drops it and leaves any file of that name as it was.
+  void BeginSave(const std::string& path);
+  void FinishSave();
+  void CancelSave();
+
+  // Limits the stored text and index; an append beyond it raises "RichEdit
+  // line insertion error" and leaves the list as it was.
   void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
 
   // Bytes the list holds: its stored text and its index.
   std::uint64_t MemoryUsed() const;
 
  private:
-  enum Kind : std::uint64_t { kText = 0, kHexComma = 1, kHexSpace = 2 };
+  enum Kind : std::uint8_t { kText = 0, kHexComma = 1, kHexSpace = 2 };
+  struct Segment {
+    std::int64_t first_line;   // number of its first line
+    std::int64_t count;        // lines in it
+    std::uint64_t byte_start;  // storage offset of its first byte
+    std::int64_t first_entry;  // index entry of its first line (indexed segments)
+    std::uint32_t width;       // bytes per line of a fixed-width hex run, 0 if indexed
+    Kind kind;                 // the kind of every line of a fixed-width run
+  };
   struct Span {
     std::uint64_t start;
     std::uint64_t end;
     Kind kind;
   };
+  class Block;
+  class BackgroundSave;
 
-  Span SpanOf(std::int64_t index) const;
-  void CheckRoom(std::uint64_t bytes) const;
+  void AppendSlow(std::string_view line);
+  void Reserve(std::uint64_t bytes, std::int64_t entries);
   void Store(const void* data, std::size_t size);
-  void PushIndex(Kind kind);
+  void PushEntry(Kind kind);
+  Segment& IndexedSegment();
+  const Segment& SegmentOf(std::int64_t index) const;
+  Span SpanOf(std::int64_t index) const;
+  std::uint64_t Entry(std::int64_t entry) const;
   void CopyOut(std::uint64_t offset, char* out, std::size_t size) const;
   std::size_t Render(const Span& span, std::int64_t from, char* out, std::size_t capacity) const;
+  void WriteTo(FileReplacer& file) const;
+  void BlockFilled(std::size_t block);
 
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::vector<std::unique_ptr<std::uint64_t[]>> index_blocks_;
+  std::vector<Block> blocks_;
+  std::vector<Block> index_blocks_;
+  std::vector<Segment> segments_;
   std::uint64_t size_ = 0;
   std::int64_t count_ = 0;
+  std::int64_t entries_ = 0;
   std::uint64_t capacity_;
+  bool all_text_ = true;
+  bool indexed_tail_ = false;  // the last segment takes indexed lines
+  // The free part of the last block and of the last index block.
+  char* write_ = nullptr;
+  std::size_t room_ = 0;
+  std::uint64_t* index_write_ = nullptr;
+  std::size_t index_room_ = 0;
+  std::unique_ptr<BackgroundSave> save_;
+  mutable std::size_t last_segment_ = 0;
 };

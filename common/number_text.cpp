@@ -1,6 +1,7 @@
 #include "common/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -10,6 +11,32 @@ namespace {
 using U128 = unsigned __int128;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// "00" to "99", two characters each.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+char* AppendPair(char* out, std::uint32_t value) {
+  std::memcpy(out, &kDigitPairs[2 * value], 2);
+  return out + 2;
+}
+
+// 0 to 999 without leading zeros.
+char* AppendBelowThousand(char* out, std::uint32_t value) {
+  if (value >= 100) {
+    *out++ = static_cast<char>('0' + value / 100);
+    return AppendPair(out, value % 100);
+  }
+  if (value >= 10) return AppendPair(out, value);
+  *out = static_cast<char>('0' + value);
+  return out + 1;
+}
 
 constexpr std::uint64_t kPowersOfTen[] = {1ull,
                                           10ull,
@@ -96,11 +123,61 @@ char* AppendDecimal(char* out, std::uint16_t value) {
 char* AppendPicture(char* out, std::int64_t units, int decimals) {
   std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   if (units < 0) *out++ = '-';
+  // The sizes every 16-bit field takes, without a division by a variable.
+  if (decimals == 2 && magnitude < 100000) {
+    auto value = static_cast<std::uint32_t>(magnitude);
+    out = AppendBelowThousand(out, value / 100);
+    *out++ = '.';
+    return AppendPair(out, value % 100);
+  }
+  if (decimals == 4 && magnitude < 10000000) {
+    auto value = static_cast<std::uint32_t>(magnitude);
+    out = AppendBelowThousand(out, value / 10000);
+    *out++ = '.';
+    out = AppendPair(out, value % 10000 / 100);
+    return AppendPair(out, value % 100);
+  }
   std::uint64_t power = kPowersOfTen[decimals];
   out = std::to_chars(out, out + 20, magnitude / power).ptr;
   if (decimals == 0) return out;
   *out++ = '.';
   return AppendPadded(out, magnitude % power, decimals);
+}
+
+// The pair of digits of 0 to 99 as a little-endian 16-bit value.
+std::uint64_t PairBits(std::uint32_t value) {
+  std::uint16_t pair;
+  std::memcpy(&pair, &kDigitPairs[2 * value], 2);
+  return pair;
+}
+
+// The text is assembled in a register and stored once, so that the store
+// does not wait on smaller stores to the same bytes.
+char* AppendHundredthsFast(char* out, std::int32_t value) {
+  *out = '-';
+  out += value < 0;
+  auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+  std::uint32_t whole = magnitude / 100;
+  std::uint64_t text = ('0' + whole / 100) | PairBits(whole % 100) << 8 | std::uint64_t{'.'} << 24 |
+                       PairBits(magnitude % 100) << 32;
+  int skip = (whole < 100) + (whole < 10);  // leading zeros of the integer part
+  text >>= 8 * skip;
+  std::memcpy(out, &text, 8);
+  return out + 6 - skip;
+}
+
+char* AppendTenThousandthsFast(char* out, std::int32_t value) {
+  *out = '-';
+  out += value < 0;
+  auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+  std::uint32_t whole = magnitude / 10000;
+  std::uint32_t rest = magnitude % 10000;
+  std::uint64_t text = PairBits(whole) | std::uint64_t{'.'} << 16 | PairBits(rest / 100) << 24 |
+                       PairBits(rest % 100) << 40;
+  int skip = whole < 10;
+  text >>= 8 * skip;
+  std::memcpy(out, &text, 8);
+  return out + 7 - skip;
 }
 
 char* AppendFixed(char* out, const Extended& value, int precision, int decimals) {

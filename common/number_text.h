@@ -21,6 +21,13 @@ char* AppendDecimal(char* out, std::uint16_t value);
 // decimals, a leading "-" for negative values.
 char* AppendPicture(char* out, std::int64_t units, int decimals);
 
+// The same pictures for the values of 16-bit fields, without branches on
+// the number of digits: "0.00" of value / 100 and "0.0000" of value / 10000,
+// for |value| < 100000. They may write up to 8 bytes past the end they
+// return, so the buffer needs that much room to spare.
+char* AppendHundredthsFast(char* out, std::int32_t value);
+char* AppendTenThousandthsFast(char* out, std::int32_t value);
+
 // Fixed-point text of an exact binary value: rounded half away from zero to
 // at most `precision` significant digits (held to 2..18) and at most
 // `decimals` decimals (0..18), then written with at least one integer digit

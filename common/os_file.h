@@ -19,8 +19,15 @@ Handle OpenRead(const std::string& path);
 // end of the file, or -1 on failure.
 std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64_t count);
 
-// Creates a file that must not exist yet, for writing. kInvalidHandle on failure.
-Handle CreateNew(const std::string& path);
+// Creates a file that must not exist yet, for writing. kInvalidHandle on
+// failure. With `unbuffered`, writes bypass the system's file cache where
+// the platform allows it; each write must then be aligned to
+// kUnbufferedAlignment in address and size, until EndUnbuffered.
+Handle CreateNew(const std::string& path, bool unbuffered = false);
+inline constexpr std::size_t kUnbufferedAlignment = 4096;
+
+// Lets the writes that follow go through the file cache again.
+bool EndUnbuffered(Handle handle);
 
 // Writes all of `size` bytes; false on any failure (disk full included).
 bool WriteAll(Handle handle, const void* data, std::size_t size);

@@ -44,12 +44,29 @@ std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64
   return done;
 }
 
-Handle CreateNew(const std::string& path) {
+Handle CreateNew(const std::string& path, bool unbuffered) {
+  int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+#ifdef O_DIRECT
+  if (unbuffered) flags |= O_DIRECT;
+#endif
   int fd;
   do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
+#ifdef O_DIRECT
+  if (fd < 0 && unbuffered && errno == EINVAL) return CreateNew(path, false);  // no direct I/O here
+#endif
   return fd < 0 ? kInvalidHandle : fd;
+}
+
+bool EndUnbuffered(Handle handle) {
+#ifdef O_DIRECT
+  int flags = ::fcntl(static_cast<int>(handle), F_GETFL);
+  return flags >= 0 && ::fcntl(static_cast<int>(handle), F_SETFL, flags & ~O_DIRECT) == 0;
+#else
+  (void)handle;
+  return true;
+#endif
 }
 
 bool WriteAll(Handle handle, const void* data, std::size_t size) {

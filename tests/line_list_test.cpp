@@ -165,6 +165,44 @@ TEST(LineList, SaveThatFailsPartWayKeepsTheEarlierFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
+// A save begun before the lines are appended gives what a save at the end
+// gives: over many blocks, with lines from before it began, and when a hex
+// line makes it fall back to the plain way.
+TEST(LineList, BackgroundSaveMatchesAPlainSave) {
+  TempDir dir;
+  for (bool with_hex : {false, true}) {
+    std::string streamed = dir.File(with_hex ? "streamed-hex.log" : "streamed.log");
+    LineList list;
+    list.Append("before the save began");
+    list.BeginSave(streamed);
+    for (int i = 0; i < 600000; ++i) {
+      list.Append("line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 31), '*'));
+      if (with_hex && i == 300000) list.AppendHex(Hex("BA BA 01"), ' ');
+    }
+    EXPECT_FALSE(std::filesystem::exists(streamed));
+    list.FinishSave();
+    list.SaveToFile(dir.File("plain.log"));
+    EXPECT_GT(std::filesystem::file_size(dir.File("plain.log")), 3u * (4u << 20));
+    EXPECT_TRUE(ReadText(streamed) == ReadText(dir.File("plain.log"))) << with_hex;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
+}
+
+TEST(LineList, CancelledBackgroundSaveLeavesTheEarlierFile) {
+  TempDir dir;
+  std::string path = dir.File("run1.log");
+  WriteBytes(path, Hex("4F 4C 44"));
+  LineList list;
+  list.BeginSave(path);
+  for (int i = 0; i < 400000; ++i) list.Append("a converted line that fills several blocks");
+  list.CancelSave();
+  EXPECT_EQ(ReadText(path), "OLD");
+  list.BeginSave(path);
+  list.Clear();  // clearing drops a save too
+  EXPECT_EQ(ReadText(path), "OLD");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
 TEST(LineList, CapacityRefusesLinesAndKeepsWhatWasThere) {
   LineList list;
   list.SetCapacity(64);

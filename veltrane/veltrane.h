@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/input_file.h"
 #include "common/main_state.h"
@@ -57,7 +58,8 @@ class TfrmVeltrane {
   bool HeaderPending = false;
 
  private:
-  bool ReadMessage(int length, std::uint16_t kind);
+  template <int Length, std::uint16_t Kind_>
+  bool ReadMessage();
 
   MainState& main_;
 };

@@ -11,15 +11,15 @@ constexpr std::string_view kPolarAnalogueHeader = "STATUS,DIR,MAG,W,SOS,AN1,AN2,
 constexpr std::string_view kUvwAnalogueHeader = "STATUS,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT";
 
 // A value in hundredths, as the picture "0.00", then ",".
-char* Hundredths(char* out, std::int64_t raw) {
-  out = AppendPicture(out, raw, 2);
+char* Hundredths(char* out, std::int32_t raw) {
+  out = AppendHundredthsFast(out, raw);
   *out = ',';
   return out + 1;
 }
 
 // An analogue input: raw times 2, in ten-thousandths, as "0.0000", then ",".
 char* Analogue(char* out, std::int16_t raw) {
-  out = AppendPicture(out, std::int64_t{raw} * 2, 4);
+  out = AppendTenThousandthsFast(out, std::int32_t{raw} * 2);
   *out = ',';
   return out + 1;
 }
@@ -27,7 +27,7 @@ char* Analogue(char* out, std::int16_t raw) {
 }  // namespace
 
 void TfrmVeltrane::FormatVeltraneRecord() {
-  char line[128];
+  char line[128];  // the longest line has 66 characters; the rest is room to spare
   char* out = AppendHex(line, Status, 4);
   *out++ = ',';
   const bool polar = Kind == 0xB1B1 || Kind == 0xB3B3;

@@ -1,5 +1,3 @@
-#include <array>
-
 #include "common/output_path.h"
 #include "veltrane/veltrane.h"
 
@@ -11,7 +9,7 @@ constexpr std::uint16_t kPolarAnalogueKind = 0xB3B3;
 constexpr std::uint16_t kUvwAnalogueKind = 0xB4B4;
 constexpr int kShortLength = 13;
 constexpr int kLongLength = 23;
-constexpr std::int64_t kDumpLinesPerRead = 4096;
+constexpr std::int64_t kDumpChunk = 16 * 4096;
 
 // Little-endian 16-bit field at `offset`.
 std::uint16_t Word(const std::uint8_t* bytes, int offset) {
@@ -21,12 +19,6 @@ std::uint16_t Word(const std::uint8_t* bytes, int offset) {
 std::int16_t SignedWord(const std::uint8_t* bytes, int offset) {
   return static_cast<std::int16_t>(Word(bytes, offset));
 }
-
-// Closes the file on every way out of a conversion.
-struct CloseOnExit {
-  InputFile& file;
-  ~CloseOnExit() { file.Close(); }
-};
 
 }  // namespace
 
@@ -40,7 +32,18 @@ void TfrmVeltrane::ConvertVeltraneFile() {
   EndOfData = false;
   HeaderPending = true;
   FileHandle = InputFile(main_.FileName);
-  CloseOnExit closer{FileHandle};
+  // Every way out closes the file; an error also drops the ".log" that was
+  // being written beside the scan.
+  struct Cleanup {
+    TfrmVeltrane& self;
+    ~Cleanup() {
+      self.FileHandle.Close();
+      self.main_.ReOutFile.CancelSave();
+    }
+  } cleanup{*this};
+  // The ".log" is written while the scan fills the output view; it takes
+  // its place only at the end, and only when a record was found.
+  main_.ReOutFile.BeginSave(OutputPathFor(main_.FileName));
   DumpVeltraneInput();
   FileHandle.Seek(0, InputFile::Origin::kStart);
   for (;;) {
@@ -55,22 +58,20 @@ void TfrmVeltrane::ConvertVeltraneFile() {
     }
   }
   FileHandle.Close();
-  if (main_.RecordCount != 0) SaveConversionOutput(main_.ReOutFile, main_.FileName);
+  if (main_.RecordCount != 0) main_.ReOutFile.FinishSave();
 }
 
 void TfrmVeltrane::DumpVeltraneInput() {
   // Reading many lines at once gives the lines that reading one byte at a
   // time would: full lines of 16 bytes, then one of the 0 to 15 left.
-  static constexpr std::int64_t kChunk = kDumpLinesPerRead * 16;
-  std::array<std::uint8_t, kChunk> bytes;
+  std::vector<std::uint8_t> bytes(kDumpChunk);
   for (;;) {
-    std::int64_t got = FileHandle.Read(bytes.data(), kChunk);
+    std::int64_t got = FileHandle.Read(bytes.data(), kDumpChunk);
     if (got < 0) got = 0;
-    std::int64_t offset = 0;
-    for (; offset + 16 <= got; offset += 16)
-      main_.ReInFile.AppendHex({bytes.data() + offset, 16}, ',');
-    if (got < kChunk) {
-      main_.ReInFile.AppendHex({bytes.data() + offset, static_cast<std::size_t>(got - offset)}, ',');
+    std::size_t full = static_cast<std::size_t>(got / 16 * 16);
+    main_.ReInFile.AppendHexLines({bytes.data(), full}, 16, ',');
+    if (got < kDumpChunk) {
+      main_.ReInFile.AppendHex({bytes.data() + full, static_cast<std::size_t>(got) - full}, ',');
       return;
     }
   }
@@ -88,31 +89,36 @@ int TfrmVeltrane::ReadVeltraneMessage() {
   return found ? 1 : 0;
 }
 
-bool TfrmVeltrane::ReadPolarMessage() { return ReadMessage(kShortLength, kPolarKind); }
-bool TfrmVeltrane::ReadUvwMessage() { return ReadMessage(kShortLength, kUvwKind); }
-bool TfrmVeltrane::ReadPolarAnalogueMessage() { return ReadMessage(kLongLength, kPolarAnalogueKind); }
-bool TfrmVeltrane::ReadUvwAnalogueMessage() { return ReadMessage(kLongLength, kUvwAnalogueKind); }
+bool TfrmVeltrane::ReadPolarMessage() { return ReadMessage<kShortLength, kPolarKind>(); }
+bool TfrmVeltrane::ReadUvwMessage() { return ReadMessage<kShortLength, kUvwKind>(); }
+bool TfrmVeltrane::ReadPolarAnalogueMessage() { return ReadMessage<kLongLength, kPolarAnalogueKind>(); }
+bool TfrmVeltrane::ReadUvwAnalogueMessage() { return ReadMessage<kLongLength, kUvwAnalogueKind>(); }
 
-bool TfrmVeltrane::ReadMessage(int length, std::uint16_t kind) {
-  std::uint8_t bytes[kLongLength];
-  std::int64_t got = FileHandle.Read(bytes, length);
-  if (got != length) {
+template <int Length, std::uint16_t Kind_>
+bool TfrmVeltrane::ReadMessage() {
+  std::uint8_t bytes[Length];
+  std::int64_t got = FileHandle.Read(bytes, Length);
+  if (got != Length) {
     // A 23-byte attempt that runs short only means that no 23-byte message
     // starts here: the position goes back and the scan moves on, so a
     // 13-byte message among the last 22 bytes is still found. A short
     // 13-byte attempt, or a failed read, ends the data.
-    if (length == kLongLength && got >= kShortLength) {
+    if (Length == kLongLength && got >= kShortLength) {
       FileHandle.Seek(-got, InputFile::Origin::kCurrent);
       return false;
     }
     EndOfData = true;
     return false;
   }
-  FileHandle.Seek(-length, InputFile::Origin::kCurrent);
-  MessageLength = length;
+  FileHandle.Seek(-Length, InputFile::Origin::kCurrent);
+  MessageLength = Length;
   Kind = Word(bytes, 0);
+  ChecksumByte = bytes[Length - 1];
+  // The other fields are read only from the message found, so only a
+  // message of this kind is decoded.
+  if (Kind != Kind_ || !ChecksumMatches(bytes, Length - 1, ChecksumByte)) return false;
   Status = Word(bytes, 2);
-  if (kind == kPolarKind || kind == kPolarAnalogueKind) {
+  if constexpr (Kind_ == kPolarKind || Kind_ == kPolarAnalogueKind) {
     Dir = Word(bytes, 4);
     Mag = Word(bytes, 6);
   } else {
@@ -121,13 +127,12 @@ bool TfrmVeltrane::ReadMessage(int length, std::uint16_t kind) {
   }
   W = SignedWord(bytes, 8);
   Sos = Word(bytes, 10);
-  if (length == kLongLength) {
+  if constexpr (Length == kLongLength) {
     An1 = SignedWord(bytes, 12);
     An2 = SignedWord(bytes, 14);
     An3 = SignedWord(bytes, 16);
     An4 = SignedWord(bytes, 18);
     Prt = SignedWord(bytes, 20);
   }
-  ChecksumByte = bytes[length - 1];
-  return Kind == kind && ChecksumMatches(bytes, length - 1, ChecksumByte);
+  return true;
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+
+// Large zero-filled memory blocks for bulk storage, from the operating
+// system directly. Where the system offers huge pages they back the blocks,
+// which makes filling hundreds of megabytes much cheaper.
+namespace os_memory {
+
+// A block of `size` bytes, or nullptr when the system has no memory for it.
+// Blocks of the size first asked for are prepared ahead on a thread of the
+// memory layer, and a few freed ones are kept for reuse.
+void* AllocateLarge(std::size_t size);
+
+// Returns a block from AllocateLarge, with the size it was asked for.
+void FreeLarge(void* block, std::size_t size);
+
+}  // namespace os_memory
