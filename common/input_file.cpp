@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-InputFile::InputFile(const std::string& path) : handle_(os_file::OpenRead(path)) {}
+InputFile::InputFile(const std::string& path, os_file::Share share)
+    : handle_(os_file::OpenRead(path, share)) {}
 
 InputFile::InputFile(InputFile&& other) noexcept { *this = std::move(other); }
 
@@ -12,6 +13,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     Close();
     handle_ = std::exchange(other.handle_, os_file::kInvalidHandle);
     window_ = std::move(other.window_);
+    window_capacity_ = std::exchange(other.window_capacity_, 0);
     window_start_ = std::exchange(other.window_start_, 0);
     window_size_ = std::exchange(other.window_size_, 0);
     position_ = std::exchange(other.position_, 0);
@@ -22,7 +24,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 void InputFile::Close() {
   if (IsOpen()) os_file::Close(std::exchange(handle_, os_file::kInvalidHandle));
   window_.reset();
-  window_start_ = window_size_ = position_ = 0;
+  window_capacity_ = window_start_ = window_size_ = position_ = 0;
 }
 
 std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
@@ -36,7 +38,13 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
     position_ += got;
     return got;
   }
-  if (!window_) window_ = std::make_unique<char[]>(kWindowSize);
+  if (!window_) {
+    // A small file needs no more than its size; a file that grows while it
+    // is read still reads right, in more steps.
+    std::int64_t size = os_file::Size(handle_);
+    window_capacity_ = size < 0 ? kWindowSize : std::clamp(size, kSmallestWindow, kWindowSize);
+    window_ = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(window_capacity_));
+  }
   while (done < count) {
     std::int64_t offset = position_ - window_start_;
     if (position_ >= window_start_ && offset < window_size_) {
@@ -46,7 +54,7 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
       position_ += take;
       continue;
     }
-    std::int64_t got = os_file::ReadAt(handle_, position_, window_.get(), kWindowSize);
+    std::int64_t got = os_file::ReadAt(handle_, position_, window_.get(), window_capacity_);
     window_start_ = position_;
     window_size_ = got < 0 ? 0 : got;
     if (got < 0) return done > 0 ? done : -1;

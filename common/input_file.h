@@ -17,9 +17,9 @@ class InputFile {
   enum class Origin { kStart, kCurrent };
 
   InputFile() = default;
-  // Opens an existing file read-only (no sharing where the platform has it).
-  // A file that cannot be opened gives an invalid object, not an error.
-  explicit InputFile(const std::string& path);
+  // Opens an existing file read-only. A file that cannot be opened gives an
+  // invalid object, not an error.
+  explicit InputFile(const std::string& path, os_file::Share share = os_file::Share::kReadWrite);
   ~InputFile() { Close(); }
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
@@ -57,11 +57,13 @@ class InputFile {
 
  private:
   static constexpr std::int64_t kWindowSize = 1 << 20;
+  static constexpr std::int64_t kSmallestWindow = 4096;
 
   std::int64_t ReadSlow(void* out, std::int64_t count);
 
   os_file::Handle handle_ = os_file::kInvalidHandle;
   std::unique_ptr<char[]> window_;
+  std::int64_t window_capacity_ = 0;
   std::int64_t window_start_ = 0;
   std::int64_t window_size_ = 0;
   std::int64_t position_ = 0;

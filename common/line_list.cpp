@@ -51,22 +51,16 @@ class LineList::Block {
 // is full, and never changes it afterwards.
 class LineList::BackgroundSave {
  public:
-  explicit BackgroundSave(std::string path) : path_(std::move(path)) {
-    try {
-      file_ = std::make_unique<FileReplacer>(path_, true);
-    } catch (const AppError&) {
-      return;  // the plain save at the end raises the error, if it still applies
-    }
-    thread_ = std::thread([this] { Run(); });
-  }
+  explicit BackgroundSave(std::string path) : path_(std::move(path)) {}
   ~BackgroundSave() { Stop(); }
 
   const std::string& Path() const { return path_; }
-  bool Streaming() const { return file_ != nullptr && !abandoned_; }
+  bool Streaming() const { return !abandoned_; }
   void Abandon() { abandoned_ = true; }
   std::uint64_t streamed = 0;  // bytes handed over so far
 
   void Push(const char* data, std::size_t size) {
+    if (!thread_.joinable() && !Start()) return;
     {
       std::lock_guard lock(mutex_);
       queue_.push_back({data, size});
@@ -79,7 +73,7 @@ class LineList::BackgroundSave {
   // when anything failed, and the file is gone again.
   bool Complete() {
     Stop();
-    if (failed_ || abandoned_) return false;
+    if (failed_ || abandoned_ || !file_) return false;
     try {
       file_->Commit();
     } catch (const AppError&) {
@@ -93,6 +87,19 @@ class LineList::BackgroundSave {
     const char* data;
     std::size_t size;
   };
+
+  // The new file and the thread are made only once a block is full, so a
+  // short list is simply saved at the end.
+  bool Start() {
+    try {
+      file_ = std::make_unique<FileReplacer>(path_, true);
+    } catch (const AppError&) {
+      abandoned_ = true;  // the plain save at the end raises the error, if it still applies
+      return false;
+    }
+    thread_ = std::thread([this] { Run(); });
+    return true;
+  }
 
   void Run() {
     for (;;) {
@@ -481,7 +488,7 @@ void LineList::BeginSave(const std::string& path) {
 void LineList::FinishSave() {
   if (!save_) return;
   std::unique_ptr<BackgroundSave> save = std::move(save_);
-  if (save->Streaming()) {
+  if (save->Streaming() && save->streamed > 0) {
     std::uint64_t from = save->streamed;
     if (size_ > from) save->Push(blocks_[from >> kBlockBits].Data(), static_cast<std::size_t>(size_ - from));
     if (save->Complete()) return;

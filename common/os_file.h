@@ -11,13 +11,19 @@ namespace os_file {
 using Handle = std::intptr_t;
 inline constexpr Handle kInvalidHandle = -1;
 
-// Opens an existing file for reading; where the platform has share modes the
-// file is opened with no sharing. kInvalidHandle when it cannot be opened.
-Handle OpenRead(const std::string& path);
+// Whether others may open a file while we hold it, where the platform has
+// share modes: kNone also fails the open when someone else holds the file.
+enum class Share { kNone, kReadWrite };
+
+// Opens an existing file for reading. kInvalidHandle when it cannot be opened.
+Handle OpenRead(const std::string& path, Share share = Share::kReadWrite);
 
 // Reads up to `count` bytes at `offset`; the number delivered, fewer at the
 // end of the file, or -1 on failure.
 std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64_t count);
+
+// The size of an open file, or -1 when it cannot be told.
+std::int64_t Size(Handle handle);
 
 // Creates a file that must not exist yet, for writing. kInvalidHandle on
 // failure. With `unbuffered`, writes bypass the system's file cache where

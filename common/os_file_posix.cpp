@@ -10,7 +10,7 @@
 
 namespace os_file {
 
-Handle OpenRead(const std::string& path) {
+Handle OpenRead(const std::string& path, Share) {
   // POSIX has no mandatory share modes; the file is opened for reading only.
   int fd;
   do {
@@ -42,6 +42,12 @@ std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64
     done += got;
   }
   return done;
+}
+
+std::int64_t Size(Handle handle) {
+  struct stat info;
+  if (handle == kInvalidHandle || ::fstat(static_cast<int>(handle), &info) != 0) return -1;
+  return info.st_size;
 }
 
 Handle CreateNew(const std::string& path, bool unbuffered) {

@@ -42,7 +42,8 @@ void* MapAligned(std::size_t size) {
 // beside the work that fills them rather than inside it.
 class Pool {
  public:
-  static constexpr std::size_t kReady = 3;
+  static constexpr std::size_t kReady = 3;  // prepared ahead
+  static constexpr std::size_t kKept = 8;   // freed ones kept for reuse
 
   void* Take(std::size_t size) {
     std::unique_lock lock(mutex_);
@@ -63,7 +64,7 @@ class Pool {
 
   bool Give(void* block, std::size_t size) {
     std::lock_guard lock(mutex_);
-    if (size != size_ || ready_.size() >= kReady) return false;
+    if (size != size_ || ready_.size() >= kKept) return false;
     ready_.push_back(block);
     return true;
   }

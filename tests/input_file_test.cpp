@@ -1,9 +1,9 @@
 #include "common/input_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 
 #include "test_support.h"
 
@@ -52,11 +52,12 @@ TEST(InputFile, OffsetsBeyondFourGigabytes) {
   TempDir dir;
   std::string path = dir.File("sparse.bin");
   const std::int64_t far = (std::int64_t{5} << 30) + 3;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  const std::uint8_t marker[] = {0xB1, 0xB2, 0xB3};
-  ASSERT_EQ(::pwrite(fd, marker, 3, far), 3);
-  ::close(fd);
+  WriteBytes(path, {});
+  std::filesystem::resize_file(path, static_cast<std::uintmax_t>(far));  // sparse where it can be
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::ate);
+    out.write("\xB1\xB2\xB3", 3);
+  }
 
   InputFile file(path);
   ASSERT_EQ(file.Seek(far, InputFile::Origin::kStart), far);

@@ -1,8 +1,11 @@
 #include "common/line_list.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <filesystem>
 
@@ -142,6 +145,7 @@ TEST(LineList, SaveThatCannotCreateRaisesWithThePath) {
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
+#ifndef _WIN32
 TEST(LineList, SaveThatFailsPartWayKeepsTheEarlierFile) {
   TempDir dir;
   std::string path = dir.File("run1.log");
@@ -164,6 +168,7 @@ TEST(LineList, SaveThatFailsPartWayKeepsTheEarlierFile) {
   EXPECT_EQ(ReadText(path), "OLD");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
+#endif
 
 // A save begun before the lines are appended gives what a save at the end
 // gives: over many blocks, with lines from before it began, and when a hex

@@ -36,6 +36,7 @@ TEST(OutputPath, SavingNeverWritesIntoTheInput) {
   EXPECT_EQ(ReadText(log_input), "\xB1\xB1" + std::string(1, '\0'));
   EXPECT_EQ(ReadText(dir.File("run1.log.log")), "header\r\n");
 
+#ifndef _WIN32
   std::string input = dir.File("run2.bny");
   WriteBytes(input, Hex("BA BA 01"));
   std::filesystem::create_symlink(input, dir.File("run2.log"));
@@ -43,6 +44,7 @@ TEST(OutputPath, SavingNeverWritesIntoTheInput) {
   EXPECT_EQ(ReadText(input), "\xBA\xBA\x01");
   EXPECT_FALSE(std::filesystem::is_symlink(dir.File("run2.log")));
   EXPECT_EQ(ReadText(dir.File("run2.log")), "header\r\n");
+#endif
 }
 
 }  // namespace

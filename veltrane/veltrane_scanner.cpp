@@ -31,7 +31,8 @@ bool ChecksumMatches(const std::uint8_t* bytes, int count, std::uint8_t expected
 void TfrmVeltrane::ConvertVeltraneFile() {
   EndOfData = false;
   HeaderPending = true;
-  FileHandle = InputFile(main_.FileName);
+  // Nobody else may open the file while it is converted.
+  FileHandle = InputFile(main_.FileName, os_file::Share::kNone);
   // Every way out closes the file; an error also drops the ".log" that was
   // being written beside the scan.
   struct Cleanup {
@@ -64,14 +65,14 @@ void TfrmVeltrane::ConvertVeltraneFile() {
 void TfrmVeltrane::DumpVeltraneInput() {
   // Reading many lines at once gives the lines that reading one byte at a
   // time would: full lines of 16 bytes, then one of the 0 to 15 left.
-  std::vector<std::uint8_t> bytes(kDumpChunk);
+  std::uint8_t bytes[kDumpChunk];
   for (;;) {
-    std::int64_t got = FileHandle.Read(bytes.data(), kDumpChunk);
+    std::int64_t got = FileHandle.Read(bytes, kDumpChunk);
     if (got < 0) got = 0;
     std::size_t full = static_cast<std::size_t>(got / 16 * 16);
-    main_.ReInFile.AppendHexLines({bytes.data(), full}, 16, ',');
+    main_.ReInFile.AppendHexLines({bytes, full}, 16, ',');
     if (got < kDumpChunk) {
-      main_.ReInFile.AppendHex({bytes.data() + full, static_cast<std::size_t>(got) - full}, ',');
+      main_.ReInFile.AppendHex({bytes + full, static_cast<std::size_t>(got) - full}, ',');
       return;
     }
   }

@@ -1,0 +1,18 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include "common/os_memory.h"
+
+namespace os_memory {
+
+void* AllocateLarge(std::size_t size) {
+  return ::VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void FreeLarge(void* block, std::size_t) {
+  if (block) ::VirtualFree(block, 0, MEM_RELEASE);
+}
+
+}  // namespace os_memory
