@@ -24,6 +24,14 @@ constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kKindShift) - 1;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kRefused[] = "RichEdit line insertion error";
 
+std::uint64_t DefaultCapacity() {
+  static const std::uint64_t capacity = [] {
+    std::uint64_t memory = os_memory::PhysicalMemory();
+    return memory == 0 ? std::numeric_limits<std::uint64_t>::max() : memory / 4;
+  }();
+  return capacity;
+}
+
 }  // namespace
 
 // One large block of storage from the system, freed with the list.
@@ -141,7 +149,7 @@ class LineList::BackgroundSave {
   bool abandoned_ = false;
 };
 
-LineList::LineList() : capacity_(std::numeric_limits<std::uint64_t>::max()) {}
+LineList::LineList() : capacity_(DefaultCapacity()) {}
 
 LineList::~LineList() { CancelSave(); }
 

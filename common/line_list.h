@@ -94,7 +94,9 @@ class LineList {
   void CancelSave();
 
   // Limits the stored text and index; an append beyond it raises "RichEdit
-  // line insertion error" and leaves the list as it was.
+  // line insertion error" and leaves the list as it was. A new list holds
+  // at most a quarter of the machine's memory, so that the three lists of a
+  // conversion refuse a line before the memory runs out.
   void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
 
   // Bytes the list holds: its stored text and its index.

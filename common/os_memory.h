@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Large zero-filled memory blocks for bulk storage, from the operating
 // system directly. Where the system offers huge pages they back the blocks,
@@ -14,5 +15,8 @@ void* AllocateLarge(std::size_t size);
 
 // Returns a block from AllocateLarge, with the size it was asked for.
 void FreeLarge(void* block, std::size_t size);
+
+// The machine's physical memory in bytes, or 0 when it cannot be told.
+std::uint64_t PhysicalMemory();
 
 }  // namespace os_memory

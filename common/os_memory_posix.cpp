@@ -109,6 +109,12 @@ Pool& ThePool() {
 
 void* AllocateLarge(std::size_t size) { return ThePool().Take(size); }
 
+std::uint64_t PhysicalMemory() {
+  long pages = ::sysconf(_SC_PHYS_PAGES);
+  long page_size = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && page_size > 0 ? std::uint64_t(pages) * std::uint64_t(page_size) : 0;
+}
+
 void FreeLarge(void* block, std::size_t size) {
   if (!block || ThePool().Give(block, size)) return;
   ::munmap(block, Rounded(size));

@@ -15,4 +15,10 @@ void FreeLarge(void* block, std::size_t) {
   if (block) ::VirtualFree(block, 0, MEM_RELEASE);
 }
 
+std::uint64_t PhysicalMemory() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  return ::GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
 }  // namespace os_memory

@@ -55,6 +55,7 @@ TEST(VeltraneScanner, FindsTheMessagesOfAFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     VeltraneRun run = ConvertVeltraneBytes(c.bytes);
+    EXPECT_TRUE(run.input_kept);
     EXPECT_EQ(run.out, c.out);
     std::int32_t records = c.out.empty() ? 0 : static_cast<std::int32_t>(c.out.size()) - 1;
     EXPECT_EQ(run.records, records);
@@ -119,6 +120,25 @@ TEST(VeltraneScanner, AnOutputThatCannotBeCreatedRaisesAfterClosingTheInput) {
   EXPECT_FALSE(veltrane.FileHandle.IsOpen());
   EXPECT_EQ(state.RecordCount, 1);
   EXPECT_EQ(Lines(state.ReOutFile), With(kPolarHeader, {kPolarLine}));
+}
+
+// A view that is full refuses the line with its error, which ends the
+// conversion: the file is closed and no ".log" replaces the earlier one.
+TEST(VeltraneScanner, AFullViewEndsTheConversionWithItsError) {
+  TempDir dir;
+  std::string path = dir.File("run1.dat");
+  std::vector<std::uint8_t> bytes;
+  for (int i = 0; i < 1000; ++i) bytes.insert(bytes.end(), kUvw.begin(), kUvw.end());
+  WriteBytes(path, bytes);
+  WriteBytes(dir.File("run1.log"), Hex("4F 4C 44"));
+  MainState state;
+  state.FileName = path;
+  state.ReOutFile.SetCapacity(100 * 30);
+  TfrmVeltrane veltrane(state);
+  EXPECT_EQ(ErrorOf([&] { veltrane.ConvertVeltraneFile(); }), "RichEdit line insertion error");
+  EXPECT_FALSE(veltrane.FileHandle.IsOpen());
+  EXPECT_EQ(state.RecordCount, state.ReOutFile.Count());  // the refused record was counted
+  EXPECT_EQ(ReadText(dir.File("run1.log")), "OLD");
 }
 
 TEST(VeltraneScanner, AnInputNamedLogIsNeverOverwritten) {

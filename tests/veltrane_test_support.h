@@ -41,6 +41,7 @@ struct VeltraneRun {
   std::int32_t records = 0;
   bool log_written = false;
   std::string log;
+  bool input_kept = false;  // the input's bytes are as they were
 };
 
 // Converts `bytes` as the dispatch would after the file was chosen.
@@ -53,6 +54,7 @@ inline VeltraneRun ConvertVeltraneBytes(const std::vector<std::uint8_t>& bytes) 
   TfrmVeltrane veltrane(state);
   veltrane.ConvertVeltraneFile();
   VeltraneRun run{Lines(state.ReInFile), Lines(state.ReOutFile), state.RecordCount, false, {}};
+  run.input_kept = ReadText(path) == std::string(bytes.begin(), bytes.end());
   run.log_written = std::filesystem::exists(dir.File("run1.log"));
   if (run.log_written) run.log = ReadText(dir.File("run1.log"));
   return run;

@@ -1,0 +1,165 @@
+#include "memory_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "common/os_file.h"
+
+namespace {
+
+struct Open {
+  std::shared_ptr<std::string> bytes;
+  bool writing;
+  bool read_yet = false;
+};
+
+// A background save writes from a thread of its own: every operation holds
+// the lock.
+struct State {
+  std::recursive_mutex mutex;
+  std::map<std::string, std::shared_ptr<std::string>> files;
+  std::map<os_file::Handle, Open> handles;
+  memory_files::Faults faults;
+  os_file::Handle next = 100;
+};
+
+State& The() {
+  static State state;
+  return state;
+}
+
+os_file::Handle NewHandle(std::shared_ptr<std::string> bytes, bool writing) {
+  os_file::Handle handle = The().next++;
+  The().handles[handle] = {std::move(bytes), writing};
+  return handle;
+}
+
+Open* Find(os_file::Handle handle) {
+  auto found = The().handles.find(handle);
+  return found == The().handles.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+namespace memory_files {
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::lock_guard lock(The().mutex);
+  The().files[path] = std::make_shared<std::string>(bytes);
+}
+
+const std::string* Find(const std::string& path) {
+  std::lock_guard lock(The().mutex);
+  auto found = The().files.find(path);
+  return found == The().files.end() ? nullptr : found->second.get();
+}
+
+std::size_t Count() {
+  std::lock_guard lock(The().mutex);
+  return The().files.size();
+}
+
+void Clear() {
+  std::lock_guard lock(The().mutex);
+  The().files.clear();
+  The().faults = {};
+}
+
+void Plan(const Faults& faults) {
+  std::lock_guard lock(The().mutex);
+  The().faults = faults;
+}
+
+}  // namespace memory_files
+
+namespace os_file {
+
+Handle OpenRead(const std::string& path, Share) {
+  std::lock_guard lock(The().mutex);
+  auto found = The().files.find(path);
+  if (found == The().files.end() || The().faults.open_fails) return kInvalidHandle;
+  return NewHandle(found->second, false);
+}
+
+std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64_t count) {
+  std::lock_guard lock(The().mutex);
+  Open* open = Find(handle);
+  if (!open || offset < 0 || count < 0) return -1;
+  std::string& bytes = *open->bytes;
+  const memory_files::Faults& faults = The().faults;
+  if (!open->writing && !open->read_yet && faults.shrinks_to >= 0 &&
+      bytes.size() > static_cast<std::size_t>(faults.shrinks_to)) {
+    open->read_yet = true;
+    // This read still sees the whole file; the next ones see it cut.
+  } else if (!open->writing && open->read_yet && faults.shrinks_to >= 0) {
+    bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(faults.shrinks_to)));
+  }
+  std::int64_t end = static_cast<std::int64_t>(bytes.size());
+  if (faults.read_fails_at >= 0) {
+    if (offset >= faults.read_fails_at) return -1;
+    end = std::min(end, faults.read_fails_at);
+  }
+  if (offset >= end) return 0;
+  std::int64_t take = std::min(count, end - offset);
+  std::memcpy(buffer, bytes.data() + offset, static_cast<std::size_t>(take));
+  return take;
+}
+
+std::int64_t Size(Handle handle) {
+  std::lock_guard lock(The().mutex);
+  Open* open = Find(handle);
+  return open ? static_cast<std::int64_t>(open->bytes->size()) : -1;
+}
+
+Handle CreateNew(const std::string& path, bool) {
+  std::lock_guard lock(The().mutex);
+  if (The().files.count(path) || The().faults.create_fails) return kInvalidHandle;
+  auto bytes = std::make_shared<std::string>();
+  The().files[path] = bytes;
+  return NewHandle(bytes, true);
+}
+
+bool EndUnbuffered(Handle) { return true; }
+
+bool WriteAll(Handle handle, const void* data, std::size_t size) {
+  std::lock_guard lock(The().mutex);
+  Open* open = Find(handle);
+  if (!open || !open->writing) return false;
+  std::int64_t room = The().faults.disk_room;
+  if (room >= 0 && open->bytes->size() + size > static_cast<std::size_t>(room)) {
+    open->bytes->append(static_cast<const char*>(data),
+                        static_cast<std::size_t>(room) - std::min(open->bytes->size(), static_cast<std::size_t>(room)));
+    return false;
+  }
+  open->bytes->append(static_cast<const char*>(data), size);
+  return true;
+}
+
+bool Close(Handle handle) {
+  std::lock_guard lock(The().mutex);
+  Open* open = Find(handle);
+  bool lost = open && open->writing && The().faults.close_fails;
+  The().handles.erase(handle);
+  return open && !lost;
+}
+
+bool Replace(const std::string& from, const std::string& to) {
+  std::lock_guard lock(The().mutex);
+  auto found = The().files.find(from);
+  if (found == The().files.end() || The().faults.replace_fails) return false;
+  The().files[to] = found->second;
+  The().files.erase(from);
+  return true;
+}
+
+bool Remove(const std::string& path) {
+  std::lock_guard lock(The().mutex);
+  return The().files.erase(path) == 1;
+}
+
+std::string LastErrorText() { return "failure planned by the test"; }
+
+}  // namespace os_file
