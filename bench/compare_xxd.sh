@@ -4,7 +4,7 @@
 # conversion's peak memory. The conversion is what the window runs: input
 # view built, output lines built, ".log" saved.
 #
-#   bench/compare_xxd.sh [veltrane] [BUILD_DIR] [SIZE_MB]
+#   bench/compare_xxd.sh [veltrane|zelnar] [BUILD_DIR] [SIZE_MB]
 set -euo pipefail
 type=${1:-veltrane}
 build=${2:-build}
@@ -29,9 +29,12 @@ best() {  # best of three wall-clock times, and the peak memory in KiB
 read -r xxd_time _ < <(best sh -c "xxd '$file' > /dev/null")
 read -r conv_time conv_kib < <(best "$build/anemconv-cli" --type "$type" "$file")
 file_kib=$(( $(stat -c %s "$file") / 1024 ))
-awk -v x="$xxd_time" -v c="$conv_time" -v m="$conv_kib" -v f="$file_kib" -v t="$type" 'BEGIN {
+# A Zelnar conversion also loads the whole file as its configuration buffer.
+memory_target=5
+if [ "$type" = zelnar ]; then memory_target=6; fi
+awk -v x="$xxd_time" -v c="$conv_time" -v m="$conv_kib" -v f="$file_kib" -v t="$type" -v g="$memory_target" 'BEGIN {
   printf "%s, %.0f MB file\n", t, f / 1024 * 1.048576
   printf "xxd:        %.2f s\n", x
   printf "conversion: %.2f s (%.2f of xxd; target at most 0.33)\n", c, c / x
-  printf "peak memory: %.0f MiB (%.2f times the file; target below 5)\n", m / 1024, m / f
+  printf "peak memory: %.0f MiB (%.2f times the file; target below %d)\n", m / 1024, m / f, g
 }'

@@ -13,6 +13,7 @@
 #include "common/main_state.h"
 #include "common/os_file.h"
 #include "veltrane/veltrane.h"
+#include "zelnar/zelnar_reader.h"
 
 namespace {
 
@@ -57,7 +58,11 @@ bool ConvertOne(const std::string& file, const CliOptions& options, MainState& s
   state.ReOutFile.Clear();
   state.FileName = path;
   try {
-    veltrane.ConvertVeltraneFile();
+    if (options.type == AnemometerType::kZelnar) {
+      ConvertZelnarFile(state);
+    } else {
+      veltrane.ConvertVeltraneFile();
+    }
   } catch (const AppError& error) {
     Complain(file, error.what());
     return false;
@@ -84,9 +89,8 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (options.type != AnemometerType::kVeltrane) {
-    std::fprintf(stderr, "anemconv-cli: the %s conversion is not available yet\n",
-                 options.type == AnemometerType::kZelnar ? "zelnar" : "unknown");
+  if (options.type == AnemometerType::kUnknown) {
+    std::fprintf(stderr, "anemconv-cli: the unknown conversion is not available yet\n");
     return 2;
   }
   MainState state;

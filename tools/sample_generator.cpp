@@ -1,7 +1,9 @@
 #include "tools/sample_generator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -34,6 +36,98 @@ std::uint8_t StrayByte(std::mt19937& random) {
     auto byte = static_cast<std::uint8_t>(random());
     if (byte < 0xB1 || byte > 0xB4) return byte;
   }
+}
+
+constexpr std::uint8_t kZelnarSeparatorByte = 0xBA;
+constexpr std::uint16_t kZelnarMissingValue = 0xB1E0;
+
+void PushBigEndian(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
+  bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+  bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+}
+
+std::string ZelnarWindLine(ZelnarWind wind) {
+  switch (wind) {
+    case ZelnarWind::kPolar:
+      return "WINDREP POLAR CAL";
+    case ZelnarWind::kUvw:
+      return "WINDREP UVW UNCAL";
+    case ZelnarWind::kAxis:
+      return "WINDREP AXIS";
+  }
+  return {};
+}
+
+std::string ZelnarSpeedOfSoundLine(ZelnarSpeedOfSound word) {
+  switch (word) {
+    case ZelnarSpeedOfSound::kSpeed:
+      return "SOSREP SPEED";
+    case ZelnarSpeedOfSound::kSonicTempK:
+      return "SOSREP SONICTEMP K";
+    case ZelnarSpeedOfSound::kSonicTempC:
+      return "SOSREP SONICTEMP C";
+    case ZelnarSpeedOfSound::kOff:
+      return "SOSREP OFF";
+    case ZelnarSpeedOfSound::kNone:
+      return "SOS FILTER 1";
+  }
+  return {};
+}
+
+std::string ZelnarAbsoluteTemperatureLine(ZelnarAbsoluteTemperature word) {
+  switch (word) {
+    case ZelnarAbsoluteTemperature::kKelvin:
+      return "ABSTEMP ON K";
+    case ZelnarAbsoluteTemperature::kCelsius:
+      return "ABSTEMP ON C";
+    case ZelnarAbsoluteTemperature::kOff:
+      return "ABSTEMP OFF";
+    case ZelnarAbsoluteTemperature::kNone:
+      return "NO PRT";
+  }
+  return {};
+}
+
+// The payload of one record with plausible values; one in 200 records has
+// lost its wind and temperature readings (the missing value).
+std::vector<std::uint8_t> ZelnarPayload(const ZelnarSampleOptions& options, std::mt19937& random) {
+  const bool missing = random() % 200 == 0;
+  std::vector<std::uint8_t> payload = {static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0),
+                                       static_cast<std::uint8_t>(random())};
+  if (options.wind == ZelnarWind::kPolar) {
+    PushBigEndian(payload, missing ? kZelnarMissingValue : Field(random, 0, 359));
+    PushBigEndian(payload, missing ? kZelnarMissingValue : Field(random, 0, 6000));
+  } else {
+    PushBigEndian(payload, Field(random, -3000, 3000));
+    PushBigEndian(payload, Field(random, -3000, 3000));
+  }
+  PushBigEndian(payload, Field(random, -500, 500));
+  switch (options.speed_of_sound) {
+    case ZelnarSpeedOfSound::kSonicTempK:
+      PushBigEndian(payload, Field(random, 25315, 31315));
+      break;
+    case ZelnarSpeedOfSound::kSonicTempC:
+      PushBigEndian(payload, Field(random, -2000, 4000));
+      break;
+    case ZelnarSpeedOfSound::kOff:
+      break;
+    default:
+      PushBigEndian(payload, Field(random, 32000, 35500));
+      break;
+  }
+  switch (options.absolute_temperature) {
+    case ZelnarAbsoluteTemperature::kCelsius:
+      PushBigEndian(payload, missing ? kZelnarMissingValue : Field(random, -2000, 4000));
+      break;
+    case ZelnarAbsoluteTemperature::kOff:
+      break;
+    default:
+      PushBigEndian(payload, missing ? kZelnarMissingValue : Field(random, 25315, 31315));
+      break;
+  }
+  for (int input = 0; input < 6; ++input)
+    if (options.analogue & (1u << input)) PushBigEndian(payload, Field(random, -32768, 32767));
+  return payload;
 }
 
 }  // namespace
@@ -85,6 +179,81 @@ std::vector<std::uint8_t> VeltraneSample(const VeltraneSampleOptions& options, S
       ++counts.records;
     }
     file.insert(file.end(), message.begin(), message.end());
+  }
+  if (summary) *summary = counts;
+  return file;
+}
+
+std::vector<std::uint8_t> ZelnarHeader(const ZelnarSampleOptions& options) {
+  std::string enables = "INPUT ";
+  for (int input = 0; input < 6; ++input) enables += options.analogue & (1u << input) ? 'E' : 'D';
+  const std::string lines[] = {"ZELNAR RESEARCH ANEMOMETER",
+                               "FIRMWARE 3.12",
+                               "SERIAL 00417",
+                               "OUTPUTRATE 20",
+                               "AVERAGING 1",
+                               "HEATING OFF",
+                               "PRT CAL 100.00",
+                               ZelnarAbsoluteTemperatureLine(options.absolute_temperature),
+                               enables,
+                               "ANALOGUE RANGE 20V",
+                               "UNITS M/S",
+                               "NODE A",
+                               "BAUD 19200",
+                               "DATABITS 8",
+                               "PARITY NONE",
+                               "MESSAGEMODE CONTINUOUS",
+                               "SOS FILTER 0",
+                               ZelnarSpeedOfSoundLine(options.speed_of_sound),
+                               "WINDFILTER 0",
+                               ZelnarWindLine(options.wind)};
+  std::vector<std::uint8_t> header;
+  for (const std::string& line : lines) {
+    header.insert(header.end(), line.begin(), line.end());
+    header.push_back('\r');
+    header.push_back('\n');
+  }
+  return header;
+}
+
+std::size_t ZelnarPayloadLength(const ZelnarSampleOptions& options) {
+  std::mt19937 random(0);
+  return ZelnarPayload(options, random).size();
+}
+
+std::vector<std::uint8_t> ZelnarFrame(const std::vector<std::uint8_t>& payload) {
+  std::vector<std::uint8_t> frame(payload.size() + 2, kZelnarSeparatorByte);
+  std::copy(payload.begin(), payload.end(), frame.begin() + 2);
+  return frame;
+}
+
+std::vector<std::uint8_t> ZelnarSample(const ZelnarSampleOptions& options, SampleSummary* summary) {
+  std::mt19937 random(options.seed);
+  std::bernoulli_distribution single_ba(options.single_ba_rate);
+  std::vector<std::uint8_t> file = ZelnarHeader(options);
+  file.reserve(options.size);
+  if (file.size() > options.size) file.resize(options.size);
+  const std::size_t frame_size = ZelnarPayloadLength(options) + 2;
+  const std::uint64_t tail_room = options.tail == ZelnarTail::kSeparator ? 2 : 0;
+  SampleSummary counts;
+  while (file.size() < options.size) {
+    std::vector<std::uint8_t> frame = ZelnarFrame(ZelnarPayload(options, random));
+    // Only the chosen records hold a 0xBA, at a place that is neither the
+    // last payload byte nor next to another 0xBA.
+    for (std::size_t i = 2; i < frame.size(); ++i)
+      if (frame[i] == kZelnarSeparatorByte) frame[i] = kZelnarSeparatorByte - 1;
+    if (counts.records > 0 && single_ba(random))
+      frame[2 + random() % (frame_size - 3)] = kZelnarSeparatorByte;
+    std::uint64_t room = options.size - file.size();
+    if (frame.size() + tail_room > room) {
+      if (options.tail == ZelnarTail::kTruncated)
+        file.insert(file.end(), frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(room));
+      if (options.tail == ZelnarTail::kSeparator && room >= 2)
+        file.insert(file.end(), {kZelnarSeparatorByte, kZelnarSeparatorByte});
+      break;
+    }
+    file.insert(file.end(), frame.begin(), frame.end());
+    ++counts.records;
   }
   if (summary) *summary = counts;
   return file;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,46 @@ std::vector<std::uint8_t> VeltraneMessage(std::uint16_t kind, const std::vector<
 // so they cannot start a message of their own.
 std::vector<std::uint8_t> VeltraneSample(const VeltraneSampleOptions& options,
                                          SampleSummary* summary = nullptr);
+
+// What a Zelnar configuration header reports: the wind form, the content of
+// the speed-of-sound word and of the absolute temperature word (kNone: no
+// keyword at all, so the word still takes room in the record).
+enum class ZelnarWind { kPolar, kUvw, kAxis };
+enum class ZelnarSpeedOfSound { kSpeed, kSonicTempK, kSonicTempC, kOff, kNone };
+enum class ZelnarAbsoluteTemperature { kKelvin, kCelsius, kOff, kNone };
+// How a Zelnar file ends: inside a record cut at the exact size, after the
+// last whole record, or after a lone separator following it.
+enum class ZelnarTail { kTruncated, kWholeRecord, kSeparator };
+
+struct ZelnarSampleOptions {
+  std::uint64_t size = 4096;  // bytes in the file: exactly that with kTruncated, else at most
+  std::uint32_t seed = 1;
+  ZelnarWind wind = ZelnarWind::kPolar;
+  ZelnarSpeedOfSound speed_of_sound = ZelnarSpeedOfSound::kSpeed;
+  ZelnarAbsoluteTemperature absolute_temperature = ZelnarAbsoluteTemperature::kKelvin;
+  unsigned analogue = 0x3F;      // bit k set: analogue input k + 1 is enabled
+  double single_ba_rate = 0.02;  // chance that a record after the first holds a payload byte 0xBA
+  ZelnarTail tail = ZelnarTail::kTruncated;
+};
+
+// The configuration header of a Zelnar file: 20 text lines ended by CR LF,
+// the keywords of the options on lines 19 (wind), 17 (speed of sound), 7
+// (absolute temperature) and 8 ("E" or "D" at characters 7 to 12), other
+// instrument text on the rest. It holds no byte 0xBA.
+std::vector<std::uint8_t> ZelnarHeader(const ZelnarSampleOptions& options);
+
+// Payload bytes of one record under the options' settings.
+std::size_t ZelnarPayloadLength(const ZelnarSampleOptions& options);
+
+// One frame: the separator 0xBA 0xBA, then the payload.
+std::vector<std::uint8_t> ZelnarFrame(const std::vector<std::uint8_t>& payload);
+
+// A whole Zelnar file: the header, then framed records of plausible values,
+// some holding a single payload byte 0xBA; the first record holds none, and
+// no payload holds two adjacent 0xBA or ends with one, so every record is
+// framed as written.
+std::vector<std::uint8_t> ZelnarSample(const ZelnarSampleOptions& options,
+                                       SampleSummary* summary = nullptr);
 
 // Writes `bytes` to `path`; false on failure.
 bool WriteSampleFile(const std::string& path, const std::vector<std::uint8_t>& bytes);

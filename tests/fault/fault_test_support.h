@@ -32,7 +32,9 @@ void RunWithFaults(FaultRun& run, const std::vector<std::uint8_t>& input,
   memory_files::Plan({});
   const std::string* kept = memory_files::Find(kInput);
   ASSERT_NE(kept, nullptr);
-  if (faults.shrinks_to < 0) EXPECT_TRUE(*kept == bytes) << "the input changed";
+  if (faults.shrinks_to < 0) {
+    EXPECT_TRUE(*kept == bytes) << "the input changed";
+  }
 }
 
 // The ".log" as it stands, and no other file beside the input.

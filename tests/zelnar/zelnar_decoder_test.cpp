@@ -1,0 +1,165 @@
+#include "zelnar/zelnar_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+struct Settings : TZelnarSettings {
+  explicit Settings(TWindForm wind) { WindForm = wind; }
+  Settings& Sos(bool speed, bool sonic_k, bool sonic_c, bool off) {
+    SosSpeed = speed;
+    SosSonicTempK = sonic_k;
+    SosSonicTempC = sonic_c;
+    SosOff = off;
+    return *this;
+  }
+  Settings& AbsTemp(bool kelvin, bool celsius, bool off) {
+    AbsTempK = kelvin;
+    AbsTempC = celsius;
+    AbsTempOff = off;
+    return *this;
+  }
+  Settings& Inputs(std::array<bool, 6> enabled) {
+    AnalogueEnabled = enabled;
+    return *this;
+  }
+};
+
+// The 32-byte payload buffer: the given bytes, then zeros.
+std::vector<std::uint8_t> Payload(std::string_view hex) {
+  std::vector<std::uint8_t> payload = Hex(hex);
+  payload.resize(kZelnarPayloadSize);
+  return payload;
+}
+
+// Offsets 0 to 23 of this payload hold 00 01 02 ... 17 (hex), so each
+// field's raw value tells where it was read.
+const std::vector<std::uint8_t> kCounting =
+    Payload("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17");
+
+TEST(ZelnarDecoder, ColumnsAndOffsetsFollowTheSettings) {
+  constexpr bool o = false, X = true;
+  struct {
+    const char* name;
+    Settings settings;
+    std::vector<std::uint8_t> payload;
+    const char* header;
+    const char* line;
+  } cases[] = {
+      {"nothing found: three axis values", Settings(wfAxis), kCounting, "Sa,Sb,AX1,AX2,AX3,",
+       "00,01,+05.15,+10.29,+15.43,"},
+      {"UVW", Settings(wfUvw), Payload("FF FF FE AC 00 05 B1 E0"), "Sa,Sb,U,V,W,",
+       "FF,FF,-03.40,+00.05,-200.00,"},
+      {"polar", Settings(wfPolar), Payload("00 00 01 05 02 03 FF F6"), "Sa,Sb,Dir,Mag,W,",
+       "00,00,261,05.15,-00.10,"},
+      {"polar missing values: dashes in direction and magnitude only", Settings(wfPolar),
+       Payload("00 00 B1 E0 B1 E0 B1 E0"), "Sa,Sb,Dir,Mag,W,", "00,00,---,---,-200.00,"},
+      {"speed and sonic K both from bytes 8 and 9, absolute K at 10",
+       Settings(wfAxis).Sos(X, X, o, o).AbsTemp(X, o, o), kCounting,
+       "Sa,Sb,AX1,AX2,AX3,SoS,SonicT K,AbsT K,",
+       "00,01,+05.15,+10.29,+15.43,020.57,020.57   025.71,"},
+      {"sonic C as the last field ends in three spaces", Settings(wfAxis).Sos(o, o, X, o),
+       kCounting, "Sa,Sb,AX1,AX2,AX3,SonicT C,", "00,01,+05.15,+10.29,+15.43,+020.57   "},
+      {"the missing value in speed of sound and sonic temperatures is a number",
+       Settings(wfAxis).Sos(X, X, X, o), Payload("00 00 00 00 00 00 00 00 B1 E0"),
+       "Sa,Sb,AX1,AX2,AX3,SoS,SonicT K,SonicT C,",
+       "00,00,+00.00,+00.00,+00.00,455.36,455.36   -200.00   "},
+      {"SOSREP OFF: absolute temperature at 8, analogue from 10",
+       Settings(wfAxis).Sos(o, o, o, X).AbsTemp(X, X, o).Inputs({X, o, o, o, o, o}), kCounting,
+       "Sa,Sb,AX1,AX2,AX3,AbsT K,AbsT C,AIP1,",
+       "00,01,+05.15,+10.29,+15.43,020.57,+020.57,+1.5680,"},
+      {"ABSTEMP OFF: analogue from 10 behind the speed-of-sound word",
+       Settings(wfAxis).AbsTemp(o, o, X).Inputs({X, o, o, o, o, o}), kCounting,
+       "Sa,Sb,AX1,AX2,AX3,AIP1,", "00,01,+05.15,+10.29,+15.43,+1.5680,"},
+      {"both OFF: analogue from 8",
+       Settings(wfAxis).Sos(o, o, o, X).AbsTemp(o, o, X).Inputs({X, o, o, o, o, o}), kCounting,
+       "Sa,Sb,AX1,AX2,AX3,AIP1,", "00,01,+05.15,+10.29,+15.43,+1.2550,"},
+      {"inputs 2 and 5 take 12 and 14", Settings(wfAxis).Inputs({o, X, o, o, X, o}), kCounting,
+       "Sa,Sb,AX1,AX2,AX3,AIP2,AIP5,", "00,01,+05.15,+10.29,+15.43,+1.8820,+2.1950,"},
+      {"all six inputs, the sixth without a comma", Settings(wfAxis).Inputs({X, X, X, X, X, X}),
+       kCounting, "Sa,Sb,AX1,AX2,AX3,AIP1,AIP2,AIP3,AIP4,AIP5,AIP6",
+       "00,01,+05.15,+10.29,+15.43,+1.8820,+2.1950,+2.5090,+2.8220,+3.1360,+3.4500"},
+      {"absolute temperatures: missing value as dashes", Settings(wfAxis).AbsTemp(X, X, o),
+       Payload("00 00 00 00 00 00 00 00 00 00 B1 E0"), "Sa,Sb,AX1,AX2,AX3,AbsT K,AbsT C,",
+       "00,00,+00.00,+00.00,+00.00,------,-------,"},
+      {"every column at once",
+       Settings(wfPolar).Sos(X, X, X, o).AbsTemp(X, X, o).Inputs({X, X, X, X, X, X}),
+       Payload("FF FF FF FF FF FF 80 00 FF FF 80 00 80 00 80 00 80 00 80 00 80 00 80 00"),
+       "Sa,Sb,Dir,Mag,W,SoS,SonicT K,SonicT C,AbsT K,AbsT C,AIP1,AIP2,AIP3,AIP4,AIP5,AIP6",
+       "FF,FF,65535,655.35,-327.68,655.35,655.35   -000.01   327.68,-327.68,"
+       "-19.9900,-19.9900,-19.9900,-19.9900,-19.9900,-19.9900"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainState main;
+    main.ZelnarHeaderPending = true;
+    ZelnarDecoder(c.settings).Decode(main, c.payload.data());
+    EXPECT_EQ(Lines(main.ReOutFile), (std::vector<std::string>{c.header, c.line}));
+    EXPECT_EQ(main.ZelnarHeaderLine, c.header);
+  }
+}
+
+// The decoder writes its texts straight from the raw values; they must be
+// the texts of the six forms for every raw value.
+TEST(ZelnarDecoder, WritesEveryFormOfEveryRawValue) {
+  using enum ZelnarTextForm;
+  const ZelnarDecoder decoder{Settings(wfPolar)
+                                  .Sos(true, false, true, false)
+                                  .AbsTemp(true, false, false)
+                                  .Inputs({true, false, false, false, false, false})};
+  MainState main;
+  for (int raw = 0; raw <= 0xFFFF; ++raw) {
+    auto bits = static_cast<std::uint16_t>(raw);
+    const bool missing = bits == 0xB1E0;
+    std::vector<std::uint8_t> payload;
+    for (std::size_t i = 0; i < kZelnarPayloadSize / 2; ++i)
+      payload.insert(payload.end(), {std::uint8_t(raw >> 8), std::uint8_t(raw)});
+    char status[8];
+    std::snprintf(status, sizeof status, "%02X,%02X,", raw >> 8, raw & 0xFF);
+    std::string expected = status + (missing ? "---" : ZelnarFormText(kDirection, bits)) + "," +
+                           (missing ? "---" : ZelnarFormText(kMagnitude, bits)) + "," +
+                           ZelnarFormText(kSignedComponent, bits) + "," +
+                           ZelnarFormText(kThreeDigit, bits) + "," +
+                           ZelnarFormText(kSignedThreeDigit, bits) + "   " +
+                           (missing ? "------" : ZelnarFormText(kThreeDigit, bits)) + "," +
+                           ZelnarFormText(kAnalogue, bits) + ",";
+    main.ReOutFile.Clear();
+    decoder.Decode(main, payload.data());
+    ASSERT_EQ(main.ReOutFile.Get(0), expected) << raw;
+  }
+}
+
+TEST(ZelnarDecoder, WritesTheHeaderOnceAndCountsEveryRecord) {
+  MainState main;
+  main.RecordCount = 5;
+  main.ZelnarHeaderPending = true;
+  const ZelnarDecoder decoder{Settings(wfUvw)};
+  decoder.Decode(main, kCounting.data());
+  decoder.Decode(main, Payload("A5 5A").data());
+  EXPECT_EQ(Lines(main.ReOutFile),
+            (std::vector<std::string>{"Sa,Sb,U,V,W,", "00,01,+05.15,+10.29,+15.43,",
+                                      "A5,5A,+00.00,+00.00,+00.00,"}));
+  EXPECT_EQ(main.RecordCount, 7);
+  EXPECT_FALSE(main.ZelnarHeaderPending);
+  EXPECT_EQ(main.ZelnarHeaderLine, "Sa,Sb,U,V,W,");
+  EXPECT_EQ(main.ReInFile.Count(), 0);
+}
+
+TEST(ZelnarDecoder, DecodeZelnarRecordReadsTheSettingsFromReBuffer) {
+  MainState main;
+  for (int line = 0; line < 20; ++line)
+    main.ReBuffer.Append(line == 19 ? "WINDREP POLAR UNCAL" : line == 8 ? "INPUT DDDDDE" : "");
+  main.ZelnarHeaderPending = true;
+  DecodeZelnarRecord(main, Payload("12 00 00 07 00 32 00 96 00 00 00 00 09 99").data());
+  EXPECT_EQ(Lines(main.ReOutFile),
+            (std::vector<std::string>{"Sa,Sb,Dir,Mag,W,AIP6", "12,00,007,00.50,+01.50,+1.4990"}));
+  EXPECT_EQ(main.RecordCount, 1);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The Zelnar conversion meeting failures of the file system, one test per
+// file operation, over in-memory files that fail on demand.
+
+#include <gtest/gtest.h>
+
+#include "fault_test_support.h"
+#include "tools/sample_generator.h"
+#include "zelnar/zelnar_reader.h"
+
+namespace {
+
+using memory_files::Faults;
+
+void Convert(MainState& state) {
+  state.ReBuffer.Append("earlier");
+  ConvertZelnarFile(state);
+}
+
+// A polar header, then `count` records and the separator after them.
+std::vector<std::uint8_t> PolarRecords(int count) {
+  ZelnarSampleOptions options;
+  options.analogue = 0;
+  options.speed_of_sound = ZelnarSpeedOfSound::kOff;
+  options.absolute_temperature = ZelnarAbsoluteTemperature::kOff;
+  std::vector<std::uint8_t> bytes = ZelnarHeader(options);
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::uint8_t> frame = ZelnarFrame(Hex("00 A5 01 05 02 03 FF F6"));
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+  }
+  bytes.insert(bytes.end(), {0xBA, 0xBA});
+  return bytes;
+}
+
+const std::string kPolarHeader = "Sa,Sb,Dir,Mag,W,";
+const std::string kPolarLine = "00,A5,261,05.15,-00.10,";
+
+std::string PolarLog(int records) {
+  std::string log = kPolarHeader + "\r\n";
+  for (int i = 0; i < records; ++i) log += kPolarLine + "\r\n";
+  return log;
+}
+
+TEST(ZelnarFaults, Open) {
+  FaultRun run;
+  RunWithFaults(run, PolarRecords(2), Faults{.open_fails = true}, Convert);
+  EXPECT_EQ(run.error, "(no error)");
+  EXPECT_EQ(run.state.ReInFile.Count() + run.state.ReOutFile.Count(), 0);
+  EXPECT_EQ(Lines(run.state.ReBuffer), std::vector<std::string>{"earlier"});
+  EXPECT_EQ(OutputAfter(), kOldLog);
+}
+
+TEST(ZelnarFaults, Read) {
+  const std::vector<std::uint8_t> bytes = PolarRecords(3);
+  const auto header_size = static_cast<std::int64_t>(bytes.size()) - 3 * 10 - 2;
+
+  // Before the frame length is known: nothing changes.
+  FaultRun early;
+  RunWithFaults(early, bytes, Faults{.read_fails_at = header_size + 5}, Convert);
+  EXPECT_EQ(early.error, "(no error)");
+  EXPECT_EQ(Lines(early.state.ReBuffer), std::vector<std::string>{"earlier"});
+  EXPECT_EQ(early.state.RecordCount, 0);
+  EXPECT_EQ(OutputAfter(), kOldLog);
+
+  // Inside the third record: ReBuffer cannot be loaded, which is passed
+  // over, so the two records before decode under the default settings.
+  FaultRun late;
+  RunWithFaults(late, bytes, Faults{.read_fails_at = header_size + 25}, Convert);
+  EXPECT_EQ(late.error, "(no error)");
+  EXPECT_EQ(late.state.ReBuffer.Count(), 0);
+  EXPECT_EQ(late.state.RecordCount, 2);
+  EXPECT_EQ(OutputAfter(), CrLfText({"Sa,Sb,AX1,AX2,AX3,", "00,A5,+02.61,+05.15,-00.10,",
+                                     "00,A5,+02.61,+05.15,-00.10,"}));
+
+  // A file cut short while it is read: what was framed is counted and saved.
+  FaultRun shrunk;
+  RunWithFaults(shrunk, PolarRecords(300000), Faults{.shrinks_to = header_size + 10 * 1000 + 5},
+                Convert);
+  EXPECT_EQ(shrunk.error, "(no error)");
+  EXPECT_GE(shrunk.state.RecordCount, 1000);
+  EXPECT_LT(shrunk.state.RecordCount, 300000);
+  EXPECT_EQ(shrunk.state.ReInFile.Count(), shrunk.state.RecordCount);
+  EXPECT_EQ(OutputAfter(), PolarLog(shrunk.state.RecordCount));
+}
+
+TEST(ZelnarFaults, Create) {
+  for (int records : {1, 300000}) {
+    FaultRun run;
+    RunWithFaults(run, PolarRecords(records), Faults{.create_fails = true}, Convert);
+    EXPECT_EQ(run.error, "Cannot create file " + kOutput);
+    EXPECT_EQ(run.state.RecordCount, records);
+    EXPECT_EQ(OutputAfter(), kOldLog);
+  }
+}
+
+TEST(ZelnarFaults, WriteCloseAndReplace) {
+  struct {
+    const char* name;
+    Faults faults;
+    std::string error;
+  } cases[] = {
+      {"disk full part-way", Faults{.disk_room = 50}, "Cannot write file " + kOutput},
+      {"lost writes at close", Faults{.close_fails = true}, "Cannot write file " + kOutput},
+      {"the new file cannot take the old one's place", Faults{.replace_fails = true},
+       "Cannot create file " + kOutput},
+  };
+  for (const auto& c : cases) {
+    for (int records : {3, 300000}) {  // saved at the end, and beside the framing
+      SCOPED_TRACE(std::string(c.name) + ", records " + std::to_string(records));
+      FaultRun run;
+      RunWithFaults(run, PolarRecords(records), c.faults, Convert);
+      EXPECT_EQ(run.error, c.error);
+      EXPECT_EQ(run.state.RecordCount, records);
+      EXPECT_EQ(OutputAfter(), kOldLog);
+    }
+  }
+}
+
+TEST(ZelnarFaults, NothingFailingReplacesTheEarlierLog) {
+  FaultRun run;
+  RunWithFaults(run, PolarRecords(300000), Faults{}, Convert);
+  EXPECT_EQ(run.error, "(no error)");
+  EXPECT_EQ(OutputAfter(), PolarLog(300000));
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "zelnar/zelnar_decoder.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The 16-bit pattern an instrument writes for a value it could not measure.
+constexpr std::uint16_t ZelnarMissingValue = 0xB1E0;
+
+constexpr const char* kAnalogueNames[] = {"AIP1,", "AIP2,", "AIP3,", "AIP4,", "AIP5,", "AIP6"};
+
+// A sonic temperature is followed by three spaces, not a comma.
+constexpr std::string_view kAfterSonicTemperature = "   ";
+
+// Each column moves on by at most 8 bytes of text and 3 of separator but
+// may write up to 12; two status bytes come first.
+constexpr std::size_t kLineCapacity = 6 + 14 * 12;
+
+// The texts below are written straight from the raw value. They equal
+// ZelnarFormText for every raw value: the hundredths of raw x 0.01 are
+// exact, and the analogue roundings come from a table built from it.
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+constexpr std::array<char, 512> kHexPairs = [] {
+  std::array<char, 512> pairs{};
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  for (int i = 0; i < 256; ++i) {
+    pairs[2 * i] = kDigits[i >> 4];
+    pairs[2 * i + 1] = kDigits[i & 15];
+  }
+  return pairs;
+}();
+
+char* TwoDigits(char* out, unsigned value) {
+  std::memcpy(out, &kDigitPairs[2 * value], 2);
+  return out + 2;
+}
+
+// A status byte as two hex digits and a comma.
+char* StatusByte(char* out, std::uint8_t byte) {
+  std::memcpy(out, &kHexPairs[2 * byte], 2);
+  out[2] = ',';
+  return out + 3;
+}
+
+// `hundredths` / 100 with two decimals and at least `min_digits` (2 or 3)
+// integer digits; hundredths below 100,000.
+char* Hundredths(char* out, unsigned hundredths, unsigned min_digits) {
+  unsigned whole = hundredths / 100;
+  if (whole >= 100 || min_digits == 3) *out++ = static_cast<char>('0' + whole / 100);
+  out = TwoDigits(out, whole % 100);
+  *out = '.';
+  return TwoDigits(out + 1, hundredths % 100);
+}
+
+char* Direction(char* out, unsigned value) {
+  if (value >= 10000) *out++ = static_cast<char>('0' + value / 10000);
+  if (value >= 1000) *out++ = static_cast<char>('0' + value / 1000 % 10);
+  *out++ = static_cast<char>('0' + value / 100 % 10);
+  return TwoDigits(out, value % 100);
+}
+
+// Writes the sign of `raw` read signed, and returns its magnitude.
+unsigned SignAndMagnitude(char*& out, std::uint16_t raw) {
+  auto value = static_cast<std::int16_t>(raw);
+  *out++ = value < 0 ? '-' : '+';
+  return static_cast<unsigned>(value < 0 ? -value : value);
+}
+
+// The analogue texts of the magnitudes 0 to 32768 without their sign, each
+// in an 8-byte slot ("0.0030", "10.3700"), built once per process. The two
+// products round the same way for a raw value and its negative, so the text
+// of -m is "-" and that of m.
+const std::uint64_t* AnalogueTexts() {
+  static const std::unique_ptr<std::uint64_t[]> slots = [] {
+    constexpr std::size_t kMagnitudes = 32769;
+    auto texts = std::make_unique<std::uint64_t[]>(kMagnitudes);
+    for (std::size_t m = 0; m < kMagnitudes; ++m) {
+      std::string text = ZelnarFormText(ZelnarTextForm::kAnalogue, static_cast<std::uint16_t>(m));
+      std::memcpy(&texts[m], text.data() + 1, text.size() - 1);
+    }
+    return texts;
+  }();
+  return slots.get();
+}
+
+// Writes `raw` in `form`: moves on by at most 8 bytes, writes at most 9.
+char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw,
+               const std::uint64_t* analogue_texts) {
+  switch (form) {
+    case ZelnarTextForm::kDirection:
+      return Direction(out, raw);
+    case ZelnarTextForm::kMagnitude:
+      return Hundredths(out, raw, 2);
+    case ZelnarTextForm::kThreeDigit:
+      return Hundredths(out, raw, 3);
+    case ZelnarTextForm::kSignedComponent: {
+      unsigned magnitude = SignAndMagnitude(out, raw);
+      return Hundredths(out, magnitude, 2);
+    }
+    case ZelnarTextForm::kSignedThreeDigit: {
+      unsigned magnitude = SignAndMagnitude(out, raw);
+      return Hundredths(out, magnitude, 3);
+    }
+    case ZelnarTextForm::kAnalogue: {
+      unsigned magnitude = SignAndMagnitude(out, raw);
+      std::memcpy(out, &analogue_texts[magnitude], 8);
+      // "D.DDDD" below 10, "DD.DDDD" from 10 on.
+      return out + (out[1] == '.' ? 6 : 7);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings) : analogue_texts_(AnalogueTexts()) {
+  using enum ZelnarTextForm;
+  header_ = "Sa,Sb,";
+  switch (settings.WindForm) {
+    case wfPolar:
+      header_ += "Dir,Mag,W,";
+      AddColumn(2, kDirection, "---", ",");
+      AddColumn(4, kMagnitude, "---", ",");
+      AddColumn(6, kSignedComponent, "", ",");
+      break;
+    case wfUvw:
+    case wfAxis:
+      header_ += settings.WindForm == wfUvw ? "U,V,W," : "AX1,AX2,AX3,";
+      AddColumn(2, kSignedComponent, "", ",");
+      AddColumn(4, kSignedComponent, "", ",");
+      AddColumn(6, kSignedComponent, "", ",");
+      break;
+  }
+
+  // The speed-of-sound word lies at 8 for each of its flags. The later
+  // offsets follow the two OFF keywords alone: without SOSREP OFF the word
+  // takes room even when no column is written for it.
+  if (settings.SosSpeed) {
+    header_ += "SoS,";
+    AddColumn(8, kThreeDigit, "", ",");
+  }
+  if (settings.SosSonicTempK) {
+    header_ += "SonicT K,";
+    AddColumn(8, kThreeDigit, "", kAfterSonicTemperature);
+  }
+  if (settings.SosSonicTempC) {
+    header_ += "SonicT C,";
+    AddColumn(8, kSignedThreeDigit, "", kAfterSonicTemperature);
+  }
+  const int temperature_offset = settings.SosOff ? 8 : 10;
+  if (settings.AbsTempK) {
+    header_ += "AbsT K,";
+    AddColumn(temperature_offset, kThreeDigit, "------", ",");
+  }
+  if (settings.AbsTempC) {
+    header_ += "AbsT C,";
+    AddColumn(temperature_offset, kSignedThreeDigit, "-------", ",");
+  }
+  int analogue_offset = 12 - (settings.SosOff ? 2 : 0) - (settings.AbsTempOff ? 2 : 0);
+  for (std::size_t input = 0; input < settings.AnalogueEnabled.size(); ++input) {
+    if (!settings.AnalogueEnabled[input]) continue;
+    header_ += kAnalogueNames[input];
+    AddColumn(analogue_offset, kAnalogue, "",
+              input + 1 < settings.AnalogueEnabled.size() ? "," : "");
+    analogue_offset += 2;
+  }
+}
+
+void ZelnarDecoder::AddColumn(int offset, ZelnarTextForm form, std::string_view missing,
+                              std::string_view separator) {
+  Column& column = columns_[column_count_++];
+  column.offset = static_cast<std::uint8_t>(offset);
+  column.form = form;
+  column.missing_length = static_cast<std::uint8_t>(missing.size());
+  missing.copy(column.missing, sizeof column.missing);
+  column.separator_length = static_cast<std::uint8_t>(separator.size());
+  separator.copy(column.separator, sizeof column.separator);
+}
+
+void ZelnarDecoder::Decode(MainState& main, const std::uint8_t* payload) const {
+  char line[kLineCapacity];
+  char* out = StatusByte(line, payload[0]);
+  out = StatusByte(out, payload[1]);
+  for (std::size_t i = 0; i < column_count_; ++i) {
+    const Column& column = columns_[i];
+    // Every field is big-endian: the byte at the lower offset is the high one.
+    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+    if (column.missing_length != 0 && raw == ZelnarMissingValue) {
+      std::memcpy(out, column.missing, sizeof column.missing);
+      out += column.missing_length;
+    } else {
+      out = FormText(out, column.form, raw, analogue_texts_);
+    }
+    std::memcpy(out, column.separator, sizeof column.separator);
+    out += column.separator_length;
+  }
+
+  main.ZelnarHeaderLine.assign(header_);
+  if (main.ZelnarHeaderPending) {
+    main.ReOutFile.Append(main.ZelnarHeaderLine);
+    main.ZelnarHeaderPending = false;
+  }
+  main.ReOutFile.Append(std::string_view(line, static_cast<std::size_t>(out - line)));
+  ++main.RecordCount;
+}
+
+void DecodeZelnarRecord(MainState& main, const std::uint8_t* payload) {
+  ZelnarDecoder(ReadZelnarSettings(main.ReBuffer)).Decode(main, payload);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/main_state.h"
+#include "zelnar/zelnar_settings.h"
+#include "zelnar/zelnar_text_forms.h"
+
+// Size of the payload buffer that the reader fills and the decoder reads.
+inline constexpr std::size_t kZelnarPayloadSize = 32;
+
+// Turns Zelnar record payloads into output lines under one set of settings.
+// The header line and the columns of the data line (offsets, text forms,
+// separators) are worked out once, when the decoder is made.
+class ZelnarDecoder {
+ public:
+  explicit ZelnarDecoder(const TZelnarSettings& settings);
+
+  // Decodes the record in the 32-byte payload buffer: sets ZelnarHeaderLine,
+  // appends it while ZelnarHeaderPending (then clears that), appends the
+  // data line to ReOutFile and adds 1 to RecordCount. Reads offsets 0 to 23
+  // only, whatever the record's length. The texts are those of ZelnarFormText.
+  void Decode(MainState& main, const std::uint8_t* payload) const;
+
+ private:
+  // One value of the data line after the two status bytes.
+  struct Column {
+    std::uint8_t offset = 0;  // of its big-endian 16-bit field
+    ZelnarTextForm form = ZelnarTextForm::kDirection;
+    std::uint8_t missing_length = 0;  // 0: the missing value is written as a number
+    std::uint8_t separator_length = 0;
+    char missing[8] = {};
+    char separator[4] = {};
+  };
+
+  void AddColumn(int offset, ZelnarTextForm form, std::string_view missing,
+                 std::string_view separator);
+
+  std::string header_;
+  std::array<Column, 14> columns_{};
+  std::size_t column_count_ = 0;
+  const std::uint64_t* analogue_texts_;  // of the magnitudes 0 to 32768, built once per process
+};
+
+// Decodes one record with the settings read afresh from ReBuffer, as
+// ZelnarDecoder::Decode does (payload: the reader's 32-byte buffer).
+void DecodeZelnarRecord(MainState& main, const std::uint8_t* payload);
