@@ -1,0 +1,175 @@
+#include "app/main_window.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
+#include <new>
+
+#include "app/about_window.h"
+#include "app/design_fonts.h"
+#include "app/line_view.h"
+
+namespace {
+
+QLabel* RedLabel(const QString& name, const QString& text, QRect designed, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, Qt::red);
+  label->setPalette(palette);
+  // Labels size themselves to their text: a wider fallback font widens them.
+  designed.setWidth(std::max(designed.width(), label->sizeHint().width()));
+  label->setGeometry(designed);
+  return label;
+}
+
+QPushButton* Button(const QString& name, const QString& text, QRect designed, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  button->setGeometry(designed);
+  button->setAutoDefault(true);  // Enter presses the focused button
+  return button;
+}
+
+LineView* View(const QString& name, const TextRows& rows, QRect designed, QWidget* parent) {
+  auto* view = new LineView(rows, parent);
+  view->setObjectName(name);
+  view->setFont(ViewFont());
+  view->setGeometry(designed);
+  return view;
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain() {
+  setObjectName(QStringLiteral("FrmMain"));
+  setWindowTitle(QStringLiteral("Tresk Anemometer Binary to ASCII Converter"));
+  // A fixed dialog frame: a caption and a close box, no resizing.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFont(DesignFont());
+  setFixedSize(577, 385);
+
+  OpenDialog1 = new QFileDialog(this, QStringLiteral("Select Binary File"));
+  OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+  // The Qt dialog, so that a typed name of a missing file is taken as it is.
+  OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+  OpenDialog1->setFileMode(QFileDialog::AnyFile);
+  OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+  OpenDialog1->setNameFilters(
+      {QStringLiteral("Zelnar Binary files (*.bny)"), QStringLiteral("All files (*)")});
+  OpenDialog1->selectNameFilter(OpenDialog1->nameFilters().at(1));
+  OpenDialog1->setSizeGripEnabled(true);
+
+  BtnConvert =
+      Button(QStringLiteral("BtnConvert"), QStringLiteral("&Begin"), {234, 304, 143, 57}, this);
+  ReInFile = View(QStringLiteral("ReInFile"), in_rows_, {0, 16, 577, 121}, this);
+  ReOutFile = View(QStringLiteral("ReOutFile"), out_rows_, {0, 160, 577, 121}, this);
+  Label1 = RedLabel(QStringLiteral("Label1"), QStringLiteral("File In (BINARY HEX)"),
+                    {0, 0, 102, 13}, this);
+  Label2 = RedLabel(QStringLiteral("Label2"), QStringLiteral("File Out (ASCII)"), {0, 144, 72, 13},
+                    this);
+  BtnAbout = Button(QStringLiteral("BtnAbout"), QStringLiteral("&About"), {472, 304, 49, 33}, this);
+  BtnClose = Button(QStringLiteral("BtnClose"), QStringLiteral("&Close"), {528, 304, 49, 33}, this);
+  ReBuffer = View(QStringLiteral("ReBuffer"), buffer_rows_, {536, 360, 25, 25}, this);
+  ReBuffer->hide();
+
+  rgType = new QGroupBox(QStringLiteral("Anemometer Type"), this);
+  rgType->setObjectName(QStringLiteral("rgType"));
+  rgType->setGeometry(16, 296, 185, 81);
+  type_buttons_ = new QButtonGroup(rgType);
+  const QString items[] = {QStringLiteral("Unknown"), QStringLiteral("Zelnar"),
+                           QStringLiteral("Veltrane")};
+  setTabOrder(BtnConvert, ReInFile);
+  setTabOrder(ReInFile, ReOutFile);
+  setTabOrder(ReOutFile, BtnAbout);
+  setTabOrder(BtnAbout, BtnClose);
+  setTabOrder(BtnClose, ReBuffer);
+  QWidget* previous = ReBuffer;
+  for (int index = 0; index < 3; ++index) {
+    auto* item = new QRadioButton(items[index], rgType);
+    item->setGeometry(8, 22 + 19 * index, 169, 17);
+    type_buttons_->addButton(item, index);
+    setTabOrder(previous, item);
+    previous = item;
+  }
+  type_buttons_->button(0)->setChecked(true);
+
+  connect(BtnConvert, &QPushButton::clicked, this, &TFrmMain::BtnConvertClick);
+  connect(BtnAbout, &QPushButton::clicked, this, &TFrmMain::BtnAboutClick);
+  connect(BtnClose, &QPushButton::clicked, this, &TFrmMain::BtnCloseClick);
+  BtnConvert->setFocus();
+
+  frmVeltrane_ = std::make_unique<TfrmVeltrane>(state_);
+  FrmAbout_ = new TFrmAbout(this);
+}
+
+TFrmMain::~TFrmMain() = default;
+
+AnemometerType TFrmMain::SelectedType() const {
+  return static_cast<AnemometerType>(type_buttons_->checkedId());
+}
+
+void TFrmMain::BtnConvertClick() {
+  QString failure;
+  try {
+    DispatchConversion(state_, *frmVeltrane_, SelectedType(), *this);
+    return;
+  } catch (const std::bad_alloc&) {
+    failure = QStringLiteral("Out of memory");
+  } catch (const std::exception& error) {
+    failure = QString::fromLocal8Bit(error.what());
+  }
+  RefreshViews();
+  QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), failure);
+}
+
+void TFrmMain::BtnAboutClick() { FrmAbout_->exec(); }
+
+void TFrmMain::BtnCloseClick() { close(); }
+
+void TFrmMain::showEvent(QShowEvent* event) {
+  if (!shown_before_) {
+    shown_before_ = true;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      QRect frame = frameGeometry();
+      frame.moveCenter(screen->availableGeometry().center());
+      move(frame.topLeft());
+    }
+  }
+  QWidget::showEvent(event);
+}
+
+bool TFrmMain::RunOpenDialog(int filter_index, std::string& chosen_path) {
+  RefreshViews();
+  const QStringList filters = OpenDialog1->nameFilters();
+  if (filter_index >= 1 && filter_index <= filters.size()) {
+    OpenDialog1->selectNameFilter(filters.at(filter_index - 1));
+  }
+  if (OpenDialog1->exec() != QDialog::Accepted) return false;
+  const QStringList chosen = OpenDialog1->selectedFiles();
+  if (chosen.isEmpty()) return false;
+  chosen_path = QFile::encodeName(chosen.first()).toStdString();
+  return true;
+}
+
+void TFrmMain::ShowMessage(const std::string& text, const std::string& caption) {
+  RefreshViews();
+  QMessageBox box(QMessageBox::NoIcon, QString::fromLocal8Bit(caption),
+                  QString::fromLocal8Bit(text), QMessageBox::Ok, this);
+  box.exec();
+}
+
+void TFrmMain::RefreshViews() {
+  ReInFile->Refresh();
+  ReOutFile->Refresh();
+  ReBuffer->Refresh();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "app/conversion_dispatch.h"
+#include "app/text_rows.h"
+#include "common/main_state.h"
+#include "veltrane/veltrane.h"
+
+class LineView;
+class QButtonGroup;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class TFrmAbout;
+
+// The main window: the input and output views, the anemometer type, and the
+// buttons "&Begin", "&About" and "&Close". It owns the conversion state, the
+// Veltrane decoder object working on it and the About window, and gives the
+// conversion its open dialog and message boxes.
+class TFrmMain : public QWidget, private ConversionUi {
+  Q_OBJECT
+
+ public:
+  // Builds the window, then the Veltrane decoder object, then the About window.
+  TFrmMain();
+  ~TFrmMain() override;
+
+  // The conversion state behind the views.
+  MainState& State() { return state_; }
+  // The Veltrane decoder object, never shown.
+  TfrmVeltrane& frmVeltrane() { return *frmVeltrane_; }
+  // The About window, hidden until "&About".
+  TFrmAbout& FrmAbout() { return *FrmAbout_; }
+
+  // The type selected in rgType.
+  AnemometerType SelectedType() const;
+
+  // One conversion, from the open dialog to the report; an error that ends
+  // it is shown in an error box and the window goes on.
+  void BtnConvertClick();
+  // Shows the About window modally.
+  void BtnAboutClick();
+  // Closes the window, which ends the program.
+  void BtnCloseClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool RunOpenDialog(int filter_index, std::string& chosen_path) override;
+  void ShowMessage(const std::string& text, const std::string& caption) override;
+  void RefreshViews();
+
+  MainState state_;
+  LineListRows in_rows_{state_.ReInFile};
+  LineListRows out_rows_{state_.ReOutFile};
+  LineListRows buffer_rows_{state_.ReBuffer};
+
+  QFileDialog* OpenDialog1;
+  QPushButton* BtnConvert;
+  LineView* ReInFile;
+  LineView* ReOutFile;
+  QLabel* Label1;
+  QLabel* Label2;
+  QPushButton* BtnAbout;
+  QPushButton* BtnClose;
+  LineView* ReBuffer;
+  QGroupBox* rgType;
+  QButtonGroup* type_buttons_;
+
+  std::unique_ptr<TfrmVeltrane> frmVeltrane_;
+  TFrmAbout* FrmAbout_;
+  bool shown_before_ = false;
+};

@@ -1,0 +1,363 @@
+#include "app/main_window.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QtTest>
+#include <filesystem>
+
+#include "app/about_window.h"
+#include "app/line_view.h"
+#include "modal_script.h"
+#include "sample_files.h"
+
+namespace {
+
+QString Caption(const QWidget* widget) {
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  if (auto* group = qobject_cast<const QGroupBox*>(widget)) return group->title();
+  return {};
+}
+
+// The name of a modal window as the tests speak of it.
+QString NameOf(const QWidget* window) {
+  return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                        : window->objectName();
+}
+
+QRadioButton* TypeItem(TFrmMain& window, int index) {
+  return window.findChild<QGroupBox*>(QStringLiteral("rgType"))
+      ->findChildren<QRadioButton*>()
+      .at(index);
+}
+
+// What a message box showed.
+struct Box {
+  QString text;
+  QString caption;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+};
+
+ModalScript::Action RecordBox(Box& box) {
+  return [&box](QWidget* window) {
+    auto* message = qobject_cast<QMessageBox*>(window);
+    if (!message) return qobject_cast<QDialog*>(window)->reject();
+    box = {message->text(), message->windowTitle(), message->icon(), message->standardButtons()};
+    message->button(QMessageBox::Ok)->click();
+  };
+}
+
+// Types `path` into the open dialog's name field and presses Enter.
+void TypeFileName(QFileDialog* dialog, const std::string& path) {
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  name->clear();
+  QTest::keyClicks(name, QString::fromStdString(path));
+  QTest::keyClick(name, Qt::Key_Return);
+  if (dialog->isVisible()) dialog->reject();
+}
+
+// Records the name of the modal window and cancels it.
+ModalScript::Action RejectLater(QStringList& names) {
+  return [&names](QWidget* window) {
+    names << NameOf(window);
+    qobject_cast<QDialog*>(window)->reject();
+  };
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void Window();
+  void Controls_data();
+  void Controls();
+  void Labels_data();
+  void Labels();
+  void TypeSelector();
+  void FocusAndTabOrder();
+  void Accelerators_data();
+  void Accelerators();
+  void Converts_data();
+  void Converts();
+  void ShowsAnErrorAndGoesOn();
+};
+
+void MainWindowTest::Window() {
+  TFrmMain window;
+  QCOMPARE(window.windowTitle(), QStringLiteral("Tresk Anemometer Binary to ASCII Converter"));
+  QCOMPARE(window.minimumSize(), QSize(577, 385));
+  QCOMPARE(window.maximumSize(), QSize(577, 385));
+  const Qt::WindowFlags flags = window.windowFlags();
+  QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+  QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  QVERIFY((window.frameGeometry().center() - centre).manhattanLength() <= 2);
+  QVERIFY(window.FrmAbout().isHidden());
+}
+
+void MainWindowTest::Controls_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<QKeySequence>("accelerator");
+  QTest::addColumn<bool>("visible");
+  QTest::newRow("BtnConvert") << "BtnConvert"
+                              << "&Begin" << QRect(234, 304, 143, 57)
+                              << QKeySequence(Qt::ALT | Qt::Key_B) << true;
+  QTest::newRow("BtnAbout") << "BtnAbout"
+                            << "&About" << QRect(472, 304, 49, 33)
+                            << QKeySequence(Qt::ALT | Qt::Key_A) << true;
+  QTest::newRow("BtnClose") << "BtnClose"
+                            << "&Close" << QRect(528, 304, 49, 33)
+                            << QKeySequence(Qt::ALT | Qt::Key_C) << true;
+  QTest::newRow("ReInFile") << "ReInFile"
+                            << "" << QRect(0, 16, 577, 121) << QKeySequence() << true;
+  QTest::newRow("ReOutFile") << "ReOutFile"
+                             << "" << QRect(0, 160, 577, 121) << QKeySequence() << true;
+  QTest::newRow("ReBuffer") << "ReBuffer"
+                            << "" << QRect(536, 360, 25, 25) << QKeySequence() << false;
+  QTest::newRow("rgType") << "rgType"
+                          << "Anemometer Type" << QRect(16, 296, 185, 81) << QKeySequence() << true;
+}
+
+void MainWindowTest::Controls() {
+  QFETCH(QString, name);
+  QFETCH(QString, caption);
+  QFETCH(QRect, geometry);
+  QFETCH(QKeySequence, accelerator);
+  QFETCH(bool, visible);
+  TFrmMain window;
+  auto* control = window.findChild<QWidget*>(name);
+  QVERIFY(control);
+  QCOMPARE(Caption(control), caption);
+  QCOMPARE(control->geometry(), geometry);
+  QCOMPARE(control->isVisibleTo(&window), visible);
+  if (auto* button = qobject_cast<QAbstractButton*>(control))
+    QCOMPARE(button->shortcut(), accelerator);
+  if (auto* view = qobject_cast<LineView*>(control)) {
+    const QFontMetrics metrics(view->font());
+    QCOMPARE(metrics.horizontalAdvance(QLatin1Char('i')),
+             metrics.horizontalAdvance(QLatin1Char('W')));
+    QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(view->SelectedText(), QString());
+  }
+}
+
+void MainWindowTest::Labels_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QRect>("designed");
+  QTest::newRow("Label1") << "Label1"
+                          << "File In (BINARY HEX)" << QRect(0, 0, 102, 13);
+  QTest::newRow("Label2") << "Label2"
+                          << "File Out (ASCII)" << QRect(0, 144, 72, 13);
+}
+
+void MainWindowTest::Labels() {
+  QFETCH(QString, name);
+  QFETCH(QString, text);
+  QFETCH(QRect, designed);
+  TFrmMain window;
+  auto* label = window.findChild<QLabel*>(name);
+  QVERIFY(label);
+  QCOMPARE(label->text(), text);
+  QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+  QCOMPARE(label->pos(), designed.topLeft());
+  QCOMPARE(label->height(), designed.height());
+  // A fallback font may be wider than the designed one: the label grows,
+  // never cuts its text.
+  QVERIFY(label->width() >= designed.width());
+  QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(text));
+}
+
+void MainWindowTest::TypeSelector() {
+  TFrmMain window;
+  const QStringList items = {"Unknown", "Zelnar", "Veltrane"};
+  for (int index = 0; index < items.size(); ++index)
+    QCOMPARE(TypeItem(window, index)->text(), items[index]);
+  QVERIFY(TypeItem(window, 0)->isChecked());
+  QCOMPARE(window.SelectedType(), AnemometerType::kUnknown);
+  TypeItem(window, 2)->click();
+  QCOMPARE(window.SelectedType(), AnemometerType::kVeltrane);
+  TypeItem(window, 1)->click();
+  QCOMPARE(window.SelectedType(), AnemometerType::kZelnar);
+  QVERIFY(!TypeItem(window, 2)->isChecked());
+}
+
+void MainWindowTest::FocusAndTabOrder() {
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BtnConvert"));
+  // The type selector is one stop, on its selected item; then the order wraps.
+  QStringList order;
+  QWidget* selector_stop = nullptr;
+  for (int step = 0; step < 6; ++step) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    order << NameOf(QApplication::focusWidget());
+    if (step == 4) selector_stop = QApplication::focusWidget();
+  }
+  QCOMPARE(order, QStringList({"ReInFile", "ReOutFile", "BtnAbout", "BtnClose", "QRadioButton",
+                               "BtnConvert"}));
+  QCOMPARE(selector_stop, TypeItem(window, 0));
+}
+
+void MainWindowTest::Accelerators_data() {
+  QTest::addColumn<Qt::Key>("key");
+  QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+  QTest::addColumn<QStringList>("modals");
+  QTest::addColumn<bool>("staysOpen");
+  QTest::newRow("Enter on the focused \"&Begin\"")
+      << Qt::Key_Return << Qt::KeyboardModifiers() << QStringList({"OpenDialog1", "QMessageBox"})
+      << true;
+  QTest::newRow("Alt+B") << Qt::Key_B << Qt::KeyboardModifiers(Qt::AltModifier)
+                         << QStringList({"OpenDialog1", "QMessageBox"}) << true;
+  QTest::newRow("Alt+A") << Qt::Key_A << Qt::KeyboardModifiers(Qt::AltModifier)
+                         << QStringList({"FrmAbout"}) << true;
+  QTest::newRow("Alt+C") << Qt::Key_C << Qt::KeyboardModifiers(Qt::AltModifier) << QStringList()
+                         << false;
+}
+
+void MainWindowTest::Accelerators() {
+  QFETCH(Qt::Key, key);
+  QFETCH(Qt::KeyboardModifiers, modifiers);
+  QFETCH(QStringList, modals);
+  QFETCH(bool, staysOpen);
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QStringList seen;
+  std::deque<ModalScript::Action> actions;
+  for (int i = 0; i < modals.size(); ++i) actions.push_back(RejectLater(seen));
+  ModalScript script(std::move(actions));
+  // An accelerator presses its button as a short animated click.
+  QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+  QTRY_COMPARE(seen, modals);
+  QTRY_COMPARE(window.isVisible(), staysOpen);
+}
+
+void MainWindowTest::Converts_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("file");  // empty: the dialog is cancelled
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("report");
+  QTest::addColumn<int>("inLines");
+  QTest::addColumn<int>("outLines");
+  const QString all = QStringLiteral("All files (*)");
+  QTest::newRow("Veltrane file as Veltrane")
+      << 2 << "run1.dat" << all << "Decoded 3 records" << 3 << 4;
+  QTest::newRow("Veltrane file as Unknown")
+      << 0 << "run1.dat" << all << "Decoded 3 records" << 3 << 4;
+  QTest::newRow("Zelnar file as Zelnar") << 1 << "run1.bny"
+                                         << "Zelnar Binary files (*.bny)"
+                                         << "Decoded 3 records" << 3 << 4;
+  QTest::newRow("Zelnar file as Unknown")
+      << 0 << "run1.bny" << all << "Decoded 3 records" << 7 << 4;
+  QTest::newRow("typed name of a missing file")
+      << 2 << "missing.dat" << all << "Decoded 0 records" << 1 << 0;
+  QTest::newRow("cancelled") << 0 << "" << all << "Decoded 0 records" << 0 << 0;
+}
+
+void MainWindowTest::Converts() {
+  QFETCH(int, type);
+  QFETCH(QString, file);
+  QFETCH(QString, filter);
+  QFETCH(QString, report);
+  QFETCH(int, inLines);
+  QFETCH(int, outLines);
+  TempDir dir;
+  WriteBytes(dir.File("run1.dat"), VeltraneFile());
+  WriteBytes(dir.File("run1.bny"), ZelnarFile());
+  TFrmMain window;
+  window.State().ReInFile.Append("left from before");
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  TypeItem(window, type)->click();
+  auto* in_view = window.findChild<LineView*>(QStringLiteral("ReInFile"));
+  auto* out_view = window.findChild<LineView*>(QStringLiteral("ReOutFile"));
+
+  QString title, shown_filter, in_while_choosing = QStringLiteral("not asked");
+  Box box;
+  ModalScript script({[&](QWidget* modal) {
+                        auto* dialog = qobject_cast<QFileDialog*>(modal);
+                        if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+                        title = dialog->windowTitle();
+                        shown_filter = dialog->selectedNameFilter();
+                        in_view->SelectAll();
+                        in_while_choosing = in_view->SelectedText();
+                        if (file.isEmpty()) return dialog->reject();
+                        TypeFileName(dialog, dir.File(file.toStdString()));
+                      },
+                      RecordBox(box)});
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+
+  QVERIFY(script.Done());
+  QCOMPARE(title, QStringLiteral("Select Binary File"));
+  QCOMPARE(shown_filter, filter);
+  QCOMPARE(in_while_choosing, QString());
+  QCOMPARE(box.text, report);
+  QCOMPARE(box.caption, QStringLiteral("Finished"));
+  QCOMPARE(box.icon, QMessageBox::NoIcon);
+  QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(window.State().ReInFile.Count(), inLines);
+  QCOMPARE(window.State().ReOutFile.Count(), outLines);
+  // The views show the new lines from the top, scroll bars to match.
+  QCOMPARE(in_view->TopRow(), 0);
+  QCOMPARE(in_view->verticalScrollBar()->maximum(),
+           std::max<int>(0, inLines - in_view->PageRows()));
+  out_view->SelectAll();
+  QCOMPARE(out_view->SelectedText().count(QLatin1Char('\n')), std::max(0, outLines - 1));
+}
+
+void MainWindowTest::ShowsAnErrorAndGoesOn() {
+  TempDir dir;
+  WriteBytes(dir.File("run1.dat"), VeltraneFile());
+  std::filesystem::create_directory(dir.File("run1.log"));
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  TypeItem(window, 2)->click();
+
+  Box box;
+  QStringList later;
+  ModalScript script({[&](QWidget* modal) {
+                        auto* dialog = qobject_cast<QFileDialog*>(modal);
+                        if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+                        TypeFileName(dialog, dir.File("run1.dat"));
+                      },
+                      RecordBox(box), RejectLater(later), RejectLater(later)});
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+  QCOMPARE(box.text, QString::fromStdString("Cannot create file " + dir.File("run1.log")));
+  QCOMPARE(box.caption, QGuiApplication::applicationDisplayName());
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QCOMPARE(window.State().RecordCount, kVeltraneFileRecords);
+  QCOMPARE(window.findChild<LineView*>(QStringLiteral("ReInFile"))->verticalScrollBar()->maximum(),
+           0);
+
+  // No report box followed; the window still converts.
+  QTest::qWait(50);
+  QVERIFY(later.isEmpty());
+  QVERIFY(window.isVisible());
+  std::filesystem::remove(dir.File("run1.log"));
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+  QVERIFY(script.Done());
+  QCOMPARE(later, QStringList({"OpenDialog1", "QMessageBox"}));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
