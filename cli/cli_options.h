@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 
-// Anemometer types, numbered as the items of the window's type selector.
-enum class AnemometerType { kUnknown = 0, kZelnar = 1, kVeltrane = 2 };
+#include "app/conversion_dispatch.h"
 
 struct CliOptions {
-  AnemometerType type = AnemometerType::kVeltrane;
+  AnemometerType type = AnemometerType::kUnknown;
   bool print_input = false;
   bool print_output = false;
   bool help = false;

@@ -1,19 +1,19 @@
-// anemconv-cli: converts anemometer data files from the command line, the
-// way the window's "&Begin" converts the file chosen in its open dialog.
+// anemconv-cli: converts anemometer data files from the command line with
+// the window's own dispatch, FILE standing for the choice in its open dialog.
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/conversion_dispatch.h"
 #include "cli/cli_options.h"
 #include "common/app_error.h"
 #include "common/main_state.h"
 #include "common/os_file.h"
 #include "veltrane/veltrane.h"
-#include "zelnar/zelnar_reader.h"
 
 namespace {
 
@@ -42,6 +42,31 @@ void Complain(const std::string& file, const std::string& reason) {
   std::fprintf(stderr, "anemconv-cli: %s: %s\n", file.c_str(), reason.c_str());
 }
 
+// The open dialog answers with the file; the boxes are kept for the report.
+class CommandLineUi : public ConversionUi {
+ public:
+  explicit CommandLineUi(std::string path) : path_(std::move(path)) {}
+
+  bool RunOpenDialog(int, std::string& chosen_path) override {
+    chosen_path = path_;
+    return true;
+  }
+  void ShowMessage(const std::string& text, const std::string& caption) override {
+    if (caption == "Finished") {
+      report = text;
+    } else {
+      // The empty box after a Zelnar attempt that failed in "unknown" mode.
+      failed_attempt = true;
+    }
+  }
+
+  std::string report;
+  bool failed_attempt = false;
+
+ private:
+  std::string path_;
+};
+
 // Converts one file; false when it could not be read or its output written.
 bool ConvertOne(const std::string& file, const CliOptions& options, MainState& state,
                 TfrmVeltrane& veltrane) {
@@ -53,16 +78,9 @@ bool ConvertOne(const std::string& file, const CliOptions& options, MainState& s
   }
   os_file::Close(probe);
 
-  state.RecordCount = 0;
-  state.ReInFile.Clear();
-  state.ReOutFile.Clear();
-  state.FileName = path;
+  CommandLineUi ui(path);
   try {
-    if (options.type == AnemometerType::kZelnar) {
-      ConvertZelnarFile(state);
-    } else {
-      veltrane.ConvertVeltraneFile();
-    }
+    DispatchConversion(state, veltrane, options.type, ui);
   } catch (const AppError& error) {
     Complain(file, error.what());
     return false;
@@ -70,10 +88,11 @@ bool ConvertOne(const std::string& file, const CliOptions& options, MainState& s
     Complain(file, "Out of memory");
     return false;
   }
+  if (ui.failed_attempt) Complain(file, "the Zelnar conversion failed part-way");
   if (options.print_input) PrintLines(state.ReInFile);
   if (options.print_output) PrintLines(state.ReOutFile);
-  std::printf("%s: Decoded %d records\n", file.c_str(), state.RecordCount);
-  return true;
+  std::printf("%s: %s\n", file.c_str(), ui.report.c_str());
+  return !ui.failed_attempt;
 }
 
 }  // namespace
@@ -89,15 +108,12 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (options.type == AnemometerType::kUnknown) {
-    std::fprintf(stderr, "anemconv-cli: the unknown conversion is not available yet\n");
-    return 2;
-  }
   MainState state;
   TfrmVeltrane veltrane(state);
   int status = 0;
   for (const std::string& file : options.files) {
     if (!ConvertOne(file, options, state, veltrane)) status = 1;
   }
+  std::fflush(stdout);
   return status;
 }

@@ -50,6 +50,24 @@ mkdir "$work/run2.log"
 check "an output that cannot be written gives status 1" test $? -eq 1
 check "and says why" grep -q "Cannot create file $work/run2.log" "$work/err.txt"
 
+"$gen" zelnar --size 30000 --seed 5 "$work/run3.bny" > "$work/gen.txt"
+zrecords=$(sed -E 's/.*: ([0-9]+) records.*/\1/' "$work/gen.txt")
+"$cli" --print-input "$work/run3.bny" > "$work/out.txt"
+check "the default type, unknown, falls back to the Zelnar conversion" \
+  grep -qx "$work/run3.bny: Decoded $zrecords records" "$work/out.txt"
+check "and shows the Veltrane hex rendering before the Zelnar lines" \
+  test "$(wc -l < "$work/out.txt")" -eq $((30000 / 16 + 1 + zrecords + 1))
+check "saves the Zelnar .log" test "$(wc -l < "$work/run3.log")" -eq $((zrecords + 1))
+"$cli" --type zelnar "$work/run3.bny" > "$work/out.txt"
+check "converts with --type zelnar" grep -qx "$work/run3.bny: Decoded $zrecords records" "$work/out.txt"
+
+cp "$work/run3.bny" "$work/run4.bny"
+mkdir "$work/run4.log"
+"$cli" "$work/run4.bny" > "$work/out.txt" 2> "$work/err.txt"
+check "a failed Zelnar attempt in unknown mode gives status 1" test $? -eq 1
+check "and is named on standard error" grep -q "run4.bny: the Zelnar conversion failed" "$work/err.txt"
+check "and the report still follows" grep -qx "$work/run4.bny: Decoded $zrecords records" "$work/out.txt"
+
 "$cli" --bogus "$work/run1.dat" > /dev/null 2> "$work/err.txt"
 check "a usage error gives status 2" test $? -eq 2
 check "and the usage" grep -q "^Usage: anemconv-cli" "$work/err.txt"
