@@ -53,6 +53,9 @@ class InputFile {
 
   std::int64_t Position() const { return position_; }
 
+  // The size of the file now, or -1 when it cannot be told.
+  std::int64_t Size() const { return os_file::Size(handle_); }
+
   void Close();
 
  private:

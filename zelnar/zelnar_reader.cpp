@@ -47,9 +47,14 @@ class ByteStream {
 
   int Fill(std::int64_t offset) {
     size_ = 0;
-    if (!chunk_) chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize);
+    if (!chunk_) {
+      // A small file needs no more than its size.
+      std::int64_t size = file_.Size();
+      chunk_size_ = size < 0 ? kChunkSize : std::clamp<std::int64_t>(size, 4096, kChunkSize);
+      chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(chunk_size_));
+    }
     if (file_.Seek(offset, InputFile::Origin::kStart) < 0) return -1;
-    std::int64_t got = file_.Read(chunk_.get(), kChunkSize);
+    std::int64_t got = file_.Read(chunk_.get(), chunk_size_);
     if (got <= 0) return -1;
     start_ = offset;
     size_ = static_cast<std::uint64_t>(got);
@@ -58,6 +63,7 @@ class ByteStream {
 
   InputFile file_;
   std::unique_ptr<std::uint8_t[]> chunk_;
+  std::int64_t chunk_size_ = 0;
   std::int64_t start_ = 0;
   std::uint64_t size_ = 0;
 };
