@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
 #include <string>
 
 #include "common/main_state.h"
@@ -42,4 +46,30 @@ inline std::string OutputAfter() {
   EXPECT_EQ(memory_files::Count(), 2u) << "a partial file was left behind";
   const std::string* log = memory_files::Find(kOutput);
   return log ? *log : "(none)";
+}
+
+// Converts `input` under each failure of a save in turn, and checks that
+// each raises its error while the earlier ".log" stays as it was.
+template <typename Convert>
+void ExpectFailedSavesKeepTheOldLog(const std::vector<std::uint8_t>& input, std::int32_t records,
+                                    Convert convert) {
+  struct {
+    const char* name;
+    memory_files::Faults faults;
+    std::string error;
+  } cases[] = {
+      {"disk full part-way", memory_files::Faults{.disk_room = 50}, "Cannot write file " + kOutput},
+      {"lost writes at close", memory_files::Faults{.close_fails = true},
+       "Cannot write file " + kOutput},
+      {"the new file cannot take the old one's place", memory_files::Faults{.replace_fails = true},
+       "Cannot create file " + kOutput},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", records " + std::to_string(records));
+    FaultRun run;
+    RunWithFaults(run, input, c.faults, convert);
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.state.RecordCount, records);
+    EXPECT_EQ(OutputAfter(), kOldLog);
+  }
 }

@@ -61,25 +61,8 @@ TEST(VeltraneFaults, Create) {
 }
 
 TEST(VeltraneFaults, WriteCloseAndReplace) {
-  struct {
-    const char* name;
-    Faults faults;
-    std::string error;
-  } cases[] = {
-      {"disk full part-way", Faults{.disk_room = 50}, "Cannot write file " + kOutput},
-      {"lost writes at close", Faults{.close_fails = true}, "Cannot write file " + kOutput},
-      {"the new file cannot take the old one's place", Faults{.replace_fails = true},
-       "Cannot create file " + kOutput},
-  };
-  for (const auto& c : cases) {
-    for (int messages : {3, 200000}) {  // saved at the end, and beside the scan
-      SCOPED_TRACE(std::string(c.name) + ", messages " + std::to_string(messages));
-      FaultRun run;
-      RunWithFaults(run, ManyMessages(messages), c.faults, Convert);
-      EXPECT_EQ(run.error, c.error);
-      EXPECT_EQ(OutputAfter(), kOldLog);
-    }
-  }
+  for (int messages : {3, 200000})  // saved at the end, and beside the scan
+    ExpectFailedSavesKeepTheOldLog(ManyMessages(messages), messages, Convert);
 }
 
 TEST(VeltraneFaults, NothingFailingReplacesTheEarlierLog) {

@@ -93,26 +93,8 @@ TEST(ZelnarFaults, Create) {
 }
 
 TEST(ZelnarFaults, WriteCloseAndReplace) {
-  struct {
-    const char* name;
-    Faults faults;
-    std::string error;
-  } cases[] = {
-      {"disk full part-way", Faults{.disk_room = 50}, "Cannot write file " + kOutput},
-      {"lost writes at close", Faults{.close_fails = true}, "Cannot write file " + kOutput},
-      {"the new file cannot take the old one's place", Faults{.replace_fails = true},
-       "Cannot create file " + kOutput},
-  };
-  for (const auto& c : cases) {
-    for (int records : {3, 300000}) {  // saved at the end, and beside the framing
-      SCOPED_TRACE(std::string(c.name) + ", records " + std::to_string(records));
-      FaultRun run;
-      RunWithFaults(run, PolarRecords(records), c.faults, Convert);
-      EXPECT_EQ(run.error, c.error);
-      EXPECT_EQ(run.state.RecordCount, records);
-      EXPECT_EQ(OutputAfter(), kOldLog);
-    }
-  }
+  for (int records : {3, 300000})  // saved at the end, and beside the framing
+    ExpectFailedSavesKeepTheOldLog(PolarRecords(records), records, Convert);
 }
 
 TEST(ZelnarFaults, NothingFailingReplacesTheEarlierLog) {
