@@ -15,12 +15,11 @@
 
 namespace {
 
-constexpr int kBlockBits = 22;
+// Storage comes in blocks of one huge page. Index entries fill blocks of
+// the same size, except the first index block of a list, which is small.
+constexpr int kBlockBits = 21;
 constexpr std::uint64_t kBlockSize = std::uint64_t{1} << kBlockBits;
-constexpr int kIndexBits = 19;
-constexpr std::int64_t kIndexBlockEntries = std::int64_t{1} << kIndexBits;
-constexpr int kKindShift = 62;
-constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << kKindShift) - 1;
+constexpr std::size_t kFirstIndexSize = std::size_t{64} << 10;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 constexpr char kRefused[] = "RichEdit line insertion error";
 
@@ -34,24 +33,38 @@ std::uint64_t DefaultCapacity() {
 
 }  // namespace
 
-// One large block of storage from the system, freed with the list.
+// One block of storage, freed with the list. Full-size blocks come
+// prepared from the memory layer; the first index block of a list is small
+// and takes its pages only as entries reach them, so that a short list
+// costs little.
 class LineList::Block {
  public:
-  explicit Block(std::size_t size) : data_(static_cast<char*>(os_memory::AllocateLarge(size))), size_(size) {
+  enum Use { kFull, kFirstIndex };
+
+  explicit Block(Use use)
+      : data_(static_cast<char*>(use == kFull ? os_memory::AllocateLarge(kBlockSize)
+                                              : os_memory::AllocateOnDemand(kFirstIndexSize))),
+        use_(use) {
     if (!data_) throw AppError(kRefused);
   }
-  ~Block() { os_memory::FreeLarge(data_, size_); }
-  Block(Block&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(other.size_) {}
+  ~Block() {
+    if (use_ == kFull)
+      os_memory::FreeLarge(data_, kBlockSize);
+    else
+      os_memory::FreeOnDemand(data_, kFirstIndexSize);
+  }
+  Block(Block&& other) noexcept : data_(std::exchange(other.data_, nullptr)), use_(other.use_) {}
   Block& operator=(Block&& other) noexcept {
     std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
+    std::swap(use_, other.use_);
     return *this;
   }
   char* Data() const { return data_; }
+  std::size_t Size() const { return use_ == kFull ? kBlockSize : kFirstIndexSize; }
 
  private:
   char* data_;
-  std::size_t size_;
+  Use use_;
 };
 
 // Writes filled blocks of a list of text lines to the new file on a thread
@@ -149,7 +162,7 @@ class LineList::BackgroundSave {
   bool abandoned_ = false;
 };
 
-LineList::LineList() : capacity_(DefaultCapacity()) {}
+LineList::LineList() { SetCapacity(DefaultCapacity()); }
 
 LineList::~LineList() { CancelSave(); }
 
@@ -199,20 +212,35 @@ void LineList::Clear() {
 }
 
 std::uint64_t LineList::MemoryUsed() const {
-  return blocks_.size() * kBlockSize + index_blocks_.size() * kIndexBlockEntries * 8;
+  std::uint64_t used = blocks_.size() * kBlockSize;
+  for (const Block& block : index_blocks_) used += block.Size();
+  return used;
 }
 
+std::pair<std::size_t, std::size_t> LineList::IndexPlace(std::int64_t entry) {
+  constexpr std::int64_t kFirstEntries = kFirstIndexSize / kEntrySize;
+  constexpr std::int64_t kBlockEntries = kBlockSize / kEntrySize;
+  if (entry < kFirstEntries) return {0, static_cast<std::size_t>(entry)};
+  entry -= kFirstEntries;
+  return {static_cast<std::size_t>(1 + entry / kBlockEntries),
+          static_cast<std::size_t>(entry % kBlockEntries)};
+}
+
+// Makes room for `bytes` more of storage and `entries` more index entries
+// (-1 when the append takes one back).
 void LineList::Reserve(std::uint64_t bytes, std::int64_t entries) {
-  std::uint64_t index_bytes = static_cast<std::uint64_t>(entries_ + entries) * 8;
-  if (bytes > capacity_ || index_bytes > capacity_ - bytes || size_ > capacity_ - bytes - index_bytes)
+  std::uint64_t index_bytes = static_cast<std::uint64_t>(entries_ + entries) * kEntrySize;
+  if (bytes > capacity_ || index_bytes > capacity_ - bytes ||
+      size_ > capacity_ - bytes - index_bytes)
     throw AppError(kRefused);
   // Take every block the append needs before changing anything, so that a
   // refusal leaves the list as it was.
   std::uint64_t blocks = (size_ + bytes + kBlockSize - 1) >> kBlockBits;
-  while (blocks_.size() < blocks) blocks_.emplace_back(kBlockSize);
-  std::int64_t index_blocks = (entries_ + entries + kIndexBlockEntries - 1) >> kIndexBits;
-  while (static_cast<std::int64_t>(index_blocks_.size()) < index_blocks)
-    index_blocks_.emplace_back(kIndexBlockEntries * 8);
+  while (blocks_.size() < blocks) blocks_.emplace_back(Block::kFull);
+  std::int64_t last_entry = entries_ + entries - 1;
+  std::size_t index_blocks = last_entry < 0 ? 0 : IndexPlace(last_entry).first + 1;
+  while (index_blocks_.size() < index_blocks)
+    index_blocks_.emplace_back(index_blocks_.empty() ? Block::kFirstIndex : Block::kFull);
 }
 
 void LineList::Store(const void* data, std::size_t size) {
@@ -241,10 +269,12 @@ void LineList::BlockFilled(std::size_t block) {
 
 void LineList::PushEntry(Kind kind) {
   if (index_room_ == 0) {
-    index_write_ = reinterpret_cast<std::uint64_t*>(index_blocks_[entries_ >> kIndexBits].Data());
-    index_room_ = kIndexBlockEntries;
+    auto [block, slot] = IndexPlace(entries_);
+    index_write_ = index_blocks_[block].Data() + slot * kEntrySize;
+    index_room_ = index_blocks_[block].Size() / kEntrySize - slot;
   }
-  *index_write_++ = size_ | (static_cast<std::uint64_t>(kind) << kKindShift);
+  PutEntry(index_write_, size_ | (static_cast<std::uint64_t>(kind) << kKindShift));
+  index_write_ += kEntrySize;
   --index_room_;
   ++entries_;
 }
@@ -267,43 +297,87 @@ void LineList::AppendSlow(std::string_view line) {
   ++count_;
 }
 
+LineList::RunJoin LineList::JoinFor(std::uint64_t width, Kind kind) const {
+  if (segments_.empty()) return RunJoin::kNone;
+  const Segment& last = segments_.back();
+  if (!indexed_tail_)
+    return last.width == width && last.kind == kind ? RunJoin::kExtend : RunJoin::kNone;
+  if (last.count == 0) return RunJoin::kNone;
+  std::uint64_t end = Entry(entries_ - 1);
+  std::uint64_t start = last.count == 1 ? last.byte_start : Entry(entries_ - 2) & kMaxStorage;
+  bool same = static_cast<Kind>(end >> kKindShift) == kind && (end & kMaxStorage) - start == width;
+  return same ? RunJoin::kFromLastLine : RunJoin::kNone;
+}
+
+LineList::Segment& LineList::FixedRun(std::uint64_t width, Kind kind, RunJoin join) {
+  if (save_) save_->Abandon();
+  all_text_ = false;
+  if (join == RunJoin::kExtend) return segments_.back();
+  std::int64_t first_line = count_;
+  if (join == RunJoin::kFromLastLine) {
+    index_write_ -= kEntrySize;
+    ++index_room_;
+    --entries_;
+    if (--segments_.back().count == 0) segments_.pop_back();
+    --first_line;
+  }
+  indexed_tail_ = false;
+  std::int64_t taken = count_ - first_line;
+  segments_.push_back(
+      {first_line, taken, size_ - static_cast<std::uint64_t>(taken) * width, -1, width, kind});
+  return segments_.back();
+}
+
 void LineList::AppendHex(std::span<const std::uint8_t> bytes, char separator) {
-  Reserve(bytes.size(), 1);
+  Kind kind = separator == ',' ? kHexComma : kHexSpace;
+  std::uint64_t width = bytes.size();
+  // An empty line stays indexed: a run needs a width.
+  RunJoin join = width == 0 ? RunJoin::kNone : JoinFor(width, kind);
+  if (join != RunJoin::kNone) {
+    Reserve(width, join == RunJoin::kFromLastLine ? -1 : 0);
+    Segment& segment = FixedRun(width, kind, join);
+    Store(bytes.data(), bytes.size());
+    ++segment.count;
+    ++count_;
+    return;
+  }
+  Reserve(width, 1);
   if (save_) save_->Abandon();
   all_text_ = false;
   Segment& segment = IndexedSegment();
   Store(bytes.data(), bytes.size());
-  PushEntry(separator == ',' ? kHexComma : kHexSpace);
+  PushEntry(kind);
   ++segment.count;
   ++count_;
 }
 
-void LineList::AppendHexLines(std::span<const std::uint8_t> bytes, std::size_t width, char separator) {
+void LineList::AppendHexLines(std::span<const std::uint8_t> bytes, std::size_t width,
+                              char separator) {
   if (width == 0) return;
   std::int64_t lines = static_cast<std::int64_t>(bytes.size() / width);
   if (lines == 0) return;
   std::size_t size = static_cast<std::size_t>(lines) * width;
-  Reserve(size, 0);
-  if (save_) save_->Abandon();
-  all_text_ = false;
   Kind kind = separator == ',' ? kHexComma : kHexSpace;
-  bool extend = !indexed_tail_ && !segments_.empty() && segments_.back().width == width &&
-                segments_.back().kind == kind;
-  if (!extend) segments_.push_back({count_, 0, size_, -1, static_cast<std::uint32_t>(width), kind});
-  indexed_tail_ = false;
+  RunJoin join = JoinFor(width, kind);
+  Reserve(size, join == RunJoin::kFromLastLine ? -1 : 0);
+  Segment& segment = FixedRun(width, kind, join);
   Store(bytes.data(), size);
-  segments_.back().count += lines;
+  segment.count += lines;
   count_ += lines;
 }
 
 std::uint64_t LineList::Entry(std::int64_t entry) const {
-  return reinterpret_cast<const std::uint64_t*>(
-      index_blocks_[entry >> kIndexBits].Data())[entry & (kIndexBlockEntries - 1)];
+  auto [block, slot] = IndexPlace(entry);
+  const char* at = index_blocks_[block].Data() + slot * kEntrySize;
+  std::uint32_t low;
+  std::memcpy(&low, at, 4);
+  return low | std::uint64_t{static_cast<std::uint8_t>(at[4])} << 32;
 }
 
 const LineList::Segment& LineList::SegmentOf(std::int64_t index) const {
   const Segment* cached = last_segment_ < segments_.size() ? &segments_[last_segment_] : nullptr;
-  if (cached && index >= cached->first_line && index < cached->first_line + cached->count) return *cached;
+  if (cached && index >= cached->first_line && index < cached->first_line + cached->count)
+    return *cached;
   auto after = std::upper_bound(segments_.begin(), segments_.end(), index,
                                 [](std::int64_t i, const Segment& s) { return i < s.first_line; });
   last_segment_ = static_cast<std::size_t>(after - segments_.begin() - 1);
@@ -319,8 +393,8 @@ LineList::Span LineList::SpanOf(std::int64_t index) const {
   }
   std::int64_t entry = segment.first_entry + within;
   std::uint64_t value = Entry(entry);
-  std::uint64_t start = within == 0 ? segment.byte_start : Entry(entry - 1) & kOffsetMask;
-  return {start, value & kOffsetMask, static_cast<Kind>(value >> kKindShift)};
+  std::uint64_t start = within == 0 ? segment.byte_start : Entry(entry - 1) & kMaxStorage;
+  return {start, value & kMaxStorage, static_cast<Kind>(value >> kKindShift)};
 }
 
 void LineList::CopyOut(std::uint64_t offset, char* out, std::size_t size) const {
@@ -356,11 +430,18 @@ std::size_t LineList::Render(const Span& span, std::int64_t from, char* out,
   for (std::size_t i = 0; i < size; ++i) {
     std::uint64_t position = static_cast<std::uint64_t>(from) + i;
     std::uint64_t offset = span.start + position / 3;
-    auto byte = static_cast<unsigned char>(blocks_[offset >> kBlockBits].Data()[offset & (kBlockSize - 1)]);
+    auto byte =
+        static_cast<unsigned char>(blocks_[offset >> kBlockBits].Data()[offset & (kBlockSize - 1)]);
     switch (position % 3) {
-      case 0: out[i] = kHexDigits[byte >> 4]; break;
-      case 1: out[i] = kHexDigits[byte & 15]; break;
-      default: out[i] = separator; break;
+      case 0:
+        out[i] = kHexDigits[byte >> 4];
+        break;
+      case 1:
+        out[i] = kHexDigits[byte & 15];
+        break;
+      default:
+        out[i] = separator;
+        break;
     }
   }
   return size;
@@ -390,14 +471,19 @@ void LineList::LoadFromFile(const std::string& path) {
   loaded.capacity_ = capacity_;
   std::string carry;  // a line that runs over the end of a chunk
   bool pending_cr = false;
-  std::vector<char> chunk(1 << 20);
+  // A small file needs a buffer no larger than itself.
+  std::int64_t file_size = os_file::Size(handle);
+  std::size_t chunk_size = static_cast<std::size_t>(
+      file_size < 0 ? 1 << 20 : std::clamp<std::int64_t>(file_size, 4096, 1 << 20));
+  auto buffer = std::make_unique_for_overwrite<char[]>(chunk_size);
   std::int64_t offset = 0;
   for (;;) {
-    std::int64_t got = os_file::ReadAt(handle, offset, chunk.data(), static_cast<std::int64_t>(chunk.size()));
+    std::int64_t got =
+        os_file::ReadAt(handle, offset, buffer.get(), static_cast<std::int64_t>(chunk_size));
     if (got < 0) throw AppError("Cannot read file " + path);
     if (got == 0) break;
     offset += got;
-    const char* p = chunk.data();
+    const char* p = buffer.get();
     const char* end = p + got;
     if (pending_cr && *p == '\n') ++p;  // the LF of a CR LF split between chunks
     pending_cr = false;
@@ -424,8 +510,10 @@ void LineList::LoadFromFile(const std::string& path) {
       }
       p = stop + 1;
       if (*stop == '\r') {
-        if (p == end) pending_cr = true;
-        else if (*p == '\n') ++p;
+        if (p == end)
+          pending_cr = true;
+        else if (*p == '\n')
+          ++p;
       }
     }
   }
@@ -452,7 +540,7 @@ void LineList::WriteTo(FileReplacer& file) const {
     return;
   }
   std::vector<char> buffer;
-  buffer.reserve(kBlockSize / 2 + 3 * kIndexBlockEntries);
+  buffer.reserve(kBlockSize);
   auto flush_buffer = [&] {
     file.Write(buffer.data(), buffer.size());
     buffer.clear();
@@ -498,7 +586,8 @@ void LineList::FinishSave() {
   std::unique_ptr<BackgroundSave> save = std::move(save_);
   if (save->Streaming() && save->streamed > 0) {
     std::uint64_t from = save->streamed;
-    if (size_ > from) save->Push(blocks_[from >> kBlockBits].Data(), static_cast<std::size_t>(size_ - from));
+    if (size_ > from)
+      save->Push(blocks_[from >> kBlockBits].Data(), static_cast<std::size_t>(size_ - from));
     if (save->Complete()) return;
   }
   SaveToFile(save->Path());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class FileReplacer;
@@ -35,14 +37,15 @@ class LineList {
   void Append(std::string_view line) {
     std::size_t size = line.size();
     if (indexed_tail_ && size + 2 <= room_ && index_room_ > 0 &&
-        size_ + size + 2 + static_cast<std::uint64_t>(entries_ + 1) * 8 <= capacity_) {
+        size_ + size + 2 + static_cast<std::uint64_t>(entries_ + 1) * kEntrySize <= capacity_) {
       std::memcpy(write_, line.data(), size);
       write_[size] = '\r';
       write_[size + 1] = '\n';
       write_ += size + 2;
       room_ -= size + 2;
       size_ += size + 2;
-      *index_write_++ = size_;
+      PutEntry(index_write_, size_);
+      index_write_ += kEntrySize;
       --index_room_;
       ++entries_;
       ++count_;
@@ -96,8 +99,9 @@ class LineList {
   // Limits the stored text and index; an append beyond it raises "RichEdit
   // line insertion error" and leaves the list as it was. A new list holds
   // at most a quarter of the machine's memory, so that the three lists of a
-  // conversion refuse a line before the memory runs out.
-  void SetCapacity(std::uint64_t bytes) { capacity_ = bytes; }
+  // conversion refuse a line before the memory runs out. No capacity goes
+  // beyond 256 GiB less one byte, the most that the index can address.
+  void SetCapacity(std::uint64_t bytes) { capacity_ = std::min(bytes, kMaxStorage); }
 
   // Bytes the list holds: its stored text and its index.
   std::uint64_t MemoryUsed() const;
@@ -109,9 +113,20 @@ class LineList {
     std::int64_t count;        // lines in it
     std::uint64_t byte_start;  // storage offset of its first byte
     std::int64_t first_entry;  // index entry of its first line (indexed segments)
-    std::uint32_t width;       // bytes per line of a fixed-width hex run, 0 if indexed
+    std::uint64_t width;       // bytes per line of a fixed-width hex run, 0 if indexed
     Kind kind;                 // the kind of every line of a fixed-width run
   };
+
+  // An index entry is the storage offset where its line ends, in the low 38
+  // bits, and the line's kind above them: five bytes, packed back to back.
+  static constexpr std::size_t kEntrySize = 5;
+  static constexpr int kKindShift = 38;
+  static constexpr std::uint64_t kMaxStorage = (std::uint64_t{1} << kKindShift) - 1;
+  static void PutEntry(char* at, std::uint64_t value) {
+    auto low = static_cast<std::uint32_t>(value);
+    std::memcpy(at, &low, 4);
+    at[4] = static_cast<char>(value >> 32);
+  }
   struct Span {
     std::uint64_t start;
     std::uint64_t end;
@@ -125,8 +140,16 @@ class LineList {
   void Store(const void* data, std::size_t size);
   void PushEntry(Kind kind);
   Segment& IndexedSegment();
+  // How hex lines of a width and kind join a fixed-width run: by extending
+  // the last segment, or by a new run that begins with the last line when
+  // that is an indexed hex line like them (it gives its index entry back).
+  enum class RunJoin { kNone, kExtend, kFromLastLine };
+  RunJoin JoinFor(std::uint64_t width, Kind kind) const;
+  Segment& FixedRun(std::uint64_t width, Kind kind, RunJoin join);
   const Segment& SegmentOf(std::int64_t index) const;
   Span SpanOf(std::int64_t index) const;
+  // The index block of an entry, and its place in that block.
+  static std::pair<std::size_t, std::size_t> IndexPlace(std::int64_t entry);
   std::uint64_t Entry(std::int64_t entry) const;
   void CopyOut(std::uint64_t offset, char* out, std::size_t size) const;
   std::size_t Render(const Span& span, std::int64_t from, char* out, std::size_t capacity) const;
@@ -145,7 +168,7 @@ class LineList {
   // The free part of the last block and of the last index block.
   char* write_ = nullptr;
   std::size_t room_ = 0;
-  std::uint64_t* index_write_ = nullptr;
+  char* index_write_ = nullptr;
   std::size_t index_room_ = 0;
   std::unique_ptr<BackgroundSave> save_;
   mutable std::size_t last_segment_ = 0;

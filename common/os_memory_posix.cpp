@@ -23,7 +23,8 @@ void* MapAligned(std::size_t size) {
   // Map one huge page more than needed and trim, so that the block starts on
   // a huge-page boundary and can be backed by huge pages throughout.
   std::size_t mapped = Rounded(size) + kHugePage;
-  void* region = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* region =
+      ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (region == MAP_FAILED) return nullptr;
   auto start = reinterpret_cast<std::uintptr_t>(region);
   std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
@@ -118,6 +119,22 @@ std::uint64_t PhysicalMemory() {
 void FreeLarge(void* block, std::size_t size) {
   if (!block || ThePool().Give(block, size)) return;
   ::munmap(block, Rounded(size));
+}
+
+void* AllocateOnDemand(std::size_t size) {
+  void* block =
+      ::mmap(nullptr, Rounded(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+#ifdef MADV_NOHUGEPAGE
+  // Where the system backs all memory by huge pages, a nearly empty block
+  // would still cost a whole one.
+  ::madvise(block, Rounded(size), MADV_NOHUGEPAGE);
+#endif
+  return block;
+}
+
+void FreeOnDemand(void* block, std::size_t size) {
+  if (block) ::munmap(block, Rounded(size));
 }
 
 }  // namespace os_memory

@@ -15,6 +15,11 @@ void FreeLarge(void* block, std::size_t) {
   if (block) ::VirtualFree(block, 0, MEM_RELEASE);
 }
 
+// Committed pages are made resident only as they are first touched.
+void* AllocateOnDemand(std::size_t size) { return AllocateLarge(size); }
+
+void FreeOnDemand(void* block, std::size_t size) { FreeLarge(block, size); }
+
 std::uint64_t PhysicalMemory() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;

@@ -8,11 +8,65 @@
 #endif
 
 #include <filesystem>
+#include <limits>
 
 #include "common/app_error.h"
 #include "test_support.h"
 
 namespace {
+
+// One append to a list: a text line, a hex line, or many hex lines at once.
+struct Step {
+  enum What { kText, kHex, kHexLines } what;
+  std::size_t width;
+  char separator;
+  std::size_t lines;
+};
+
+Step TextLine() { return {Step::kText, 0, ' ', 1}; }
+Step HexLine(std::size_t width, char separator = ' ') { return {Step::kHex, width, separator, 1}; }
+Step HexLines(std::size_t width, std::size_t lines, char separator = ' ') {
+  return {Step::kHexLines, width, separator, lines};
+}
+
+// Bytes that differ from line to line.
+std::vector<std::uint8_t> LineBytes(std::size_t width, std::size_t line) {
+  std::vector<std::uint8_t> bytes(width);
+  for (std::size_t i = 0; i < width; ++i) bytes[i] = static_cast<std::uint8_t>(line * 7 + i * 13);
+  return bytes;
+}
+
+std::string HexText(const std::vector<std::uint8_t>& bytes, char separator) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::uint8_t byte : bytes) text += {digits[byte >> 4], digits[byte & 15], separator};
+  return text;
+}
+
+// Appends `step` to `list`, and the lines it gives to `expected`.
+void Apply(const Step& step, LineList& list, std::vector<std::string>& expected) {
+  std::size_t line = expected.size();
+  if (step.what == Step::kText) {
+    std::string text = "text " + std::to_string(line);
+    list.Append(text);
+    expected.push_back(text);
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < step.lines; ++i) {
+    std::vector<std::uint8_t> one = LineBytes(step.width, line + i);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+    lines.push_back(HexText(one, step.separator));
+  }
+  if (step.what == Step::kHex) {
+    list.AppendHex(bytes, step.separator);
+  } else {
+    bytes.insert(bytes.end(), step.width - 1, 0xEE);  // short of a line: left out
+    list.AppendHexLines(bytes, step.width, step.separator);
+  }
+  expected.insert(expected.end(), lines.begin(), lines.end());
+}
 
 TEST(LineList, AppendGetAndOutOfRange) {
   LineList list;
@@ -56,18 +110,91 @@ TEST(LineList, HexLinesRenderTheirBytes) {
   EXPECT_EQ(std::string(middle, 4), "1,2B");
 }
 
+// Enough lines for many storage blocks and several index blocks, with hex
+// lines among the text that each keep an index entry of their own.
 TEST(LineList, LinesSpanningBlocksSurviveIntact) {
   TempDir dir;
   LineList list;
   std::vector<std::string> expected;
-  for (int i = 0; i < 40000; ++i) {
-    expected.push_back(std::string(static_cast<std::size_t>(i % 97), static_cast<char>('a' + i % 26)) +
-                       std::to_string(i));
+  for (std::size_t i = 0; i < 500000; ++i) {
+    if (i % 10 == 5) {
+      Apply(HexLine(i % 4 + 1, i % 20 == 5 ? ',' : ' '), list, expected);
+      continue;
+    }
+    expected.push_back(std::string(i % 97, static_cast<char>('a' + i % 26)) + std::to_string(i));
     list.Append(expected.back());
   }
   EXPECT_EQ(Lines(list), expected);
   list.SaveToFile(dir.File("many.log"));
   EXPECT_EQ(ReadText(dir.File("many.log")), CrLfText(expected));
+}
+
+TEST(LineList, EqualWidthHexLinesFormRunsInMixedLists) {
+  struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"equal lines start a run and extend it", {HexLine(3), HexLine(3), HexLine(3), HexLine(3)}},
+      {"a text line breaks a run",
+       {HexLine(3), HexLine(3), TextLine(), HexLine(3), HexLine(3), TextLine()}},
+      {"a new width breaks a run", {HexLine(3), HexLine(3), HexLine(2), HexLine(3), HexLine(3)}},
+      {"a line of a new width starts the next run",
+       {HexLine(3), HexLine(3), HexLine(2), HexLine(2), HexLine(2)}},
+      {"a new separator breaks a run",
+       {HexLine(3), HexLine(3, ','), HexLine(3, ','), HexLine(3), TextLine()}},
+      {"empty hex lines stay apart",
+       {HexLine(0), HexLine(0), HexLine(1), HexLine(0), HexLine(1), HexLine(1)}},
+      {"lines at once continue single lines and the other way",
+       {HexLine(16, ','), HexLines(16, 3, ','), HexLine(16, ','), HexLine(5, ','),
+        HexLines(5, 2, ','), TextLine(), HexLines(5, 2, ','), HexLines(4, 1, ',')}},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    LineList list;
+    std::vector<std::string> expected;
+    for (const Step& step : c.steps) Apply(step, list, expected);
+    EXPECT_EQ(Lines(list), expected) << c.name;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(list.Length(static_cast<std::int64_t>(i)),
+                static_cast<std::int64_t>(expected[i].size()))
+          << c.name << ", line " << i;
+    list.SaveToFile(dir.File("mixed.log"));
+    EXPECT_EQ(ReadText(dir.File("mixed.log")), CrLfText(expected)) << c.name;
+  }
+}
+
+// Runs of 7-byte lines straddle the ends of storage blocks; text lines and
+// lines of another width break them now and then.
+TEST(LineList, HexRunsCrossBlockBoundaries) {
+  TempDir dir;
+  LineList list;
+  std::vector<std::string> expected;
+  while (expected.size() < 800000) {
+    std::size_t line = expected.size();
+    if (line % 100000 == 99999)
+      Apply(TextLine(), list, expected);
+    else if (line % 100000 == 50000)
+      Apply(HexLines(5, 1000), list, expected);
+    else
+      Apply(HexLine(7), list, expected);
+  }
+  EXPECT_EQ(Lines(list), expected);
+  char tail[32];
+  std::int64_t last = list.Count() - 1;
+  ASSERT_EQ(list.Read(last, 3, tail, sizeof tail), expected.back().size() - 3);
+  EXPECT_EQ(std::string(tail, expected.back().size() - 3), expected.back().substr(3));
+  list.SaveToFile(dir.File("runs.log"));
+  EXPECT_EQ(ReadText(dir.File("runs.log")), CrLfText(expected));
+}
+
+TEST(LineList, EqualWidthHexLinesTakeNoIndex) {
+  LineList list;
+  const std::uint8_t byte = 0xAB;
+  for (int i = 0; i < 2000000; ++i) list.AppendHex({&byte, 1}, ' ');
+  ASSERT_EQ(list.Count(), 2000000);
+  EXPECT_EQ(list.Get(1999999), "AB ");
+  // One byte a line, and no index entry beside it.
+  EXPECT_LT(list.MemoryUsed(), 3u * 2000000);
 }
 
 TEST(LineList, LoadSplitsAtCrLfLfAndCr) {
@@ -138,7 +265,8 @@ TEST(LineList, SaveThatCannotCreateRaisesWithThePath) {
   LineList list;
   list.Append("x");
   std::string in_missing_folder = dir.File("no/such/folder/out.log");
-  EXPECT_EQ(ErrorOf([&] { list.SaveToFile(in_missing_folder); }), "Cannot create file " + in_missing_folder);
+  EXPECT_EQ(ErrorOf([&] { list.SaveToFile(in_missing_folder); }),
+            "Cannot create file " + in_missing_folder);
   std::string folder = dir.File("taken.log");
   std::filesystem::create_directory(folder);
   EXPECT_EQ(ErrorOf([&] { list.SaveToFile(folder); }), "Cannot create file " + folder);
@@ -151,7 +279,8 @@ TEST(LineList, SaveThatFailsPartWayKeepsTheEarlierFile) {
   std::string path = dir.File("run1.log");
   WriteBytes(path, Hex("4F 4C 44"));  // "OLD"
   LineList list;
-  for (int i = 0; i < 100000; ++i) list.Append("a line of converted text, long enough to fill a disk");
+  for (int i = 0; i < 100000; ++i)
+    list.Append("a line of converted text, long enough to fill a disk");
 
   // A file size limit makes the write fail part-way, as a full disk would.
   struct rlimit previous;
@@ -214,6 +343,51 @@ TEST(LineList, CapacityRefusesLinesAndKeepsWhatWasThere) {
   list.Append("0123456789");
   EXPECT_EQ(ErrorOf([&] { list.Append(std::string(100, 'x')); }), "RichEdit line insertion error");
   EXPECT_EQ(Lines(list), std::vector<std::string>{"0123456789"});
+}
+
+// Whichever append the capacity stops, the lines before it stay as they
+// were, and the list goes on from there once it has room.
+TEST(LineList, ARefusedAppendChangesNothing) {
+  const std::vector<Step> steps = {TextLine(), HexLine(16), HexLine(16),    HexLine(16),
+                                   HexLine(4), TextLine(),  HexLines(4, 3), HexLine(4),
+                                   HexLine(0), HexLine(9),  HexLines(9, 2), TextLine()};
+  for (std::uint64_t capacity = 0; capacity < 250; ++capacity) {
+    LineList list;
+    list.SetCapacity(capacity);
+    std::vector<std::string> expected;
+    std::size_t done = 0;
+    try {
+      for (; done < steps.size(); ++done) Apply(steps[done], list, expected);
+    } catch (const AppError& error) {
+      EXPECT_STREQ(error.what(), "RichEdit line insertion error");
+    }
+    ASSERT_EQ(Lines(list), expected) << "capacity " << capacity;
+    list.SetCapacity(std::numeric_limits<std::uint64_t>::max());
+    for (; done < steps.size(); ++done) Apply(steps[done], list, expected);
+    ASSERT_EQ(Lines(list), expected) << "capacity " << capacity;
+  }
+}
+
+// The index addresses 256 GiB of storage; no capacity lets a list grow past
+// that. The lines are never read: the refusal comes before any copy.
+TEST(LineList, StorageBeyondWhatTheIndexAddressesIsRefused) {
+  LineList list;
+  list.SetCapacity(std::numeric_limits<std::uint64_t>::max());
+  list.Append("kept");
+  list.AppendHex(Hex("01 02"), ' ');
+  const std::uint64_t memory = list.MemoryUsed();
+  constexpr std::size_t kBeyond = std::size_t{1} << 38;
+  static const std::uint8_t bytes[1] = {};
+  std::string_view text(reinterpret_cast<const char*>(bytes), kBeyond);
+  std::span<const std::uint8_t> hex(bytes, kBeyond);
+  EXPECT_EQ(ErrorOf([&] { list.Append(text); }), "RichEdit line insertion error");
+  EXPECT_EQ(ErrorOf([&] { list.AppendHex(hex, ' '); }), "RichEdit line insertion error");
+  EXPECT_EQ(ErrorOf([&] { list.AppendHexLines(hex, 2, ' '); }), "RichEdit line insertion error");
+  EXPECT_EQ(ErrorOf([&] { list.AppendHexLines(hex.first(kBeyond - 8), 2, ' '); }),
+            "RichEdit line insertion error");
+  EXPECT_EQ(list.MemoryUsed(), memory);
+  list.AppendHex(Hex("03 04"), ' ');
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"kept", "01 02 ", "03 04 "}));
 }
 
 }  // namespace
