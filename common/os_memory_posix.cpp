@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -121,20 +122,10 @@ void FreeLarge(void* block, std::size_t size) {
   ::munmap(block, Rounded(size));
 }
 
-void* AllocateOnDemand(std::size_t size) {
-  void* block =
-      ::mmap(nullptr, Rounded(size), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (block == MAP_FAILED) return nullptr;
-#ifdef MADV_NOHUGEPAGE
-  // Where the system backs all memory by huge pages, a nearly empty block
-  // would still cost a whole one.
-  ::madvise(block, Rounded(size), MADV_NOHUGEPAGE);
-#endif
-  return block;
-}
+// Small blocks come from the heap, which reuses them without asking the
+// system again; their pages are touched only when used.
+void* AllocateOnDemand(std::size_t size) { return std::calloc(1, size); }
 
-void FreeOnDemand(void* block, std::size_t size) {
-  if (block) ::munmap(block, Rounded(size));
-}
+void FreeOnDemand(void* block, std::size_t) { std::free(block); }
 
 }  // namespace os_memory

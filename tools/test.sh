@@ -1,9 +1,32 @@
 #!/bin/bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test: the
+# suite, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
+# a short run of each fuzz target, and the Windows build of the core and the
+# command line with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh --tests
+export QT_QPA_PLATFORM=offscreen
+
+echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j 2
+
+echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DANEMCONV_SANITIZE=ON \
+  -DANEMCONV_BENCH=OFF > /dev/null
+cmake --build build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+  ctest --test-dir build-asan --output-on-failure -j 2
+
+echo "== fuzz targets, briefly"
+bash tools/fuzz.sh 15
+
+echo "== Windows build, tests under Wine"
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
+cmake --build build-win
+WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all ctest --test-dir build-win --output-on-failure
