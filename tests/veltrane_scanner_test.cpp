@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "common/app_error.h"
 #include "tools/sample_generator.h"
 #include "veltrane_test_support.h"
@@ -121,6 +124,35 @@ TEST(VeltraneScanner, AnOutputThatCannotBeCreatedRaisesAfterClosingTheInput) {
   EXPECT_EQ(state.RecordCount, 1);
   EXPECT_EQ(Lines(state.ReOutFile), With(kPolarHeader, {kPolarLine}));
 }
+
+#ifndef _WIN32
+// A folder that takes no new file: "Cannot create file" with the path, and
+// the input as it was. The folder is made read-only, or immutable where
+// read-only does not stop the user running the tests (root).
+TEST(VeltraneScanner, AnOutputInAReadOnlyFolderIsAnError) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("ro"));
+  std::string folder = dir.File("ro");
+  std::string path = folder + "/run1.dat";
+  WriteBytes(path, kPolar);
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  bool immutable = false;
+  if (std::FILE* probe = std::fopen((folder + "/probe").c_str(), "w")) {
+    std::fclose(probe);
+    std::filesystem::remove(folder + "/probe");
+    immutable = std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) == 0;
+    if (!immutable) GTEST_SKIP() << "no way to make a folder refuse new files here";
+  }
+  MainState state;
+  state.FileName = path;
+  TfrmVeltrane veltrane(state);
+  std::string error = ErrorOf([&] { veltrane.ConvertVeltraneFile(); });
+  if (immutable) std::system(("chattr -i '" + folder + "'").c_str());
+  EXPECT_EQ(error, "Cannot create file " + folder + "/run1.log");
+  EXPECT_EQ(ReadText(path), std::string(kPolar.begin(), kPolar.end()));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/run1.log"));
+}
+#endif
 
 // A view that is full refuses the line with its error, which ends the
 // conversion: the file is closed and no ".log" replaces the earlier one.
