@@ -39,7 +39,7 @@ void VeltraneConversion(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(options.size));
   state.counters["records"] = main.RecordCount;
-  std::filesystem::remove_all(SampleDir());
+  std::filesystem::remove(path);
 }
 BENCHMARK(VeltraneConversion)->Arg(16)->Unit(benchmark::kMillisecond);
 

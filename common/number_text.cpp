@@ -22,22 +22,6 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-char* AppendPair(char* out, std::uint32_t value) {
-  std::memcpy(out, &kDigitPairs[2 * value], 2);
-  return out + 2;
-}
-
-// 0 to 999 without leading zeros.
-char* AppendBelowThousand(char* out, std::uint32_t value) {
-  if (value >= 100) {
-    *out++ = static_cast<char>('0' + value / 100);
-    return AppendPair(out, value % 100);
-  }
-  if (value >= 10) return AppendPair(out, value);
-  *out = static_cast<char>('0' + value);
-  return out + 1;
-}
-
 constexpr std::uint64_t kPowersOfTen[] = {1ull,
                                           10ull,
                                           100ull,
@@ -123,20 +107,6 @@ char* AppendDecimal(char* out, std::uint16_t value) {
 char* AppendPicture(char* out, std::int64_t units, int decimals) {
   std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   if (units < 0) *out++ = '-';
-  // The sizes every 16-bit field takes, without a division by a variable.
-  if (decimals == 2 && magnitude < 100000) {
-    auto value = static_cast<std::uint32_t>(magnitude);
-    out = AppendBelowThousand(out, value / 100);
-    *out++ = '.';
-    return AppendPair(out, value % 100);
-  }
-  if (decimals == 4 && magnitude < 10000000) {
-    auto value = static_cast<std::uint32_t>(magnitude);
-    out = AppendBelowThousand(out, value / 10000);
-    *out++ = '.';
-    out = AppendPair(out, value % 10000 / 100);
-    return AppendPair(out, value % 100);
-  }
   std::uint64_t power = kPowersOfTen[decimals];
   out = std::to_chars(out, out + 20, magnitude / power).ptr;
   if (decimals == 0) return out;
