@@ -41,6 +41,17 @@ class InputFile {
     return ReadSlow(out, count);
   }
 
+  // The `count` bytes at the position, without moving it: a pointer into
+  // the read-ahead window, valid until the next read or peek. Null when
+  // fewer than `count` bytes can be read there (end of file, a failure);
+  // `count` is at most 4096.
+  const std::uint8_t* Peek(std::int64_t count) {
+    if (position_ >= window_start_ && position_ + count <= window_start_ + window_size_) {
+      return reinterpret_cast<const std::uint8_t*>(window_.get() + (position_ - window_start_));
+    }
+    return PeekSlow(count);
+  }
+
   // Moves the position; returns the new position, or -1 (position unchanged)
   // for an invalid handle or a position before the start of the file.
   std::int64_t Seek(std::int64_t offset, Origin origin) {
@@ -63,6 +74,8 @@ class InputFile {
   static constexpr std::int64_t kSmallestWindow = 4096;
 
   std::int64_t ReadSlow(void* out, std::int64_t count);
+  const std::uint8_t* PeekSlow(std::int64_t count);
+  void EnsureWindow();
 
   os_file::Handle handle_ = os_file::kInvalidHandle;
   std::unique_ptr<char[]> window_;

@@ -28,6 +28,22 @@ TEST(InputFile, ReadsSeeksAndReportsTheEnd) {
 
   EXPECT_EQ(file.Seek(-1, InputFile::Origin::kStart), -1);
   EXPECT_EQ(file.Position(), (1 << 20) - 4);
+
+  // A peek shows the bytes at the position, across the window too, and
+  // leaves the position where it was.
+  ASSERT_EQ(file.Seek((2 << 20) - 7, InputFile::Origin::kStart), (2 << 20) - 7);
+  const std::uint8_t* seen = file.Peek(23);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(0, std::memcmp(seen, bytes.data() + (2 << 20) - 7, 23));
+  EXPECT_EQ(file.Position(), (2 << 20) - 7);
+  ASSERT_EQ(file.Read(buffer, 4), 4);
+  EXPECT_EQ(buffer[3], bytes[(2 << 20) - 4]);
+  ASSERT_EQ(file.Seek(static_cast<std::int64_t>(bytes.size()) - 22, InputFile::Origin::kStart),
+            static_cast<std::int64_t>(bytes.size()) - 22);
+  EXPECT_EQ(file.Peek(23), nullptr);
+  seen = file.Peek(22);
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen[21], bytes.back());
   ASSERT_EQ(file.Seek(static_cast<std::int64_t>(bytes.size()) - 3, InputFile::Origin::kStart),
             static_cast<std::int64_t>(bytes.size()) - 3);
   EXPECT_EQ(file.Read(buffer, 13), 3);

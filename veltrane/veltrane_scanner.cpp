@@ -97,21 +97,24 @@ bool TfrmVeltrane::ReadUvwAnalogueMessage() { return ReadMessage<kLongLength, kU
 
 template <int Length, std::uint16_t Kind_>
 bool TfrmVeltrane::ReadMessage() {
-  std::uint8_t bytes[Length];
-  std::int64_t got = FileHandle.Read(bytes, Length);
-  if (got != Length) {
-    // A 23-byte attempt that runs short only means that no 23-byte message
-    // starts here: the position goes back and the scan moves on, so a
-    // 13-byte message among the last 22 bytes is still found. A short
-    // 13-byte attempt, or a failed read, ends the data.
-    if (Length == kLongLength && got >= kShortLength) {
-      FileHandle.Seek(-got, InputFile::Origin::kCurrent);
+  // The bytes are looked at where they lie in the read-ahead window; the
+  // position does not move.
+  const std::uint8_t* bytes = FileHandle.Peek(Length);
+  std::uint8_t copy[Length];
+  if (bytes == nullptr) {
+    // Near the end, or after a failed read: read, then step back.
+    std::int64_t got = FileHandle.Read(copy, Length);
+    if (got > 0) FileHandle.Seek(-got, InputFile::Origin::kCurrent);
+    if (got != Length) {
+      // A 23-byte attempt with at least 13 bytes left only means that no
+      // 23-byte message starts here: the scan moves on, so a 13-byte
+      // message among the last 22 bytes is still found. Anything shorter,
+      // or a failed read, ends the data.
+      if (!(Length == kLongLength && got >= kShortLength)) EndOfData = true;
       return false;
     }
-    EndOfData = true;
-    return false;
+    bytes = copy;
   }
-  FileHandle.Seek(-Length, InputFile::Origin::kCurrent);
   MessageLength = Length;
   Kind = Word(bytes, 0);
   ChecksumByte = bytes[Length - 1];
