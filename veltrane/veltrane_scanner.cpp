@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "common/output_path.h"
 #include "veltrane/veltrane.h"
 
@@ -9,7 +11,9 @@ constexpr std::uint16_t kPolarAnalogueKind = 0xB3B3;
 constexpr std::uint16_t kUvwAnalogueKind = 0xB4B4;
 constexpr int kShortLength = 13;
 constexpr int kLongLength = 23;
-constexpr std::int64_t kDumpChunk = 16 * 4096;
+// Reads of this size go straight from the file to the buffer, past the
+// read-ahead window.
+constexpr std::int64_t kDumpChunk = 1 << 20;
 
 // Little-endian 16-bit field at `offset`.
 std::uint16_t Word(const std::uint8_t* bytes, int offset) {
@@ -65,7 +69,8 @@ void TfrmVeltrane::ConvertVeltraneFile() {
 void TfrmVeltrane::DumpVeltraneInput() {
   // Reading many lines at once gives the lines that reading one byte at a
   // time would: full lines of 16 bytes, then one of the 0 to 15 left.
-  std::uint8_t bytes[kDumpChunk];
+  auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kDumpChunk);
+  std::uint8_t* bytes = chunk.get();
   for (;;) {
     std::int64_t got = FileHandle.Read(bytes, kDumpChunk);
     if (got < 0) got = 0;
