@@ -15,9 +15,9 @@ file="$work/sample.dat"
 "$build/anemconv-gen" "$type" --size $((size_mb * 1000000)) --seed 42 "$file" > /dev/null
 cat "$file" > /dev/null  # both runs start from a warm page cache
 
-best() {  # best of three wall-clock times, and the peak memory in KiB
+best() {  # best of five wall-clock times, and the peak memory in KiB
   local best_time="" peak=0
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" > /dev/null
     read -r seconds kib < "$work/time.txt"
     if [ -z "$best_time" ] || awk "BEGIN{exit !($seconds < $best_time)}"; then best_time=$seconds; fi
