@@ -55,6 +55,33 @@ class LineList {
     AppendSlow(line);
   }
 
+  // Appends one line of at most `max_size` characters that `write(out)`
+  // writes at `out`, returning the end of what it wrote. The same as
+  // Append of that text, without a copy where the line fits as it is.
+  template <class Write>
+  void AppendWritten(std::size_t max_size, Write write) {
+    if (indexed_tail_ && max_size + 2 <= room_ && index_room_ > 0 &&
+        size_ + max_size + 2 + static_cast<std::uint64_t>(entries_ + 1) * kEntrySize <= capacity_) {
+      char* end = write(write_);
+      std::size_t size = static_cast<std::size_t>(end - write_);
+      end[0] = '\r';
+      end[1] = '\n';
+      write_ += size + 2;
+      room_ -= size + 2;
+      size_ += size + 2;
+      PutEntry(index_write_, size_);
+      index_write_ += kEntrySize;
+      --index_room_;
+      ++entries_;
+      ++count_;
+      ++segments_.back().count;
+      return;
+    }
+    std::string line(max_size, '\0');
+    line.resize(static_cast<std::size_t>(write(line.data()) - line.data()));
+    AppendSlow(line);
+  }
+
   // Appends one line rendered as two upper-case hex digits and `separator`
   // per byte ("1A,2B," or "1A 2B ").
   void AppendHex(std::span<const std::uint8_t> bytes, char separator);

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #endif
 
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
@@ -15,15 +16,27 @@
 
 namespace {
 
-// One append to a list: a text line, a hex line, or many hex lines at once.
+// One append to a list: a text line, a text line written in place, a hex
+// line, or many hex lines at once.
 struct Step {
-  enum What { kText, kHex, kHexLines } what;
+  enum What { kText, kWritten, kHex, kHexLines } what;
   std::size_t width;
   char separator;
   std::size_t lines;
 };
 
 Step TextLine() { return {Step::kText, 0, ' ', 1}; }
+Step WrittenLine() { return {Step::kWritten, 0, ' ', 1}; }
+
+// Appends `text` in place, the way the number writers do it: storing a few
+// bytes past the end of the text, which must not become part of the line.
+void AppendInPlace(LineList& list, const std::string& text) {
+  list.AppendWritten(text.size() + 8, [&](char* out) {
+    std::memcpy(out, text.data(), text.size());
+    std::memcpy(out + text.size(), "\r\n#####", 8);
+    return out + text.size();
+  });
+}
 Step HexLine(std::size_t width, char separator = ' ') { return {Step::kHex, width, separator, 1}; }
 Step HexLines(std::size_t width, std::size_t lines, char separator = ' ') {
   return {Step::kHexLines, width, separator, lines};
@@ -49,6 +62,12 @@ void Apply(const Step& step, LineList& list, std::vector<std::string>& expected)
   if (step.what == Step::kText) {
     std::string text = "text " + std::to_string(line);
     list.Append(text);
+    expected.push_back(text);
+    return;
+  }
+  if (step.what == Step::kWritten) {
+    std::string text = "written " + std::to_string(line);
+    AppendInPlace(list, text);
     expected.push_back(text);
     return;
   }
@@ -122,7 +141,10 @@ TEST(LineList, LinesSpanningBlocksSurviveIntact) {
       continue;
     }
     expected.push_back(std::string(i % 97, static_cast<char>('a' + i % 26)) + std::to_string(i));
-    list.Append(expected.back());
+    if (i % 2 == 0)
+      list.Append(expected.back());
+    else
+      AppendInPlace(list, expected.back());
   }
   EXPECT_EQ(Lines(list), expected);
   list.SaveToFile(dir.File("many.log"));
@@ -310,7 +332,11 @@ TEST(LineList, BackgroundSaveMatchesAPlainSave) {
     list.Append("before the save began");
     list.BeginSave(streamed);
     for (int i = 0; i < 600000; ++i) {
-      list.Append("line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 31), '*'));
+      std::string line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 31), '*');
+      if (i % 3 == 0)
+        AppendInPlace(list, line);
+      else
+        list.Append(line);
       if (with_hex && i == 300000) list.AppendHex(Hex("BA BA 01"), ' ');
     }
     EXPECT_FALSE(std::filesystem::exists(streamed));
@@ -348,9 +374,10 @@ TEST(LineList, CapacityRefusesLinesAndKeepsWhatWasThere) {
 // Whichever append the capacity stops, the lines before it stay as they
 // were, and the list goes on from there once it has room.
 TEST(LineList, ARefusedAppendChangesNothing) {
-  const std::vector<Step> steps = {TextLine(), HexLine(16), HexLine(16),    HexLine(16),
-                                   HexLine(4), TextLine(),  HexLines(4, 3), HexLine(4),
-                                   HexLine(0), HexLine(9),  HexLines(9, 2), TextLine()};
+  const std::vector<Step> steps = {TextLine(),  HexLine(16), HexLine(16),    HexLine(16),
+                                   HexLine(4),  TextLine(),  HexLines(4, 3), HexLine(4),
+                                   HexLine(0),  HexLine(9),  HexLines(9, 2), TextLine(),
+                                   WrittenLine(), WrittenLine()};
   for (std::uint64_t capacity = 0; capacity < 250; ++capacity) {
     LineList list;
     list.SetCapacity(capacity);

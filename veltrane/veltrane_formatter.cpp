@@ -27,32 +27,35 @@ char* Analogue(char* out, std::int16_t raw) {
 }  // namespace
 
 void TfrmVeltrane::FormatVeltraneRecord() {
-  char line[128];  // the longest line has 66 characters; the rest is room to spare
-  char* out = AppendHex(line, Status, 4);
-  *out++ = ',';
   const bool polar = Kind == 0xB1B1 || Kind == 0xB3B3;
   const bool analogue = Kind == 0xB3B3 || Kind == 0xB4B4;
-  if (polar) {
-    out = AppendDecimal(out, Dir);
-    *out++ = ',';
-    out = Hundredths(out, Mag);
-  } else {
-    out = Hundredths(out, U);
-    out = Hundredths(out, V);
-  }
-  out = Hundredths(out, W);
-  out = Hundredths(out, Sos);
-  if (analogue) {
-    out = Analogue(out, An1);
-    out = Analogue(out, An2);
-    out = Analogue(out, An3);
-    out = Analogue(out, An4);
-    out = Hundredths(out, Prt);
-  }
   if (HeaderPending) {
     main_.ReOutFile.Append(polar ? (analogue ? kPolarAnalogueHeader : kPolarHeader)
                                  : (analogue ? kUvwAnalogueHeader : kUvwHeader));
     HeaderPending = false;
   }
-  main_.ReOutFile.Append(std::string_view(line, static_cast<std::size_t>(out - line)));
+  // The longest line has 66 characters; the number writers may store up to
+  // 8 bytes at a time, a little past the end of what they write.
+  main_.ReOutFile.AppendWritten(80, [&](char* out) {
+    out = AppendHex(out, Status, 4);
+    *out++ = ',';
+    if (polar) {
+      out = AppendDecimal(out, Dir);
+      *out++ = ',';
+      out = Hundredths(out, Mag);
+    } else {
+      out = Hundredths(out, U);
+      out = Hundredths(out, V);
+    }
+    out = Hundredths(out, W);
+    out = Hundredths(out, Sos);
+    if (analogue) {
+      out = Analogue(out, An1);
+      out = Analogue(out, An2);
+      out = Analogue(out, An3);
+      out = Analogue(out, An4);
+      out = Hundredths(out, Prt);
+    }
+    return out;
+  });
 }
