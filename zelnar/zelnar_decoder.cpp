@@ -191,29 +191,29 @@ void ZelnarDecoder::AddColumn(int offset, ZelnarTextForm form, std::string_view 
 }
 
 void ZelnarDecoder::Decode(MainState& main, const std::uint8_t* payload) const {
-  char line[kLineCapacity];
-  char* out = StatusByte(line, payload[0]);
-  out = StatusByte(out, payload[1]);
-  for (std::size_t i = 0; i < column_count_; ++i) {
-    const Column& column = columns_[i];
-    // Every field is big-endian: the byte at the lower offset is the high one.
-    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
-    if (column.missing_length != 0 && raw == ZelnarMissingValue) {
-      std::memcpy(out, column.missing, sizeof column.missing);
-      out += column.missing_length;
-    } else {
-      out = FormText(out, column.form, raw, analogue_texts_);
-    }
-    std::memcpy(out, column.separator, sizeof column.separator);
-    out += column.separator_length;
-  }
-
   main.ZelnarHeaderLine.assign(header_);
   if (main.ZelnarHeaderPending) {
     main.ReOutFile.Append(main.ZelnarHeaderLine);
     main.ZelnarHeaderPending = false;
   }
-  main.ReOutFile.Append(std::string_view(line, static_cast<std::size_t>(out - line)));
+  main.ReOutFile.AppendWritten(kLineCapacity, [&](char* line) {
+    char* out = StatusByte(line, payload[0]);
+    out = StatusByte(out, payload[1]);
+    for (std::size_t i = 0; i < column_count_; ++i) {
+      const Column& column = columns_[i];
+      // Every field is big-endian: the byte at the lower offset is the high one.
+      auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+      if (column.missing_length != 0 && raw == ZelnarMissingValue) {
+        std::memcpy(out, column.missing, sizeof column.missing);
+        out += column.missing_length;
+      } else {
+        out = FormText(out, column.form, raw, analogue_texts_);
+      }
+      std::memcpy(out, column.separator, sizeof column.separator);
+      out += column.separator_length;
+    }
+    return out;
+  });
   ++main.RecordCount;
 }
 
