@@ -55,9 +55,10 @@ class LineList {
     AppendSlow(line);
   }
 
-  // Appends one line of at most `max_size` characters that `write(out)`
-  // writes at `out`, returning the end of what it wrote. The same as
-  // Append of that text, without a copy where the line fits as it is.
+  // Appends the line that `write(out)` writes at `out`; it returns the end
+  // of the line and may store up to `max_size` bytes, scratch past that end
+  // included. The same as Append of that text, without a copy where the
+  // line fits in place.
   template <class Write>
   void AppendWritten(std::size_t max_size, Write write) {
     if (indexed_tail_ && max_size + 2 <= room_ && index_room_ > 0 &&
