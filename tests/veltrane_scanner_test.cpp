@@ -54,6 +54,12 @@ TEST(VeltraneScanner, FindsTheMessagesOfAFile) {
        With(kUvwHeader, {kUvwLine})},
       {"a polar analogue message is found with nothing after it", kPolarAnalogue,
        With("STATUS,DIR,MAG,W,SOS,AN1,AN2,AN3,AN4,PRT", {kPolarAnalogueLine})},
+      // The file is read ahead a megabyte at a time; messages that run over
+      // the edge of what was read are found whole.
+      {"messages across the edges of the read-ahead",
+       Concat({std::vector<std::uint8_t>((1 << 20) - 7, 0), kPolarAnalogue,
+               std::vector<std::uint8_t>((1 << 20) - 30, 0), kUvw, kPolar}),
+       With("STATUS,DIR,MAG,W,SOS,AN1,AN2,AN3,AN4,PRT", {kPolarAnalogueLine, kUvwLine, kPolarLine})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,7 +194,7 @@ TEST(VeltraneScanner, AnInputNamedLogIsNeverOverwritten) {
 
 TEST(VeltraneScanner, GeneratedFileGivesOneLinePerValidMessage) {
   VeltraneSampleOptions options;
-  options.size = 200000;
+  options.size = 3000000;  // several read-ahead windows
   options.seed = 7;
   SampleSummary summary;
   std::vector<std::uint8_t> bytes = VeltraneSample(options, &summary);
