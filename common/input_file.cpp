@@ -38,7 +38,6 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
     position_ += got;
     return got;
   }
-  EnsureWindow();
   while (done < count) {
     std::int64_t offset = position_ - window_start_;
     if (position_ >= window_start_ && offset < window_size_) {
@@ -48,9 +47,7 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
       position_ += take;
       continue;
     }
-    std::int64_t got = os_file::ReadAt(handle_, position_, window_.get(), window_capacity_);
-    window_start_ = position_;
-    window_size_ = got < 0 ? 0 : got;
+    std::int64_t got = FillWindow();
     if (got < 0) return done > 0 ? done : -1;
     if (got == 0) break;
   }
@@ -59,19 +56,21 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
 
 const std::uint8_t* InputFile::PeekSlow(std::int64_t count) {
   if (!IsOpen() || count < 0 || count > kSmallestWindow) return nullptr;
-  EnsureWindow();
-  std::int64_t got = os_file::ReadAt(handle_, position_, window_.get(), window_capacity_);
-  window_start_ = position_;
-  window_size_ = got < 0 ? 0 : got;
+  FillWindow();
   if (window_size_ < count) return nullptr;
   return reinterpret_cast<const std::uint8_t*>(window_.get());
 }
 
-void InputFile::EnsureWindow() {
-  if (window_) return;
-  // A small file needs no more than its size; a file that grows while it
-  // is read still reads right, in more steps.
-  std::int64_t size = os_file::Size(handle_);
-  window_capacity_ = size < 0 ? kWindowSize : std::clamp(size, kSmallestWindow, kWindowSize);
-  window_ = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(window_capacity_));
+std::int64_t InputFile::FillWindow() {
+  if (!window_) {
+    // A small file needs no more than its size; a file that grows while it
+    // is read still reads right, in more steps.
+    std::int64_t size = os_file::Size(handle_);
+    window_capacity_ = size < 0 ? kWindowSize : std::clamp(size, kSmallestWindow, kWindowSize);
+    window_ = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(window_capacity_));
+  }
+  std::int64_t got = os_file::ReadAt(handle_, position_, window_.get(), window_capacity_);
+  window_start_ = position_;
+  window_size_ = got < 0 ? 0 : got;
+  return got;
 }

@@ -75,7 +75,9 @@ class InputFile {
 
   std::int64_t ReadSlow(void* out, std::int64_t count);
   const std::uint8_t* PeekSlow(std::int64_t count);
-  void EnsureWindow();
+  // Reads the window full from the position on; returns what the read
+  // returned (-1 on failure, the window then empty).
+  std::int64_t FillWindow();
 
   os_file::Handle handle_ = os_file::kInvalidHandle;
   std::unique_ptr<char[]> window_;

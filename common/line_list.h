@@ -35,21 +35,9 @@ class LineList {
 
   // Appends one line (without its line end).
   void Append(std::string_view line) {
-    std::size_t size = line.size();
-    if (indexed_tail_ && size + 2 <= room_ && index_room_ > 0 &&
-        size_ + size + 2 + static_cast<std::uint64_t>(entries_ + 1) * kEntrySize <= capacity_) {
-      std::memcpy(write_, line.data(), size);
-      write_[size] = '\r';
-      write_[size + 1] = '\n';
-      write_ += size + 2;
-      room_ -= size + 2;
-      size_ += size + 2;
-      PutEntry(index_write_, size_);
-      index_write_ += kEntrySize;
-      --index_room_;
-      ++entries_;
-      ++count_;
-      ++segments_.back().count;
+    if (FitsInPlace(line.size())) {
+      std::memcpy(write_, line.data(), line.size());
+      EndLineInPlace(line.size());
       return;
     }
     AppendSlow(line);
@@ -61,21 +49,8 @@ class LineList {
   // line fits in place.
   template <class Write>
   void AppendWritten(std::size_t max_size, Write write) {
-    if (indexed_tail_ && max_size + 2 <= room_ && index_room_ > 0 &&
-        size_ + max_size + 2 + static_cast<std::uint64_t>(entries_ + 1) * kEntrySize <= capacity_) {
-      char* end = write(write_);
-      std::size_t size = static_cast<std::size_t>(end - write_);
-      end[0] = '\r';
-      end[1] = '\n';
-      write_ += size + 2;
-      room_ -= size + 2;
-      size_ += size + 2;
-      PutEntry(index_write_, size_);
-      index_write_ += kEntrySize;
-      --index_room_;
-      ++entries_;
-      ++count_;
-      ++segments_.back().count;
+    if (FitsInPlace(max_size)) {
+      EndLineInPlace(static_cast<std::size_t>(write(write_) - write_));
       return;
     }
     std::string line(max_size, '\0');
@@ -163,6 +138,27 @@ class LineList {
   class Block;
   class BackgroundSave;
 
+  // True when a text line of `size` characters, its CR LF and its index
+  // entry fit in the free parts of the last blocks and in the capacity.
+  bool FitsInPlace(std::size_t size) const {
+    return indexed_tail_ && size + 2 <= room_ && index_room_ > 0 &&
+           size_ + size + 2 + static_cast<std::uint64_t>(entries_ + 1) * kEntrySize <= capacity_;
+  }
+  // Completes the text line of `size` characters written at the free part
+  // of the last block: its CR LF, its index entry and the counts.
+  void EndLineInPlace(std::size_t size) {
+    write_[size] = '\r';
+    write_[size + 1] = '\n';
+    write_ += size + 2;
+    room_ -= size + 2;
+    size_ += size + 2;
+    PutEntry(index_write_, size_);
+    index_write_ += kEntrySize;
+    --index_room_;
+    ++entries_;
+    ++count_;
+    ++segments_.back().count;
+  }
   void AppendSlow(std::string_view line);
   void Reserve(std::uint64_t bytes, std::int64_t entries);
   void Store(const void* data, std::size_t size);
