@@ -15,7 +15,8 @@ namespace {
 
 std::string SampleDir() {
   static const std::string dir = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "anemconv-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "anemconv-bench-XXXXXX").string();
     return std::string(::mkdtemp(pattern.data()));
   }();
   return dir;

@@ -1,7 +1,8 @@
 #include "cli/cli_options.h"
 
 const char kUsage[] =
-    "Usage: anemconv-cli [--type unknown|zelnar|veltrane] [--print-input] [--print-output] FILE...\n"
+    "Usage: anemconv-cli [--type unknown|zelnar|veltrane] [--print-input] [--print-output] "
+    "FILE...\n"
     "\n"
     "Converts each anemometer data FILE to comma-separated text, saved beside it\n"
     "under the same name with its last four characters replaced by \".log\".\n"
@@ -20,10 +21,14 @@ const char kUsage[] =
 namespace {
 
 bool ParseType(const std::string& text, AnemometerType& type) {
-  if (text == "unknown") type = AnemometerType::kUnknown;
-  else if (text == "zelnar") type = AnemometerType::kZelnar;
-  else if (text == "veltrane") type = AnemometerType::kVeltrane;
-  else return false;
+  if (text == "unknown")
+    type = AnemometerType::kUnknown;
+  else if (text == "zelnar")
+    type = AnemometerType::kZelnar;
+  else if (text == "veltrane")
+    type = AnemometerType::kVeltrane;
+  else
+    return false;
   return true;
 }
 

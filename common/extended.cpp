@@ -33,7 +33,8 @@ Extended Round128(bool negative, U128 value, int exponent) {
 Extended ExtendedFromInt(std::int64_t value) {
   if (value == 0) return {};
   bool negative = value < 0;
-  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   int shift = std::countl_zero(magnitude);
   return {negative, magnitude << shift, -shift};
 }

@@ -30,7 +30,8 @@ FileReplacer::~FileReplacer() {
 }
 
 void FileReplacer::Discard() {
-  if (handle_ != os_file::kInvalidHandle) os_file::Close(std::exchange(handle_, os_file::kInvalidHandle));
+  if (handle_ != os_file::kInvalidHandle)
+    os_file::Close(std::exchange(handle_, os_file::kInvalidHandle));
   if (!partial_.empty()) os_file::Remove(std::exchange(partial_, std::string()));
 }
 

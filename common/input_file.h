@@ -34,7 +34,8 @@ class InputFile {
   std::int64_t Read(void* out, std::int64_t count) {
     if (count >= 0 && position_ >= window_start_ &&
         position_ + count <= window_start_ + window_size_) {
-      std::memcpy(out, window_.get() + (position_ - window_start_), static_cast<std::size_t>(count));
+      std::memcpy(out, window_.get() + (position_ - window_start_),
+                  static_cast<std::size_t>(count));
       position_ += count;
       return count;
     }

@@ -105,7 +105,8 @@ char* AppendDecimal(char* out, std::uint16_t value) {
 }
 
 char* AppendPicture(char* out, std::int64_t units, int decimals) {
-  std::uint64_t magnitude = units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  std::uint64_t magnitude =
+      units < 0 ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   if (units < 0) *out++ = '-';
   std::uint64_t power = kPowersOfTen[decimals];
   out = std::to_chars(out, out + 20, magnitude / power).ptr;

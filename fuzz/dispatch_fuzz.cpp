@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(state.ReInFile.Count() >= dump_lines);
   std::string first_line = state.ReOutFile.Get(0);
   bool veltrane_found = first_line.rfind("STATUS,", 0) == 0;
-  if (veltrane_found) FUZZ_CHECK(state.ReInFile.Count() == dump_lines);
-  else FUZZ_CHECK(state.ReInFile.Count() == dump_lines + records);
+  if (veltrane_found)
+    FUZZ_CHECK(state.ReInFile.Count() == dump_lines);
+  else
+    FUZZ_CHECK(state.ReInFile.Count() == dump_lines + records);
   FUZZ_CHECK(state.ReOutFile.Count() == (records == 0 ? 0 : records + 1));
   // No error can arise over these files, so no empty box.
   FUZZ_CHECK(ui.boxes.size() == 1);

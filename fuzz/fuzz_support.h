@@ -21,12 +21,12 @@ inline std::string PutInput(const std::uint8_t* data, std::size_t size) {
 }
 
 // Stops the run with a message when a property does not hold.
-#define FUZZ_CHECK(condition)                                                                  \
-  do {                                                                                         \
-    if (!(condition)) {                                                                        \
+#define FUZZ_CHECK(condition)                                                                \
+  do {                                                                                       \
+    if (!(condition)) {                                                                      \
       std::fprintf(stderr, "property failed: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-      std::abort();                                                                            \
-    }                                                                                          \
+      std::abort();                                                                          \
+    }                                                                                        \
   } while (false)
 
 // Lines joined with CR LF after each, as the saved file holds them.

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line7 = lines.Get(7);
   for (std::size_t input = 0; input < 6; ++input) {
     std::size_t at = 6 + input;
-    bool enabled = (at < line8.size() && line8[at] == 'E') || (at < line7.size() && line7[at] == 'E');
+    bool enabled =
+        (at < line8.size() && line8[at] == 'E') || (at < line7.size() && line7[at] == 'E');
     FUZZ_CHECK(settings.AnalogueEnabled[input] == enabled);
   }
   FUZZ_CHECK(ReadZelnarSettings(lines) == settings);

@@ -47,11 +47,13 @@ TEST(Extended, ProductsMatchNativeExtendedForEveryRawValue) {
   volatile long double native_six_point_one = 6.1;
   for (int raw = -32768; raw <= 65535; ++raw) {
     long double value = raw;
-    ExpectSame(FromNative(value * native_hundredth), ExtendedMultiply(ExtendedFromInt(raw), hundredth), raw);
+    ExpectSame(FromNative(value * native_hundredth),
+               ExtendedMultiply(ExtendedFromInt(raw), hundredth), raw);
     long double product = value * native_six_point_one;
-    ExpectSame(FromNative(product * native_ten_thousandth),
-               ExtendedMultiply(ExtendedMultiply(ExtendedFromInt(raw), six_point_one), ten_thousandth),
-               raw);
+    ExpectSame(
+        FromNative(product * native_ten_thousandth),
+        ExtendedMultiply(ExtendedMultiply(ExtendedFromInt(raw), six_point_one), ten_thousandth),
+        raw);
   }
 #else
   GTEST_SKIP() << "no native 80-bit long double to compare with";

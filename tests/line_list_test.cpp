@@ -332,7 +332,8 @@ TEST(LineList, BackgroundSaveMatchesAPlainSave) {
     list.Append("before the save began");
     list.BeginSave(streamed);
     for (int i = 0; i < 600000; ++i) {
-      std::string line = "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 31), '*');
+      std::string line =
+          "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 31), '*');
       if (i % 3 == 0)
         AppendInPlace(list, line);
       else
@@ -368,7 +369,8 @@ TEST(LineList, CapacityRefusesLinesAndKeepsWhatWasThere) {
   list.SetCapacity(64);
   list.Append("0123456789");
   EXPECT_EQ(ErrorOf([&] { list.Append(std::string(100, 'x')); }), "RichEdit line insertion error");
-  EXPECT_EQ(ErrorOf([&] { AppendInPlace(list, std::string(48, 'y')); }), "RichEdit line insertion error");
+  EXPECT_EQ(ErrorOf([&] { AppendInPlace(list, std::string(48, 'y')); }),
+            "RichEdit line insertion error");
   EXPECT_EQ(Lines(list), std::vector<std::string>{"0123456789"});
   // A line written in place is measured by what it wrote, not by the room
   // it asked for: 12 + 5 bytes before, 42 + 5 for this one, 64 in all.
@@ -379,10 +381,10 @@ TEST(LineList, CapacityRefusesLinesAndKeepsWhatWasThere) {
 // Whichever append the capacity stops, the lines before it stay as they
 // were, and the list goes on from there once it has room.
 TEST(LineList, ARefusedAppendChangesNothing) {
-  const std::vector<Step> steps = {TextLine(),  HexLine(16), HexLine(16),    HexLine(16),
-                                   HexLine(4),  TextLine(),  HexLines(4, 3), HexLine(4),
-                                   HexLine(0),  HexLine(9),  HexLines(9, 2), WrittenLine(),
-                                   TextLine(),  WrittenLine()};
+  const std::vector<Step> steps = {TextLine(), HexLine(16),  HexLine(16),    HexLine(16),
+                                   HexLine(4), TextLine(),   HexLines(4, 3), HexLine(4),
+                                   HexLine(0), HexLine(9),   HexLines(9, 2), WrittenLine(),
+                                   TextLine(), WrittenLine()};
   for (std::uint64_t capacity = 0; capacity < 250; ++capacity) {
     LineList list;
     list.SetCapacity(capacity);

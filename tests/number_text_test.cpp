@@ -30,7 +30,7 @@ TEST(NumberText, Hex) {
     std::uint64_t value;
     int digits;
     const char* text;
-  } cases[] = {{0, 4, "0000"}, {0xA, 4, "000A"}, {0x1A2B, 4, "1A2B"}, {0xFFFF, 4, "FFFF"},
+  } cases[] = {{0, 4, "0000"},  {0xA, 4, "000A"}, {0x1A2B, 4, "1A2B"},   {0xFFFF, 4, "FFFF"},
                {0xA5, 2, "A5"}, {0, 2, "00"},     {0x12345, 2, "12345"}, {0, 0, "0"}};
   for (const auto& c : cases)
     EXPECT_EQ(Text([&](char* out) { return AppendHex(out, c.value, c.digits); }), c.text);
@@ -50,10 +50,10 @@ TEST(NumberText, Pictures) {
     std::int64_t units;
     int decimals;
     const char* text;
-  } cases[] = {{0, 2, "0.00"},          {1, 2, "0.01"},       {-1, 2, "-0.01"},
-               {-12, 2, "-0.12"},       {34321, 2, "343.21"}, {65535, 2, "655.35"},
-               {-32768, 2, "-327.68"},  {0, 4, "0.0000"},     {2, 4, "0.0002"},
-               {-65536, 4, "-6.5536"},  {65534, 4, "6.5534"}, {25000, 4, "2.5000"}};
+  } cases[] = {{0, 2, "0.00"},         {1, 2, "0.01"},       {-1, 2, "-0.01"},
+               {-12, 2, "-0.12"},      {34321, 2, "343.21"}, {65535, 2, "655.35"},
+               {-32768, 2, "-327.68"}, {0, 4, "0.0000"},     {2, 4, "0.0002"},
+               {-65536, 4, "-6.5536"}, {65534, 4, "6.5534"}, {25000, 4, "2.5000"}};
   for (const auto& c : cases)
     EXPECT_EQ(Text([&](char* out) { return AppendPicture(out, c.units, c.decimals); }), c.text);
 }
@@ -74,9 +74,9 @@ TEST(NumberText, FixedAnalogueRounding) {
   struct {
     int raw;
     const char* text;
-  } cases[] = {{0, "0.0000"},      {1, "0.0006"},      {-1, "-0.0006"},   {5, "0.0030"},
-               {-5, "-0.0030"},    {1639, "0.9998"},   {1640, "1.0000"},  {4098, "2.5000"},
-               {-1000, "-0.6100"}, {2457, "1.4990"},   {17005, "10.3700"}, {32767, "19.9900"},
+  } cases[] = {{0, "0.0000"},       {1, "0.0006"},    {-1, "-0.0006"},    {5, "0.0030"},
+               {-5, "-0.0030"},     {1639, "0.9998"}, {1640, "1.0000"},   {4098, "2.5000"},
+               {-1000, "-0.6100"},  {2457, "1.4990"}, {17005, "10.3700"}, {32767, "19.9900"},
                {-32768, "-19.9900"}};
   for (const auto& c : cases)
     EXPECT_EQ(Text([&](char* out) { return AppendFixed(out, Analogue(c.raw), 4, 4); }), c.text)
@@ -90,10 +90,10 @@ TEST(NumberText, FixedPrecisionAndCarry) {
     int decimals;
     const char* text;
   } cases[] = {
-      {ExtendedFromDouble(9.99995), 4, 4, "10.0000"},   // carry into a new digit
-      {ExtendedFromDouble(0.012345), 2, 4, "0.0120"},   // two significant digits
-      {ExtendedFromDouble(-0.00004), 4, 4, "0.0000"},   // rounds to zero: no sign
-      {ExtendedFromDouble(0.5), 2, 0, "1"},             // half away from zero
+      {ExtendedFromDouble(9.99995), 4, 4, "10.0000"},  // carry into a new digit
+      {ExtendedFromDouble(0.012345), 2, 4, "0.0120"},  // two significant digits
+      {ExtendedFromDouble(-0.00004), 4, 4, "0.0000"},  // rounds to zero: no sign
+      {ExtendedFromDouble(0.5), 2, 0, "1"},            // half away from zero
       {ExtendedFromDouble(-2.5), 2, 0, "-3"},
       {ExtendedFromDouble(123456.0), 4, 2, "123456.00"},  // more digits than the precision
   };

@@ -17,8 +17,8 @@ std::vector<std::string> With(const std::string& header, std::vector<std::string
 TEST(VeltraneScanner, FindsTheMessagesOfAFile) {
   const std::vector<std::uint8_t> stray = Hex("00 01 02 03 04");
   // A 23-byte message whose bytes 2 to 14 form a valid polar message.
-  std::vector<std::uint8_t> outer = VeltraneMessage(
-      0xB3B3, {0xB1B1, 0x1A2B, 0x0113, 0x04D2, 0xFFF4, 0x8611, 0x0069, 0, 0, 0});
+  std::vector<std::uint8_t> outer =
+      VeltraneMessage(0xB3B3, {0xB1B1, 0x1A2B, 0x0113, 0x04D2, 0xFFF4, 0x8611, 0x0069, 0, 0, 0});
   struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -30,12 +30,14 @@ TEST(VeltraneScanner, FindsTheMessagesOfAFile) {
        Concat({Head(stray, 1), kPolar, Head(stray, 2), kUvw, Head(stray, 3)}),
        With(kPolarHeader, {kPolarLine, kUvwLine})},
       {"a damaged message is passed over byte by byte",
-       Concat({kUvw, Damaged(kPolar), kPolar, kUvw}), With(kUvwHeader, {kUvwLine, kPolarLine, kUvwLine})},
+       Concat({kUvw, Damaged(kPolar), kPolar, kUvw}),
+       With(kUvwHeader, {kUvwLine, kPolarLine, kUvwLine})},
       {"unequal kind bytes or a lone kind byte start nothing",
        Concat({Hex("B1 B2"), kPolar, Hex("B3"), kUvw}), With(kPolarHeader, {kPolarLine, kUvwLine})},
       {"a truncated last 23-byte message gives no line", Concat({kPolar, Head(kPolarAnalogue, 20)}),
        With(kPolarHeader, {kPolarLine})},
-      {"a 13-byte message followed by 5 bytes", Concat({kPolar, stray}), With(kPolarHeader, {kPolarLine})},
+      {"a 13-byte message followed by 5 bytes", Concat({kPolar, stray}),
+       With(kPolarHeader, {kPolarLine})},
       {"a message inside a found message is not found", outer,
        With("STATUS,DIR,MAG,W,SOS,AN1,AN2,AN3,AN4,PRT",
             {"B1B1,6699,2.75,12.34,655.24,-6.2430,0.0210,0.0000,0.0000,0.00,"})},
@@ -59,7 +61,8 @@ TEST(VeltraneScanner, FindsTheMessagesOfAFile) {
       {"messages across the edges of the read-ahead",
        Concat({std::vector<std::uint8_t>((1 << 20) - 7, 0), kPolarAnalogue,
                std::vector<std::uint8_t>((1 << 20) - 30, 0), kUvw, kPolar}),
-       With("STATUS,DIR,MAG,W,SOS,AN1,AN2,AN3,AN4,PRT", {kPolarAnalogueLine, kUvwLine, kPolarLine})},
+       With("STATUS,DIR,MAG,W,SOS,AN1,AN2,AN3,AN4,PRT",
+            {kPolarAnalogueLine, kUvwLine, kPolarLine})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,9 +80,9 @@ TEST(VeltraneScanner, DumpsTheWholeFileSixteenBytesALine) {
   std::vector<std::uint8_t> bytes(32);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
   VeltraneRun full = ConvertVeltraneBytes(bytes);
-  EXPECT_EQ(full.in, (std::vector<std::string>{"00,01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F,",
-                                               "10,11,12,13,14,15,16,17,18,19,1A,1B,1C,1D,1E,1F,",
-                                               ""}));
+  EXPECT_EQ(full.in,
+            (std::vector<std::string>{"00,01,02,03,04,05,06,07,08,09,0A,0B,0C,0D,0E,0F,",
+                                      "10,11,12,13,14,15,16,17,18,19,1A,1B,1C,1D,1E,1F,", ""}));
   VeltraneRun partial = ConvertVeltraneBytes(Head(bytes, 20));
   ASSERT_EQ(partial.in.size(), 2u);
   EXPECT_EQ(partial.in[0].size(), 48u);
@@ -112,8 +115,8 @@ TEST(VeltraneScanner, EachConversionWritesItsHeaderAndOnlyAppends) {
   veltrane.ConvertVeltraneFile();
   veltrane.ConvertVeltraneFile();  // no reset between: it appends and counts on
   EXPECT_EQ(state.RecordCount, 4);
-  EXPECT_EQ(Lines(state.ReOutFile),
-            (std::vector<std::string>{kUvwHeader, kUvwLine, kPolarLine, kUvwHeader, kUvwLine, kPolarLine}));
+  EXPECT_EQ(Lines(state.ReOutFile), (std::vector<std::string>{kUvwHeader, kUvwLine, kPolarLine,
+                                                              kUvwHeader, kUvwLine, kPolarLine}));
   EXPECT_EQ(state.ReInFile.Count(), 2 * (26 / 16 + 1));
 }
 
@@ -125,7 +128,8 @@ TEST(VeltraneScanner, AnOutputThatCannotBeCreatedRaisesAfterClosingTheInput) {
   MainState state;
   state.FileName = path;
   TfrmVeltrane veltrane(state);
-  EXPECT_EQ(ErrorOf([&] { veltrane.ConvertVeltraneFile(); }), "Cannot create file " + dir.File("run1.log"));
+  EXPECT_EQ(ErrorOf([&] { veltrane.ConvertVeltraneFile(); }),
+            "Cannot create file " + dir.File("run1.log"));
   EXPECT_FALSE(veltrane.FileHandle.IsOpen());
   EXPECT_EQ(state.RecordCount, 1);
   EXPECT_EQ(Lines(state.ReOutFile), With(kPolarHeader, {kPolarLine}));
@@ -141,7 +145,8 @@ TEST(VeltraneScanner, AnOutputInAReadOnlyFolderIsAnError) {
   std::string folder = dir.File("ro");
   std::string path = folder + "/run1.dat";
   WriteBytes(path, kPolar);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   bool immutable = false;
   if (std::FILE* probe = std::fopen((folder + "/probe").c_str(), "w")) {
     std::fclose(probe);
@@ -189,7 +194,8 @@ TEST(VeltraneScanner, AnInputNamedLogIsNeverOverwritten) {
   TfrmVeltrane veltrane(state);
   veltrane.ConvertVeltraneFile();
   EXPECT_EQ(ReadText(path), std::string(bytes.begin(), bytes.end()));
-  EXPECT_EQ(ReadText(dir.File("run1.log.log")), CrLfText(With(kPolarHeader, {kPolarLine, kUvwLine})));
+  EXPECT_EQ(ReadText(dir.File("run1.log.log")),
+            CrLfText(With(kPolarHeader, {kPolarLine, kUvwLine})));
 }
 
 TEST(VeltraneScanner, GeneratedFileGivesOneLinePerValidMessage) {

@@ -132,7 +132,8 @@ std::vector<std::uint8_t> ZelnarPayload(const ZelnarSampleOptions& options, std:
 
 }  // namespace
 
-std::vector<std::uint8_t> VeltraneMessage(std::uint16_t kind, const std::vector<std::uint16_t>& fields) {
+std::vector<std::uint8_t> VeltraneMessage(std::uint16_t kind,
+                                          const std::vector<std::uint16_t>& fields) {
   std::vector<std::uint8_t> message = {static_cast<std::uint8_t>(kind & 0xFF),
                                        static_cast<std::uint8_t>(kind >> 8)};
   for (std::uint16_t field : fields) {
@@ -145,7 +146,8 @@ std::vector<std::uint8_t> VeltraneMessage(std::uint16_t kind, const std::vector<
   return message;
 }
 
-std::vector<std::uint8_t> VeltraneSample(const VeltraneSampleOptions& options, SampleSummary* summary) {
+std::vector<std::uint8_t> VeltraneSample(const VeltraneSampleOptions& options,
+                                         SampleSummary* summary) {
   std::mt19937 random(options.seed);
   std::bernoulli_distribution stray(options.stray_rate);
   std::bernoulli_distribution damaged(options.damaged_rate);

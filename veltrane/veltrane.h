@@ -28,10 +28,10 @@ class TfrmVeltrane {
   int ReadVeltraneMessage();
 
   // True when a valid message of their kind starts at the file position.
-  bool ReadPolarMessage();           // 0xB1B1, 13 bytes
-  bool ReadUvwMessage();             // 0xB2B2, 13 bytes
-  bool ReadPolarAnalogueMessage();   // 0xB3B3, 23 bytes
-  bool ReadUvwAnalogueMessage();     // 0xB4B4, 23 bytes
+  bool ReadPolarMessage();          // 0xB1B1, 13 bytes
+  bool ReadUvwMessage();            // 0xB2B2, 13 bytes
+  bool ReadPolarAnalogueMessage();  // 0xB3B3, 23 bytes
+  bool ReadUvwAnalogueMessage();    // 0xB4B4, 23 bytes
 
   // Appends the data line of the message just found, after the header line
   // of its kind when HeaderPending is set.

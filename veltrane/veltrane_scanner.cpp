@@ -97,7 +97,9 @@ int TfrmVeltrane::ReadVeltraneMessage() {
 
 bool TfrmVeltrane::ReadPolarMessage() { return ReadMessage<kShortLength, kPolarKind>(); }
 bool TfrmVeltrane::ReadUvwMessage() { return ReadMessage<kShortLength, kUvwKind>(); }
-bool TfrmVeltrane::ReadPolarAnalogueMessage() { return ReadMessage<kLongLength, kPolarAnalogueKind>(); }
+bool TfrmVeltrane::ReadPolarAnalogueMessage() {
+  return ReadMessage<kLongLength, kPolarAnalogueKind>();
+}
 bool TfrmVeltrane::ReadUvwAnalogueMessage() { return ReadMessage<kLongLength, kUvwAnalogueKind>(); }
 
 template <int Length, std::uint16_t Kind_>

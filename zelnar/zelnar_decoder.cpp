@@ -202,7 +202,8 @@ void ZelnarDecoder::Decode(MainState& main, const std::uint8_t* payload) const {
     for (std::size_t i = 0; i < column_count_; ++i) {
       const Column& column = columns_[i];
       // Every field is big-endian: the byte at the lower offset is the high one.
-      auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+      auto raw =
+          static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
       if (column.missing_length != 0 && raw == ZelnarMissingValue) {
         std::memcpy(out, column.missing, sizeof column.missing);
         out += column.missing_length;

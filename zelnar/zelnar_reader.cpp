@@ -51,7 +51,8 @@ class ByteStream {
       // A small file needs no more than its size.
       std::int64_t size = file_.Size();
       chunk_size_ = size < 0 ? kChunkSize : std::clamp<std::int64_t>(size, 4096, kChunkSize);
-      chunk_ = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(chunk_size_));
+      chunk_ =
+          std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(chunk_size_));
     }
     if (file_.Seek(offset, InputFile::Origin::kStart) < 0) return -1;
     std::int64_t got = file_.Read(chunk_.get(), chunk_size_);

@@ -131,7 +131,8 @@ bool WriteAll(Handle handle, const void* data, std::size_t size) {
   std::int64_t room = The().faults.disk_room;
   if (room >= 0 && open->bytes->size() + size > static_cast<std::size_t>(room)) {
     open->bytes->append(static_cast<const char*>(data),
-                        static_cast<std::size_t>(room) - std::min(open->bytes->size(), static_cast<std::size_t>(room)));
+                        static_cast<std::size_t>(room) -
+                            std::min(open->bytes->size(), static_cast<std::size_t>(room)));
     return false;
   }
   open->bytes->append(static_cast<const char*>(data), size);

@@ -22,13 +22,13 @@ void Clear();
 
 // Failures to meet; -1 and false mean none.
 struct Faults {
-  bool open_fails = false;           // no existing file can be opened
-  std::int64_t read_fails_at = -1;   // reading at or past this offset fails
-  std::int64_t shrinks_to = -1;      // the input is cut to this size once first read
-  bool create_fails = false;         // no new file can be made
-  std::int64_t disk_room = -1;       // a new file cannot grow past this many bytes
-  bool close_fails = false;          // closing a new file reports lost writes
-  bool replace_fails = false;        // a new file cannot take an old one's place
+  bool open_fails = false;          // no existing file can be opened
+  std::int64_t read_fails_at = -1;  // reading at or past this offset fails
+  std::int64_t shrinks_to = -1;     // the input is cut to this size once first read
+  bool create_fails = false;        // no new file can be made
+  std::int64_t disk_room = -1;      // a new file cannot grow past this many bytes
+  bool close_fails = false;         // closing a new file reports lost writes
+  bool replace_fails = false;       // a new file cannot take an old one's place
 };
 void Plan(const Faults& faults);
 

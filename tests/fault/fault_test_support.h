@@ -1,11 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
-#include <vector>
-
-#include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "common/main_state.h"
 #include "memory_files.h"
