@@ -7,20 +7,48 @@
 
 namespace {
 
-bool EndsWithLogIgnoringCase(const std::string& path) {
-  static constexpr char kSuffix[] = ".log";
-  if (path.size() < 4) return false;
-  return std::equal(path.end() - 4, path.end(), kSuffix, [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
+#ifdef _WIN32
+constexpr char kSeparators[] = "/\\";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
+                    [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) ==
+                             std::tolower(static_cast<unsigned char>(b));
+                    });
+}
+
+bool StartsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+// The byte offset where the last `count` characters of `name` begin, or
+// npos when it has no more than `count` characters. A character is a UTF-8
+// sequence: a byte that does not continue one begins one.
+std::size_t LastCharacters(const std::string& name, int count) {
+  std::size_t at = name.size();
+  for (int seen = 0; seen < count;) {
+    if (at == 0) return std::string::npos;
+    if (StartsCharacter(name[--at])) ++seen;
+  }
+  return at == 0 ? std::string::npos : at;
 }
 
 }  // namespace
 
-std::string OutputPathFor(const std::string& input_path) {
-  if (EndsWithLogIgnoringCase(input_path)) return input_path + ".log";
-  std::size_t kept = input_path.size() < 4 ? 0 : input_path.size() - 4;
-  return input_path.substr(0, kept) + ".log";
+std::string OutputPathFor(const std::string& input_path, const std::string& extension) {
+  std::size_t separator = input_path.find_last_of(kSeparators);
+  const std::size_t name_start = separator == std::string::npos ? 0 : separator + 1;
+  const std::string name = input_path.substr(name_start);
+  if (EndsWithIgnoringCase(name, ".log") || EndsWithIgnoringCase(name, extension))
+    return input_path + extension;
+  std::size_t last_four = LastCharacters(name, 4);
+  bool replace = last_four != std::string::npos && name[last_four] == '.' &&
+                 name.find('.', last_four + 1) == std::string::npos;
+  if (!replace) return input_path + extension;
+  return input_path.substr(0, name_start + last_four) + extension;
 }
 
 void SaveConversionOutput(const LineList& lines, const std::string& input_path) {

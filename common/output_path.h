@@ -2,12 +2,18 @@
 
 #include <string>
 
-// The ".log" path for an input path: the input less its last four
-// characters, with ".log" appended (C:\data\run1.bny gives C:\data\run1.log).
-// An input that already ends in ".log" (in any letter case) would be named
-// itself; its output then goes to the input path with ".log" appended
-// (run1.log gives run1.log.log), so the input is never replaced.
-std::string OutputPathFor(const std::string& input_path);
+// The path of an output of `input_path` with the extension `extension`
+// (".log" for the converted lines), always in the input's own folder. When
+// the input's own name (after its last path separator) is longer than four
+// characters and ends in a dot and three characters none of which is a dot,
+// those four characters are replaced (C:\data\run1.bny gives C:\data\run1.log);
+// otherwise the extension is appended to the whole path (survey/001 gives
+// survey/001.log, run1.data gives run1.data.log). Characters are those of
+// the UTF-8 name, not bytes (Ørsted.dåt gives Ørsted.log). A name that
+// already ends in the extension, or in ".log" (in any letter case), keeps
+// it and gains another (run1.log gives run1.log.log), so an output never
+// takes the input's name. Separators are "/" and, on Windows, "\".
+std::string OutputPathFor(const std::string& input_path, const std::string& extension = ".log");
 
 class LineList;
 

@@ -7,22 +7,53 @@
 
 namespace {
 
-TEST(OutputPath, ReplacesTheLastFourCharacters) {
+TEST(OutputPath, StaysBesideTheInputAndNeverTakesAnotherInputsName) {
   struct {
-    const char* input;
-    const char* output;
+    std::string input;
+    std::string output;
   } cases[] = {
-      {"C:\\data\\run1.bny", "C:\\data\\run1.log"},
+      // A name that ends in a dot and three characters has them replaced.
       {"/data/run1.bny", "/data/run1.log"},
       {"/data/run1.BIN", "/data/run1.log"},
-      {"/data/run1.dat2", "/data/run1..log"},  // the rule counts characters, not extensions
-      {"abc", ".log"},
+      {"run1.bny", "run1.log"},
+      {"survey/run1.bny", "survey/run1.log"},
+      {"/data/a.b c", "/data/a.log"},
+      // Characters, not bytes: the UTF-8 name keeps whole characters.
+      {"/data/\xC3\x98rsted.d\xC3\xA5t", "/data/\xC3\x98rsted.log"},
+      {"/data/\xE9\xA2\xA8.\xE9\x80\x9F\xE5\xBA\xA6\xE8\xA8\x88", "/data/\xE9\xA2\xA8.log"},
+      // Anything else gains ".log" after its whole name.
+      {"survey/001", "survey/001.log"},
+      {"/data/SITE_A_20240321", "/data/SITE_A_20240321.log"},
+      {"/data/run1.data", "/data/run1.data.log"},
+      {"/data/run1.d.t", "/data/run1.d.t.log"},
+      {"/data/run..bn", "/data/run..bn.log"},
+      {"/data/.bny", "/data/.bny.log"},
+      {"/data/run\xE9\xA2\xA8\xE9\x80\x9F", "/data/run\xE9\xA2\xA8\xE9\x80\x9F.log"},
+      {"abc", "abc.log"},
+      {"/data.d/run", "/data.d/run.log"},
       // An input that is a ".log" itself keeps its name and gains another.
       {"/data/run1.log", "/data/run1.log.log"},
-      {"C:\\DATA\\RUN1.LOG", "C:\\DATA\\RUN1.LOG.log"},
       {"/data/run1.Log", "/data/run1.Log.log"},
   };
   for (const auto& c : cases) EXPECT_EQ(OutputPathFor(c.input), c.output) << c.input;
+#ifdef _WIN32
+  // Both separators part folders from names on Windows.
+  EXPECT_EQ(OutputPathFor("C:\\data\\run1.bny"), "C:\\data\\run1.log");
+  EXPECT_EQ(OutputPathFor("C:\\data\\survey.d\\001"), "C:\\data\\survey.d\\001.log");
+  EXPECT_EQ(OutputPathFor("C:/data/survey.d/001"), "C:/data/survey.d/001.log");
+  EXPECT_EQ(OutputPathFor("C:\\DATA\\RUN1.LOG"), "C:\\DATA\\RUN1.LOG.log");
+  EXPECT_EQ(OutputPathFor("C:\\data\\.bny"), "C:\\data\\.bny.log");
+#else
+  // A backslash is part of a name here.
+  EXPECT_EQ(OutputPathFor("/data/a\\001"), "/data/a\\001.log");
+#endif
+}
+
+TEST(OutputPath, OtherExtensionsFollowTheSameRule) {
+  EXPECT_EQ(OutputPathFor("/data/run1.bny", ".csv"), "/data/run1.csv");
+  EXPECT_EQ(OutputPathFor("/data/run1.log", ".csv"), "/data/run1.log.csv");
+  EXPECT_EQ(OutputPathFor("/data/run1.csv", ".csv"), "/data/run1.csv.csv");
+  EXPECT_EQ(OutputPathFor("/data/001", ".csv"), "/data/001.csv");
 }
 
 TEST(OutputPath, SavingNeverWritesIntoTheInput) {
