@@ -1,38 +1,26 @@
 #include "common/file_replacer.h"
 
 #include <cstdint>
-#include <random>
 #include <utility>
 
 #include "common/app_error.h"
 
-namespace {
-
-std::string PartialName(const std::string& target, unsigned attempt) {
-  static thread_local std::mt19937 generator{std::random_device{}()};
-  return target + ".partial-" + std::to_string(generator() % 1000000u) + "-" +
-         std::to_string(attempt);
-}
-
-}  // namespace
-
 FileReplacer::FileReplacer(std::string target, bool unbuffered)
     : target_(std::move(target)), unbuffered_(unbuffered) {
-  for (unsigned attempt = 0; attempt < 16 && handle_ == os_file::kInvalidHandle; ++attempt) {
-    partial_ = PartialName(target_, attempt);
-    handle_ = os_file::CreateNew(partial_, unbuffered_);
-  }
-  if (handle_ == os_file::kInvalidHandle) throw AppError("Cannot create file " + target_);
+  if (!os_file::CreateDraft(target_, unbuffered_, draft_)) Fail("Cannot create file ");
 }
 
 FileReplacer::~FileReplacer() {
-  if (!committed_) Discard();
+  if (committed_)
+    os_file::Close(draft_.handle);
+  else
+    os_file::DiscardDraft(draft_);
 }
 
-void FileReplacer::Discard() {
-  if (handle_ != os_file::kInvalidHandle)
-    os_file::Close(std::exchange(handle_, os_file::kInvalidHandle));
-  if (!partial_.empty()) os_file::Remove(std::exchange(partial_, std::string()));
+void FileReplacer::Fail(const char* what) {
+  std::string reason = os_file::LastErrorText();
+  if (!committed_) os_file::DiscardDraft(draft_);
+  throw AppError(what + target_ + " (" + reason + ")");
 }
 
 void FileReplacer::Write(const void* data, std::size_t size) {
@@ -40,23 +28,19 @@ void FileReplacer::Write(const void* data, std::size_t size) {
   constexpr std::size_t kAlign = os_file::kUnbufferedAlignment;
   if (unbuffered_ && (size % kAlign != 0 || reinterpret_cast<std::uintptr_t>(data) % kAlign != 0)) {
     unbuffered_ = false;
-    os_file::EndUnbuffered(handle_);
+    os_file::EndUnbuffered(draft_.handle);
   }
-  if (handle_ == os_file::kInvalidHandle || !os_file::WriteAll(handle_, data, size)) {
-    Discard();
-    throw AppError("Cannot write file " + target_);
-  }
+  if (draft_.handle == os_file::kInvalidHandle || !os_file::WriteAll(draft_.handle, data, size))
+    Fail("Cannot write file ");
+}
+
+std::int64_t FileReplacer::ReadAt(std::int64_t offset, void* out, std::int64_t count) const {
+  return os_file::ReadAt(draft_.handle, offset, out, count);
 }
 
 void FileReplacer::Commit() {
-  bool closed = os_file::Close(std::exchange(handle_, os_file::kInvalidHandle));
-  if (!closed) {
-    Discard();
-    throw AppError("Cannot write file " + target_);
-  }
-  if (!os_file::Replace(partial_, target_)) {
-    Discard();
-    throw AppError("Cannot create file " + target_);
-  }
+  if (draft_.handle == os_file::kInvalidHandle || !os_file::CheckWrites(draft_.handle))
+    Fail("Cannot write file ");
+  if (!os_file::PlaceDraft(draft_, target_)) Fail("Cannot create file ");
   committed_ = true;
 }

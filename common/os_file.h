@@ -5,7 +5,8 @@
 
 // The operating system's file services, behind one small interface so that
 // each platform supplies its own implementation (os_file_posix.cpp,
-// os_file_win32.cpp). Paths are UTF-8. Nothing here throws.
+// os_file_win32.cpp). Paths are UTF-8. Nothing here throws; a failure
+// leaves its reason for LastErrorText.
 namespace os_file {
 
 using Handle = std::intptr_t;
@@ -15,7 +16,9 @@ inline constexpr Handle kInvalidHandle = -1;
 // share modes: kNone also fails the open when someone else holds the file.
 enum class Share { kNone, kReadWrite };
 
-// Opens an existing file for reading. kInvalidHandle when it cannot be opened.
+// Opens an existing regular file for reading. kInvalidHandle when it cannot
+// be opened or is no regular file (a folder, a pipe, a device): such a file
+// is refused before anything is read from it, so an open never waits.
 Handle OpenRead(const std::string& path, Share share = Share::kReadWrite);
 
 // Reads up to `count` bytes at `offset`; the number delivered, fewer at the
@@ -25,29 +28,53 @@ std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64
 // The size of an open file, or -1 when it cannot be told.
 std::int64_t Size(Handle handle);
 
-// Creates a file that must not exist yet, for writing. kInvalidHandle on
-// failure. With `unbuffered`, writes bypass the system's file cache where
-// the platform allows it; each write must then be aligned to
-// kUnbufferedAlignment in address and size, until EndUnbuffered.
-Handle CreateNew(const std::string& path, bool unbuffered = false);
+// A new file that is written, and read back, before it takes the place of
+// a target. Where the system allows it, the draft has no name at all while
+// it is written, and the system removes it by itself when it is closed or
+// its process dies. Elsewhere it has a short hidden name beside the target
+// (`stand_in`), and drafts that dead processes left behind in that folder
+// are removed when the next one is made there.
+struct Draft {
+  Handle handle = kInvalidHandle;
+  std::string stand_in;
+};
+
+// Makes a draft in the folder of `target`; false on failure. With
+// `unbuffered`, writes bypass the system's file cache where the platform
+// allows it; each write must then be aligned to kUnbufferedAlignment in
+// address and size, until EndUnbuffered.
+bool CreateDraft(const std::string& target, bool unbuffered, Draft& draft);
 inline constexpr std::size_t kUnbufferedAlignment = 4096;
 
 // Lets the writes that follow go through the file cache again.
 bool EndUnbuffered(Handle handle);
 
-// Writes all of `size` bytes; false on any failure (disk full included).
+// Writes all of `size` bytes at the end of the file; false on any failure
+// (disk full included).
 bool WriteAll(Handle handle, const void* data, std::size_t size);
+
+// Tells whether the writes so far have reached the file, as a close would,
+// without closing it; false when some were lost.
+bool CheckWrites(Handle handle);
+
+// Puts the draft in the place of `target` in one step, replacing a regular
+// file or a link there and keeping the permission bits of a file it
+// replaces; a folder, a device or a write-protected file is not replaced.
+// The handle stays open and reads the placed file.
+bool PlaceDraft(Draft& draft, const std::string& target);
+
+// Closes a draft that was not placed and removes it.
+void DiscardDraft(Draft& draft);
+
+// A new file in the system's folder for temporary files, for writing and
+// reading back, which the system removes when it is closed.
+Handle CreateScratch();
 
 // Closes a handle; false when the close reports a failure (lost writes).
 bool Close(Handle handle);
 
-// Puts `from` in place of `to` in one step, replacing a regular file or a
-// link there; a folder, a device or a write-protected file is not replaced.
-bool Replace(const std::string& from, const std::string& to);
-
-bool Remove(const std::string& path);
-
-// Description of the last failure of the calling thread, for messages.
+// Description of the last failure of the calling thread, for messages
+// ("No space left on device").
 std::string LastErrorText();
 
 }  // namespace os_file

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/os_file.h"
 
@@ -23,13 +24,62 @@ std::wstring Wide(const std::string& path) {
 
 HANDLE Native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+// The reason of the calling thread's last failure.
+thread_local std::string failure_text;
+
+std::string SystemText(DWORD code) {
+  char* text = nullptr;
+  DWORD size = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = size ? std::string(text, size) : "error " + std::to_string(code);
+  if (text) ::LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+    message.pop_back();
+  return message;
+}
+
+bool Fail() {
+  failure_text = SystemText(::GetLastError());
+  return false;
+}
+
+bool FailWith(const char* text) {
+  failure_text = text;
+  return false;
+}
+
+// The folder part of a path, with its separator ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool SetDeleted(HANDLE file, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 }  // namespace
 
 Handle OpenRead(const std::string& path, Share share) {
   DWORD mode = share == Share::kNone ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, mode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? kInvalidHandle : reinterpret_cast<Handle>(file);
+  if (file == INVALID_HANDLE_VALUE) {
+    Fail();
+    return kInvalidHandle;
+  }
+  // Pipes, consoles and devices are refused before anything is read.
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    ::CloseHandle(file);
+    FailWith("not a regular file");
+    return kInvalidHandle;
+  }
+  return reinterpret_cast<Handle>(file);
 }
 
 std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64_t count) {
@@ -45,6 +95,7 @@ std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64
     DWORD got = 0;
     if (!::ReadFile(Native(handle), out + done, ask, &got, &at)) {
       if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      Fail();
       return done > 0 ? done : -1;
     }
     if (got == 0) break;
@@ -59,10 +110,34 @@ std::int64_t Size(Handle handle) {
   return size.QuadPart;
 }
 
-Handle CreateNew(const std::string& path, bool) {
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? kInvalidHandle : reinterpret_cast<Handle>(file);
+bool CreateDraft(const std::string& target, bool, Draft& draft) {
+  // A short hidden name beside the target, marked for deletion at once: the
+  // system removes the draft when it is closed, or when its process ends,
+  // unless PlaceDraft takes the mark back.
+  draft = {};
+  const std::string folder = FolderOf(target);
+  for (unsigned attempt = 0; attempt < 16; ++attempt) {
+    std::string name = folder + ".anemconv-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                       std::to_string(::GetTickCount() + attempt) + ".tmp";
+    HANDLE file = ::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      return Fail();
+    }
+    if (!SetDeleted(file, true)) {
+      Fail();
+      ::CloseHandle(file);
+      ::DeleteFileW(Wide(name).c_str());
+      return false;
+    }
+    draft.handle = reinterpret_cast<Handle>(file);
+    draft.stand_in = name;
+    return true;
+  }
+  ::SetLastError(ERROR_FILE_EXISTS);
+  return Fail();
 }
 
 bool EndUnbuffered(Handle) { return true; }
@@ -72,37 +147,75 @@ bool WriteAll(Handle handle, const void* data, std::size_t size) {
   while (size > 0) {
     DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
     DWORD put = 0;
-    if (!::WriteFile(Native(handle), in, ask, &put, nullptr) || put == 0) return false;
+    if (!::WriteFile(Native(handle), in, ask, &put, nullptr) || put == 0) return Fail();
     in += put;
     size -= put;
   }
   return true;
 }
 
+bool CheckWrites(Handle) { return true; }
+
+bool PlaceDraft(Draft& draft, const std::string& target) {
+  HANDLE file = Native(draft.handle);
+  // A folder or a read-only file of the target's name makes the rename fail.
+  std::wstring to = Wide(target);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
+  std::copy(to.begin(), to.end(), rename->FileName);
+  if (!SetDeleted(file, false)) return Fail();
+  if (!::SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size()))) {
+    Fail();
+    SetDeleted(file, true);
+    return false;
+  }
+  draft.stand_in.clear();
+  // The draft's handle may delete the file, which keeps others from opening
+  // it; the placed file is read through a handle that lets them.
+  HANDLE reader = ::CreateFileW(to.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reader != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+    draft.handle = reinterpret_cast<Handle>(reader);
+  }
+  return true;
+}
+
+void DiscardDraft(Draft& draft) {
+  if (draft.handle != kInvalidHandle) ::CloseHandle(Native(draft.handle));
+  if (!draft.stand_in.empty()) ::DeleteFileW(Wide(draft.stand_in).c_str());
+  draft = {};
+}
+
+Handle CreateScratch() {
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  if (::GetTempPathW(MAX_PATH + 1, folder) == 0 ||
+      ::GetTempFileNameW(folder, L"anc", 0, name) == 0) {
+    Fail();
+    return kInvalidHandle;
+  }
+  HANDLE file = ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    Fail();
+    ::DeleteFileW(name);
+    return kInvalidHandle;
+  }
+  return reinterpret_cast<Handle>(file);
+}
+
 bool Close(Handle handle) {
   if (handle == kInvalidHandle) return true;
-  return ::CloseHandle(Native(handle)) != 0;
+  return ::CloseHandle(Native(handle)) != 0 || Fail();
 }
 
-bool Replace(const std::string& from, const std::string& to) {
-  // A folder or a read-only file of the target's name makes the move fail.
-  return ::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
-}
-
-bool Remove(const std::string& path) { return ::DeleteFileW(Wide(path).c_str()) != 0; }
-
-std::string LastErrorText() {
-  DWORD code = ::GetLastError();
-  char* text = nullptr;
-  DWORD size = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = size ? std::string(text, size) : "error " + std::to_string(code);
-  if (text) ::LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-    message.pop_back();
-  return message;
-}
+std::string LastErrorText() { return failure_text; }
 
 }  // namespace os_file

@@ -287,11 +287,12 @@ TEST(LineList, SaveThatCannotCreateRaisesWithThePath) {
   LineList list;
   list.Append("x");
   std::string in_missing_folder = dir.File("no/such/folder/out.log");
-  EXPECT_EQ(ErrorOf([&] { list.SaveToFile(in_missing_folder); }),
-            "Cannot create file " + in_missing_folder);
+  EXPECT_TRUE(HasReason(ErrorOf([&] { list.SaveToFile(in_missing_folder); }),
+                        "Cannot create file " + in_missing_folder, "No such file or directory"));
   std::string folder = dir.File("taken.log");
   std::filesystem::create_directory(folder);
-  EXPECT_EQ(ErrorOf([&] { list.SaveToFile(folder); }), "Cannot create file " + folder);
+  EXPECT_TRUE(HasReason(ErrorOf([&] { list.SaveToFile(folder); }), "Cannot create file " + folder,
+                        "Is a directory"));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
@@ -315,7 +316,7 @@ TEST(LineList, SaveThatFailsPartWayKeepsTheEarlierFile) {
   setrlimit(RLIMIT_FSIZE, &previous);
   signal(SIGXFSZ, old_handler);
 
-  EXPECT_EQ(error, "Cannot write file " + path);
+  EXPECT_EQ(error, "Cannot write file " + path + " (File too large)");
   EXPECT_EQ(ReadText(path), "OLD");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }

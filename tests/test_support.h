@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +87,37 @@ inline std::string CrLfText(const std::vector<std::string>& lines) {
   for (const auto& line : lines) text += line + "\r\n";
   return text;
 }
+
+// Whether `message` is `text` followed by the system's reason in brackets:
+// `posix_reason` where the system words its reasons as POSIX does; any
+// reason on Windows, which words its own.
+inline ::testing::AssertionResult HasReason(const std::string& message, const std::string& text,
+                                            const std::string& posix_reason) {
+#ifdef _WIN32
+  (void)posix_reason;
+  bool matches = message.size() > text.size() + 3 &&
+                 message.compare(0, text.size() + 2, text + " (") == 0 && message.back() == ')';
+#else
+  bool matches = message == text + " (" + posix_reason + ")";
+#endif
+  if (matches) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "\"" << message << "\" is not \"" << text << " (" << posix_reason << ")\"";
+}
+
+// True in builds with AddressSanitizer, where the largest generated files
+// take minutes; the Release suite runs the tests that skip them.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
 
 // Runs `body` and returns the message of the exception it raises.
 template <typename Body>

@@ -128,8 +128,8 @@ TEST(VeltraneScanner, AnOutputThatCannotBeCreatedRaisesAfterClosingTheInput) {
   MainState state;
   state.FileName = path;
   TfrmVeltrane veltrane(state);
-  EXPECT_EQ(ErrorOf([&] { veltrane.ConvertVeltraneFile(); }),
-            "Cannot create file " + dir.File("run1.log"));
+  EXPECT_TRUE(HasReason(ErrorOf([&] { veltrane.ConvertVeltraneFile(); }),
+                        "Cannot create file " + dir.File("run1.log"), "Is a directory"));
   EXPECT_FALSE(veltrane.FileHandle.IsOpen());
   EXPECT_EQ(state.RecordCount, 1);
   EXPECT_EQ(Lines(state.ReOutFile), With(kPolarHeader, {kPolarLine}));
@@ -159,7 +159,11 @@ TEST(VeltraneScanner, AnOutputInAReadOnlyFolderIsAnError) {
   TfrmVeltrane veltrane(state);
   std::string error = ErrorOf([&] { veltrane.ConvertVeltraneFile(); });
   if (immutable) std::system(("chattr -i '" + folder + "'").c_str());
-  EXPECT_EQ(error, "Cannot create file " + folder + "/run1.log");
+  // The reason depends on how the folder refuses: "Permission denied", or
+  // "Operation not permitted" when it is immutable.
+  const std::string expected = "Cannot create file " + folder + "/run1.log (";
+  EXPECT_EQ(error.substr(0, expected.size()), expected);
+  EXPECT_EQ(error.back(), ')');
   EXPECT_EQ(ReadText(path), std::string(kPolar.begin(), kPolar.end()));
   EXPECT_FALSE(std::filesystem::exists(folder + "/run1.log"));
 }

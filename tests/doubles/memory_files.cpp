@@ -77,10 +77,28 @@ void Plan(const Faults& faults) {
 
 namespace os_file {
 
+namespace {
+
+thread_local std::string failure_text;
+
+bool Fail(const char* reason) {
+  failure_text = reason;
+  return false;
+}
+
+}  // namespace
+
 Handle OpenRead(const std::string& path, Share) {
   std::lock_guard lock(The().mutex);
   auto found = The().files.find(path);
-  if (found == The().files.end() || The().faults.open_fails) return kInvalidHandle;
+  if (found == The().files.end()) {
+    Fail("No such file or directory");
+    return kInvalidHandle;
+  }
+  if (The().faults.open_fails) {
+    Fail("Permission denied");
+    return kInvalidHandle;
+  }
   return NewHandle(found->second, false);
 }
 
@@ -98,8 +116,11 @@ std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64
     bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(faults.shrinks_to)));
   }
   std::int64_t end = static_cast<std::int64_t>(bytes.size());
-  if (faults.read_fails_at >= 0) {
-    if (offset >= faults.read_fails_at) return -1;
+  if (!open->writing && faults.read_fails_at >= 0) {
+    if (offset >= faults.read_fails_at) {
+      Fail("Input/output error");
+      return -1;
+    }
     end = std::min(end, faults.read_fails_at);
   }
   if (offset >= end) return 0;
@@ -114,12 +135,13 @@ std::int64_t Size(Handle handle) {
   return open ? static_cast<std::int64_t>(open->bytes->size()) : -1;
 }
 
-Handle CreateNew(const std::string& path, bool) {
+// Drafts have no name until they are placed: they are not among the files.
+bool CreateDraft(const std::string&, bool, Draft& draft) {
   std::lock_guard lock(The().mutex);
-  if (The().files.count(path) || The().faults.create_fails) return kInvalidHandle;
-  auto bytes = std::make_shared<std::string>();
-  The().files[path] = bytes;
-  return NewHandle(bytes, true);
+  draft = {};
+  if (The().faults.create_fails) return Fail("Permission denied");
+  draft.handle = NewHandle(std::make_shared<std::string>(), true);
+  return true;
 }
 
 bool EndUnbuffered(Handle) { return true; }
@@ -127,16 +149,43 @@ bool EndUnbuffered(Handle) { return true; }
 bool WriteAll(Handle handle, const void* data, std::size_t size) {
   std::lock_guard lock(The().mutex);
   Open* open = Find(handle);
-  if (!open || !open->writing) return false;
+  if (!open || !open->writing) return Fail("Bad file descriptor");
   std::int64_t room = The().faults.disk_room;
   if (room >= 0 && open->bytes->size() + size > static_cast<std::size_t>(room)) {
     open->bytes->append(static_cast<const char*>(data),
                         static_cast<std::size_t>(room) -
                             std::min(open->bytes->size(), static_cast<std::size_t>(room)));
-    return false;
+    return Fail("No space left on device");
   }
   open->bytes->append(static_cast<const char*>(data), size);
   return true;
+}
+
+bool CheckWrites(Handle handle) {
+  std::lock_guard lock(The().mutex);
+  Open* open = Find(handle);
+  if (!open) return Fail("Bad file descriptor");
+  return !(open->writing && The().faults.close_fails) || Fail("Input/output error");
+}
+
+bool PlaceDraft(Draft& draft, const std::string& target) {
+  std::lock_guard lock(The().mutex);
+  Open* open = Find(draft.handle);
+  if (!open) return Fail("Bad file descriptor");
+  if (The().faults.replace_fails) return Fail("Permission denied");
+  The().files[target] = open->bytes;
+  return true;
+}
+
+void DiscardDraft(Draft& draft) {
+  std::lock_guard lock(The().mutex);
+  The().handles.erase(draft.handle);
+  draft = {};
+}
+
+Handle CreateScratch() {
+  std::lock_guard lock(The().mutex);
+  return NewHandle(std::make_shared<std::string>(), true);
 }
 
 bool Close(Handle handle) {
@@ -144,23 +193,10 @@ bool Close(Handle handle) {
   Open* open = Find(handle);
   bool lost = open && open->writing && The().faults.close_fails;
   The().handles.erase(handle);
-  return open && !lost;
+  if (!open) return Fail("Bad file descriptor");
+  return !lost || Fail("Input/output error");
 }
 
-bool Replace(const std::string& from, const std::string& to) {
-  std::lock_guard lock(The().mutex);
-  auto found = The().files.find(from);
-  if (found == The().files.end() || The().faults.replace_fails) return false;
-  The().files[to] = found->second;
-  The().files.erase(from);
-  return true;
-}
-
-bool Remove(const std::string& path) {
-  std::lock_guard lock(The().mutex);
-  return The().files.erase(path) == 1;
-}
-
-std::string LastErrorText() { return "failure planned by the test"; }
+std::string LastErrorText() { return failure_text; }
 
 }  // namespace os_file

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/main_state.h"
+#include "conversion/main_state.h"
 #include "memory_files.h"
 #include "test_support.h"
 
@@ -58,11 +58,12 @@ void ExpectFailedSavesKeepTheOldLog(const std::vector<std::uint8_t>& input, std:
     memory_files::Faults faults;
     std::string error;
   } cases[] = {
-      {"disk full part-way", memory_files::Faults{.disk_room = 50}, "Cannot write file " + kOutput},
+      {"disk full part-way", memory_files::Faults{.disk_room = 50},
+       "Cannot write file " + kOutput + " (No space left on device)"},
       {"lost writes at close", memory_files::Faults{.close_fails = true},
-       "Cannot write file " + kOutput},
+       "Cannot write file " + kOutput + " (Input/output error)"},
       {"the new file cannot take the old one's place", memory_files::Faults{.replace_fails = true},
-       "Cannot create file " + kOutput},
+       "Cannot create file " + kOutput + " (Permission denied)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + ", records " + std::to_string(records));

@@ -54,7 +54,7 @@ TEST(VeltraneFaults, Create) {
   for (int messages : {1, 200000}) {
     FaultRun run;
     RunWithFaults(run, ManyMessages(messages), Faults{.create_fails = true}, Convert);
-    EXPECT_EQ(run.error, "Cannot create file " + kOutput);
+    EXPECT_EQ(run.error, "Cannot create file " + kOutput + " (Permission denied)");
     EXPECT_EQ(run.state.RecordCount, messages);
     EXPECT_EQ(OutputAfter(), kOldLog);
   }

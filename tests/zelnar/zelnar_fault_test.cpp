@@ -86,7 +86,7 @@ TEST(ZelnarFaults, Create) {
   for (int records : {1, 300000}) {
     FaultRun run;
     RunWithFaults(run, PolarRecords(records), Faults{.create_fails = true}, Convert);
-    EXPECT_EQ(run.error, "Cannot create file " + kOutput);
+    EXPECT_EQ(run.error, "Cannot create file " + kOutput + " (Permission denied)");
     EXPECT_EQ(run.state.RecordCount, records);
     EXPECT_EQ(OutputAfter(), kOldLog);
   }

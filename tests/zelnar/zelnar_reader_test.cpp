@@ -358,8 +358,8 @@ TEST(ZelnarReader, AnOutputThatCannotBeCreatedIsAnError) {
   state.FileName = dir.File("run1.bny");
   WriteBytes(state.FileName, Concat({kHead, F(kRecord1), F(kRecord2)}));
   std::filesystem::create_directory(dir.File("run1.log"));
-  EXPECT_EQ(ErrorOf([&] { ConvertZelnarFile(state); }),
-            "Cannot create file " + dir.File("run1.log"));
+  EXPECT_TRUE(HasReason(ErrorOf([&] { ConvertZelnarFile(state); }),
+                        "Cannot create file " + dir.File("run1.log"), "Is a directory"));
   EXPECT_EQ(state.RecordCount, 2);
   EXPECT_EQ(Lines(state.ReOutFile), With(kAxisHeader, {kLine1, kLine2}));
 }
