@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     application.exec();
   } catch (const std::exception& error) {
     QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(),
-                          QString::fromLocal8Bit(error.what()));
+                          QString::fromStdString(error.what()));
   }
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "app/main_window.h"
 
 #include <QButtonGroup>
-#include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -126,10 +125,9 @@ void TFrmMain::BtnConvertClick() {
   } catch (const std::bad_alloc&) {
     failure = QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
-    failure = QString::fromLocal8Bit(error.what());
+    failure = QString::fromStdString(error.what());
   }
-  RefreshViews();
-  QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), failure);
+  ShowError(failure);
 }
 
 void TFrmMain::BtnAboutClick() { FrmAbout_->exec(); }
@@ -157,15 +155,32 @@ bool TFrmMain::RunOpenDialog(int filter_index, std::string& chosen_path) {
   if (OpenDialog1->exec() != QDialog::Accepted) return false;
   const QStringList chosen = OpenDialog1->selectedFiles();
   if (chosen.isEmpty()) return false;
-  chosen_path = QFile::encodeName(chosen.first()).toStdString();
+  // The core takes UTF-8 paths on every platform.
+  chosen_path = chosen.first().toStdString();
   return true;
 }
 
-void TFrmMain::ShowMessage(const std::string& text, const std::string& caption) {
+void TFrmMain::ShowCannotOpen(const std::string& path, const std::string& reason) {
+  ShowError(QString::fromStdString(CannotOpenText(path, reason)));
+}
+
+void TFrmMain::ShowFailedAttempt(const std::string& message) {
+  ShowBox(QString::fromStdString(message), QString());
+}
+
+void TFrmMain::ShowReport(std::int32_t records) {
+  ShowBox(QString::fromStdString(ReportText(records)), QStringLiteral("Finished"));
+}
+
+void TFrmMain::ShowBox(const QString& text, const QString& caption) {
   RefreshViews();
-  QMessageBox box(QMessageBox::NoIcon, QString::fromLocal8Bit(caption),
-                  QString::fromLocal8Bit(text), QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
   box.exec();
+}
+
+void TFrmMain::ShowError(const QString& text) {
+  RefreshViews();
+  QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
 }
 
 void TFrmMain::RefreshViews() {

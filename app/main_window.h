@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "app/conversion_dispatch.h"
 #include "app/text_rows.h"
-#include "common/main_state.h"
+#include "conversion/conversion_dispatch.h"
+#include "conversion/main_state.h"
 #include "veltrane/veltrane.h"
 
 class LineView;
@@ -51,7 +51,11 @@ class TFrmMain : public QWidget, private ConversionUi {
 
  private:
   bool RunOpenDialog(int filter_index, std::string& chosen_path) override;
-  void ShowMessage(const std::string& text, const std::string& caption) override;
+  void ShowCannotOpen(const std::string& path, const std::string& reason) override;
+  void ShowFailedAttempt(const std::string& message) override;
+  void ShowReport(std::int32_t records) override;
+  void ShowBox(const QString& text, const QString& caption);
+  void ShowError(const QString& text);
   void RefreshViews();
 
   MainState state_;

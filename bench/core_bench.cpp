@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "common/main_state.h"
+#include "conversion/main_state.h"
 #include "tools/sample_generator.h"
 #include "veltrane/veltrane.h"
 

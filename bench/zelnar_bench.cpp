@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/main_state.h"
+#include "conversion/main_state.h"
 #include "tools/sample_generator.h"
 #include "zelnar/zelnar_decoder.h"
 #include "zelnar/zelnar_reader.h"

@@ -1,19 +1,26 @@
 // anemconv-cli: converts anemometer data files from the command line with
 // the window's own dispatch, FILE standing for the choice in its open dialog.
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/conversion_dispatch.h"
 #include "cli/cli_options.h"
 #include "common/app_error.h"
-#include "common/main_state.h"
-#include "common/os_file.h"
+#include "conversion/conversion_dispatch.h"
+#include "conversion/main_state.h"
 #include "veltrane/veltrane.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -30,19 +37,12 @@ void PrintLines(const LineList& lines) {
   }
 }
 
-// The full path, as the open dialog would hand it on.
-std::string ChosenPath(const std::string& file) {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(file, error);
-  return error ? file : path.string();
-}
-
 void Complain(const std::string& file, const std::string& reason) {
   std::fflush(stdout);
   std::fprintf(stderr, "anemconv-cli: %s: %s\n", file.c_str(), reason.c_str());
 }
 
-// The open dialog answers with the file; the boxes are kept for the report.
+// The open dialog answers with the file; what is reported is kept.
 class CommandLineUi : public ConversionUi {
  public:
   explicit CommandLineUi(std::string path) : path_(std::move(path)) {}
@@ -51,17 +51,19 @@ class CommandLineUi : public ConversionUi {
     chosen_path = path_;
     return true;
   }
-  void ShowMessage(const std::string& text, const std::string& caption) override {
-    if (caption == "Finished") {
-      report = text;
-    } else {
-      // The empty box after a Zelnar attempt that failed in "unknown" mode.
-      failed_attempt = true;
-    }
+  void ShowCannotOpen(const std::string& path, const std::string& reason) override {
+    cannot_open = CannotOpenText(path, reason);
   }
+  void ShowFailedAttempt(const std::string& message) override {
+    failed_attempt = true;
+    failure = message.empty() ? "the Zelnar conversion failed" : message;
+  }
+  void ShowReport(std::int32_t records) override { report = ReportText(records); }
 
-  std::string report;
+  std::string cannot_open;
   bool failed_attempt = false;
+  std::string failure;
+  std::string report;
 
  private:
   std::string path_;
@@ -70,15 +72,9 @@ class CommandLineUi : public ConversionUi {
 // Converts one file; false when it could not be read or its output written.
 bool ConvertOne(const std::string& file, const CliOptions& options, MainState& state,
                 TfrmVeltrane& veltrane) {
-  std::string path = ChosenPath(file);
-  os_file::Handle probe = os_file::OpenRead(path);
-  if (probe == os_file::kInvalidHandle) {
-    Complain(file, "Cannot open file " + path + " (" + os_file::LastErrorText() + ")");
-    return false;
-  }
-  os_file::Close(probe);
-
-  CommandLineUi ui(path);
+  // The path is used as given: a relative one stays relative, so that it
+  // works under a folder of any depth.
+  CommandLineUi ui(file);
   try {
     DispatchConversion(state, veltrane, options.type, ui);
   } catch (const AppError& error) {
@@ -88,18 +84,20 @@ bool ConvertOne(const std::string& file, const CliOptions& options, MainState& s
     Complain(file, "Out of memory");
     return false;
   }
-  if (ui.failed_attempt) Complain(file, "the Zelnar conversion failed part-way");
+  if (!ui.cannot_open.empty()) {
+    Complain(file, ui.cannot_open);
+    return false;
+  }
+  if (ui.failed_attempt) Complain(file, ui.failure);
   if (options.print_input) PrintLines(state.ReInFile);
   if (options.print_output) PrintLines(state.ReOutFile);
   std::printf("%s: %s\n", file.c_str(), ui.report.c_str());
   return !ui.failed_attempt;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(const std::vector<std::string>& arguments) {
   CliOptions options;
-  std::string problem = ParseCliOptions({argv + 1, argv + argc}, options);
+  std::string problem = ParseCliOptions(arguments, options);
   if (!problem.empty()) {
     std::fprintf(stderr, "anemconv-cli: %s\n\n%s", problem.c_str(), kUsage);
     return 2;
@@ -114,6 +112,31 @@ int main(int argc, char** argv) {
   for (const std::string& file : options.files) {
     if (!ConvertOne(file, options, state, veltrane)) status = 1;
   }
-  std::fflush(stdout);
+  // Output that did not reach its place is a failure like any other.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "anemconv-cli: cannot write to standard output (%s)\n",
+                 std::strerror(errno));
+    return 1;
+  }
   return status;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows hands the arguments over as UTF-16; the core takes UTF-8 paths.
+int wmain(int argc, wchar_t** argv) {
+  ::SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) {
+    int size = ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, argument.data(), size, nullptr, nullptr);
+    argument.resize(argument.size() - 1);
+    arguments.push_back(argument);
+  }
+  return Run(arguments);
+}
+#else
+int main(int argc, char** argv) { return Run({argv + 1, argv + argc}); }
+#endif

@@ -1,12 +1,35 @@
-#include "app/conversion_dispatch.h"
+#include "conversion/conversion_dispatch.h"
+
+#include <exception>
 
 #include "zelnar/zelnar_reader.h"
+
+std::string ReportText(std::int32_t records) {
+  return "Decoded " + std::to_string(records) + " records";
+}
+
+std::string CannotOpenText(const std::string& path, const std::string& reason) {
+  return "Cannot open file " + path + " (" + reason + ")";
+}
+
+namespace {
+
+// The Veltrane attempt of "Unknown" mode drops what it found in a file that
+// is recognisably Zelnar.
+struct GiveWay {
+  explicit GiveWay(TfrmVeltrane& veltrane) : veltrane(veltrane) { veltrane.GiveWayToZelnar = true; }
+  ~GiveWay() { veltrane.GiveWayToZelnar = false; }
+  TfrmVeltrane& veltrane;
+};
+
+}  // namespace
 
 void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType type,
                         ConversionUi& ui) {
   main.RecordCount = 0;
   main.ReInFile.Clear();
   main.ReOutFile.Clear();
+  main.Account = {};
   // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
   // whichever entry the user picked the time before.
   const int filter_index = type == AnemometerType::kZelnar ? 1 : 2;
@@ -14,13 +37,17 @@ void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType 
   if (ui.RunOpenDialog(filter_index, chosen_path)) {
     main.FileName = chosen_path;
     switch (type) {
-      case AnemometerType::kUnknown:
+      case AnemometerType::kUnknown: {
+        GiveWay give_way(veltrane);
         veltrane.ConvertVeltraneFile();
+      }
         if (main.RecordCount == 0) {
           try {
             ConvertZelnarFile(main);
+          } catch (const std::exception& error) {
+            ui.ShowFailedAttempt(error.what());
           } catch (...) {
-            ui.ShowMessage("", "");
+            ui.ShowFailedAttempt("");
           }
         }
         break;
@@ -31,6 +58,7 @@ void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType 
         veltrane.ConvertVeltraneFile();
         break;
     }
+    if (!main.Account.open_error.empty()) ui.ShowCannotOpen(chosen_path, main.Account.open_error);
   }
-  ui.ShowMessage("Decoded " + std::to_string(main.RecordCount) + " records", "Finished");
+  ui.ShowReport(main.RecordCount);
 }

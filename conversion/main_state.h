@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/line_list.h"
+#include "conversion/conversion_account.h"
 
 // The main window's conversion state, owned by the window (or by a run
 // without one) and reached by both converters: the chosen file, the line
@@ -21,4 +22,7 @@ struct MainState {
 
   std::string ZelnarHeaderLine;
   bool ZelnarHeaderPending = false;
+
+  // What the last conversion did besides its lines and its count.
+  ConversionAccount Account;
 };

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/main_state.h"
+#include "conversion/main_state.h"
 #include "fuzz_support.h"
 #include "veltrane/veltrane.h"
 

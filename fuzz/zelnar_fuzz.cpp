@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/main_state.h"
+#include "conversion/main_state.h"
 #include "fuzz_support.h"
 #include "zelnar/zelnar_reader.h"
 

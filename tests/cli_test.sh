@@ -1,8 +1,8 @@
 #!/bin/bash
 # End-to-end checks of anemconv-cli on generated files.
 set -u
-cli=$1
-gen=$2
+cli=$(realpath "$1")
+gen=$(realpath "$2")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 passes=0
@@ -65,8 +65,49 @@ cp "$work/run3.bny" "$work/run4.bny"
 mkdir "$work/run4.log"
 "$cli" "$work/run4.bny" > "$work/out.txt" 2> "$work/err.txt"
 check "a failed Zelnar attempt in unknown mode gives status 1" test $? -eq 1
-check "and is named on standard error" grep -q "run4.bny: the Zelnar conversion failed" "$work/err.txt"
+check "and its error is named on standard error" \
+  grep -qx "anemconv-cli: $work/run4.bny: Cannot create file $work/run4.log (Is a directory)" "$work/err.txt"
 check "and the report still follows" grep -qx "$work/run4.bny: Decoded $zrecords records" "$work/out.txt"
+
+mkfifo "$work/pipe.dat"
+timeout 10 "$cli" "$work/pipe.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "a pipe is refused at once with status 1" test $? -eq 1
+check "and named with its reason" \
+  grep -qx "anemconv-cli: $work/pipe.dat: Cannot open file $work/pipe.dat (not a regular file but a pipe)" "$work/err.txt"
+check "and no report" test ! -s "$work/out.txt"
+timeout 10 "$cli" --type zelnar /dev/zero > /dev/null 2> "$work/err.txt"
+check "a device is refused at once with status 1" test $? -eq 1
+check "and named with its reason" grep -q "Cannot open file /dev/zero (not a regular file but a character device)" "$work/err.txt"
+cat "$work/run1.dat" | timeout 10 "$cli" /dev/stdin > /dev/null 2> "$work/err.txt"
+check "standard input from a pipe is refused with status 1" test $? -eq 1
+
+"$cli" --print-output "$work/run1.dat" > /dev/full 2> "$work/err.txt"
+check "a failed write to standard output gives status 1" test $? -eq 1
+check "and says why" grep -q "cannot write to standard output (No space left on device)" "$work/err.txt"
+
+mkdir -p "$work/survey"
+cp "$work/run1.dat" "$work/survey/001"
+cp "$work/run1.dat" "$work/Jürgen-風速.dat"
+(cd "$work" && "$cli" survey/001 "Jürgen-風速.dat") > "$work/out.txt" 2> "$work/err.txt"
+check "a name without an extension gains .log beside it" test -s "$work/survey/001.log"
+check "and writes nothing in the folder above" test ! -e "$work/survey.log"
+check "a UTF-8 name gives a UTF-8 .log name" test -s "$work/Jürgen-風速.log"
+check "and is reported as given" grep -qx "Jürgen-風速.dat: Decoded $records records" "$work/out.txt"
+
+#A working folder deeper than the longest path the system takes whole.
+deep="$work/deep"
+mkdir "$deep"
+(
+  cd "$deep"
+  for _ in $(seq 1 40); do
+    mkdir d1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890
+    cd d1234567890123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890
+  done
+  cp "$work/run1.dat" run1.dat
+  "$cli" run1.dat > out.txt 2> err.txt && test -s run1.log && grep -q "^run1.dat: Decoded" out.txt
+) 2> /dev/null
+check "converts a relative name under a very deep working folder" test $? -eq 0
+rm -rf "$deep"
 
 "$cli" --bogus "$work/run1.dat" > /dev/null 2> "$work/err.txt"
 check "a usage error gives status 2" test $? -eq 2

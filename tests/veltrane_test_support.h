@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "common/main_state.h"
+#include "conversion/main_state.h"
 #include "test_support.h"
 #include "veltrane/veltrane.h"
 

@@ -29,4 +29,6 @@ echo "== Windows build, tests under Wine"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
 cmake --build build-win
-WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all ctest --test-dir build-win --output-on-failure
+# Wine reads file names and arguments in the encoding of the locale.
+LC_ALL=C.UTF-8 WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all \
+  ctest --test-dir build-win --output-on-failure

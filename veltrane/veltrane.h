@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "common/input_file.h"
-#include "common/main_state.h"
+#include "conversion/main_state.h"
+#include "conversion/zelnar_recognition.h"
 
 // The Veltrane decoder object. It is never shown; it converts the file that
 // the main state's FileName names, appending hex lines to ReInFile and
@@ -15,7 +16,9 @@ class TfrmVeltrane {
   explicit TfrmVeltrane(MainState& main) : main_(main) {}
 
   // The whole conversion: hex dump, message scan, ".log" saved when
-  // RecordCount is not 0 afterwards.
+  // RecordCount is not 0 afterwards. With GiveWayToZelnar set, messages
+  // found in a recognisably Zelnar file (zelnar_recognition.h) are dropped
+  // after the scan: their lines and their count go, and no ".log" is saved.
   void ConvertVeltraneFile();
 
   // Appends the rest of the open file as hex lines of 16 "XX," groups; the
@@ -55,12 +58,17 @@ class TfrmVeltrane {
   std::uint8_t ChecksumByte = 0;
   bool EndOfData = false;
   bool HeaderPending = false;
+  bool GiveWayToZelnar = false;
+  // Of the last conversion: the bytes of the messages found, and of the file.
+  std::int64_t MessageBytes = 0;
+  std::int64_t FileBytes = 0;
 
  private:
   template <int Length, std::uint16_t Kind_>
   bool ReadMessage();
 
   MainState& main_;
+  TextLineStart text_line_start_;  // of the file being converted
 };
 
 // True when the XOR of the first `count` bytes equals `expected`.

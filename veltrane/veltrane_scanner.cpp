@@ -35,8 +35,13 @@ bool ChecksumMatches(const std::uint8_t* bytes, int count, std::uint8_t expected
 void TfrmVeltrane::ConvertVeltraneFile() {
   EndOfData = false;
   HeaderPending = true;
+  MessageBytes = 0;
+  FileBytes = 0;
+  text_line_start_ = {};
+  const std::int32_t count_before = main_.RecordCount;
   // Nobody else may open the file while it is converted.
   FileHandle = InputFile(main_.FileName, os_file::Share::kNone);
+  if (!FileHandle.IsOpen()) main_.Account.open_error = os_file::LastErrorText();
   // Every way out closes the file; an error also drops the ".log" that was
   // being written beside the scan.
   struct Cleanup {
@@ -56,6 +61,7 @@ void TfrmVeltrane::ConvertVeltraneFile() {
     if (found < 0) break;
     if (found == 1) {
       ++main_.RecordCount;
+      MessageBytes += MessageLength;
       FormatVeltraneRecord();
       if (FileHandle.Seek(MessageLength, InputFile::Origin::kCurrent) < 0) break;
     } else if (FileHandle.Seek(1, InputFile::Origin::kCurrent) < 0) {
@@ -63,7 +69,17 @@ void TfrmVeltrane::ConvertVeltraneFile() {
     }
   }
   FileHandle.Close();
-  if (main_.RecordCount != 0) main_.ReOutFile.FinishSave();
+  if (GiveWayToZelnar && main_.RecordCount != count_before &&
+      RecognisablyZelnar(text_line_start_.Found(), MessageBytes, FileBytes)) {
+    main_.Account.dropped_veltrane_records = main_.RecordCount - count_before;
+    main_.RecordCount = count_before;
+    main_.ReOutFile.Clear();
+    return;
+  }
+  if (main_.RecordCount != 0) {
+    main_.ReOutFile.FinishSave();
+    main_.Account.log_path = OutputPathFor(main_.FileName);
+  }
 }
 
 void TfrmVeltrane::DumpVeltraneInput() {
@@ -74,6 +90,8 @@ void TfrmVeltrane::DumpVeltraneInput() {
   for (;;) {
     std::int64_t got = FileHandle.Read(bytes, kDumpChunk);
     if (got < 0) got = 0;
+    FileBytes += got;
+    if (!text_line_start_.Decided()) text_line_start_.Feed({bytes, static_cast<std::size_t>(got)});
     std::size_t full = static_cast<std::size_t>(got / 16 * 16);
     main_.ReInFile.AppendHexLines({bytes, full}, 16, ',');
     if (got < kDumpChunk) {

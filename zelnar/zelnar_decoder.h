@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/main_state.h"
+#include "conversion/main_state.h"
 #include "zelnar/zelnar_settings.h"
 #include "zelnar/zelnar_text_forms.h"
 

@@ -140,7 +140,10 @@ void FrameRecords(MainState& main, ByteStream& stream, std::int64_t start,
 void ConvertZelnarFile(MainState& main) {
   main.ZelnarHeaderPending = true;
   ByteStream ZelnarStream(main.FileName);
-  if (!ZelnarStream.IsOpen()) return;
+  if (!ZelnarStream.IsOpen()) {
+    main.Account.open_error = os_file::LastErrorText();
+    return;
+  }
   // Header scan: the second 0xBA of the file, wherever it lies.
   const std::int64_t first = FindSeparatorByte(ZelnarStream, 0);
   const std::int64_t second = first < 0 ? -1 : FindSeparatorByte(ZelnarStream, first + 1);
@@ -172,4 +175,5 @@ void ConvertZelnarFile(MainState& main) {
   FrameRecords(main, ZelnarStream, second - 1, frame_length, decoder);
   ZelnarStream.Close();
   main.ReOutFile.FinishSave();
+  main.Account.log_path = OutputPathFor(main.FileName);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/main_state.h"
+#include "conversion/main_state.h"
 
 // Converts the Zelnar file that main.FileName names: finds the end of the
 // configuration header, learns the frame length from the first record,

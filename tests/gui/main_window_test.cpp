@@ -57,8 +57,7 @@ ModalScript::Action RecordBox(Box& box) {
 // Types `path` into the open dialog's name field and presses Enter.
 void TypeFileName(QFileDialog* dialog, const std::string& path) {
   auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  name->clear();
-  QTest::keyClicks(name, QString::fromStdString(path));
+  name->setText(QString::fromStdString(path));  // any characters, as pasted
   QTest::keyClick(name, Qt::Key_Return);
   if (dialog->isVisible()) dialog->reject();
 }
@@ -89,6 +88,9 @@ class MainWindowTest : public QObject {
   void Converts_data();
   void Converts();
   void ShowsAnErrorAndGoesOn();
+  void NamesAFileThatCannotBeOpened();
+  void ShowsTheErrorOfAFailedZelnarAttempt();
+  void ConvertsAFileWithAUnicodeName();
 };
 
 void MainWindowTest::Window() {
@@ -268,8 +270,6 @@ void MainWindowTest::Converts_data() {
                                          << "Decoded 3 records" << 3 << 4;
   QTest::newRow("Zelnar file as Unknown")
       << 0 << "run1.bny" << all << "Decoded 3 records" << 7 << 4;
-  QTest::newRow("typed name of a missing file")
-      << 2 << "missing.dat" << all << "Decoded 0 records" << 1 << 0;
   QTest::newRow("cancelled") << 0 << "" << all << "Decoded 0 records" << 0 << 0;
 }
 
@@ -342,7 +342,8 @@ void MainWindowTest::ShowsAnErrorAndGoesOn() {
                       },
                       RecordBox(box), RejectLater(later), RejectLater(later)});
   QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
-  QCOMPARE(box.text, QString::fromStdString("Cannot create file " + dir.File("run1.log")));
+  QCOMPARE(box.text, QString::fromStdString("Cannot create file " + dir.File("run1.log") +
+                                            " (Is a directory)"));
   QCOMPARE(box.caption, QGuiApplication::applicationDisplayName());
   QCOMPARE(box.icon, QMessageBox::Critical);
   QCOMPARE(window.State().RecordCount, kVeltraneFileRecords);
@@ -357,6 +358,76 @@ void MainWindowTest::ShowsAnErrorAndGoesOn() {
   QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
   QVERIFY(script.Done());
   QCOMPARE(later, QStringList({"OpenDialog1", "QMessageBox"}));
+}
+
+// Chooses `path` in the open dialog with the type `type` selected, and
+// records the message boxes that follow.
+void ConvertWithBoxes(TFrmMain& window, int type, const std::string& path, Box& first,
+                      Box& second) {
+  TypeItem(window, type)->click();
+  ModalScript script({[&](QWidget* modal) {
+                        auto* dialog = qobject_cast<QFileDialog*>(modal);
+                        if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+                        TypeFileName(dialog, path);
+                      },
+                      RecordBox(first), RecordBox(second)});
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+  QVERIFY(script.Done());
+}
+
+void MainWindowTest::NamesAFileThatCannotBeOpened() {
+  TempDir dir;
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Box error, report;
+  ConvertWithBoxes(window, 2, dir.File("missing.dat"), error, report);
+  QCOMPARE(error.text, QString::fromStdString("Cannot open file " + dir.File("missing.dat") +
+                                              " (No such file or directory)"));
+  QCOMPARE(error.caption, QGuiApplication::applicationDisplayName());
+  QCOMPARE(error.icon, QMessageBox::Critical);
+  QCOMPARE(report.text, QStringLiteral("Decoded 0 records"));
+  QCOMPARE(report.caption, QStringLiteral("Finished"));
+  // The Veltrane dump of a file it could not read: one empty line.
+  QCOMPARE(window.State().ReInFile.Count(), 1);
+}
+
+void MainWindowTest::ShowsTheErrorOfAFailedZelnarAttempt() {
+  TempDir dir;
+  WriteBytes(dir.File("run1.bny"), ZelnarFile());
+  std::filesystem::create_directory(dir.File("run1.log"));
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Box failure, report;
+  ConvertWithBoxes(window, 0, dir.File("run1.bny"), failure, report);
+  QCOMPARE(failure.text, QString::fromStdString("Cannot create file " + dir.File("run1.log") +
+                                                " (Is a directory)"));
+  QCOMPARE(failure.caption, QString());
+  QCOMPARE(failure.icon, QMessageBox::NoIcon);
+  QCOMPARE(report.text, QStringLiteral("Decoded 3 records"));
+}
+
+void MainWindowTest::ConvertsAFileWithAUnicodeName() {
+  TempDir dir;
+  const std::string name = "J\u00FCrgen-\u98A8\u901F";  // UTF-8 in the source
+  WriteBytes(dir.File(name + ".dat"), VeltraneFile());
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Box report, none;
+  TypeItem(window, 2)->click();
+  ModalScript script({[&](QWidget* modal) {
+                        auto* dialog = qobject_cast<QFileDialog*>(modal);
+                        if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+                        TypeFileName(dialog, dir.File(name + ".dat"));
+                      },
+                      RecordBox(report)});
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+  QVERIFY(script.Done());
+  QCOMPARE(report.text, QStringLiteral("Decoded 3 records"));
+  QCOMPARE(window.State().FileName, dir.File(name + ".dat"));
+  QVERIFY(std::filesystem::exists(std::filesystem::u8path(dir.File(name + ".log"))));
 }
 
 QTEST_MAIN(MainWindowTest)
