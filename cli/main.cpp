@@ -14,6 +14,7 @@
 #include "common/main_state.h"
 #include "common/os_file.h"
 #include "veltrane/veltrane.h"
+#include "version.h"
 
 namespace {
 
@@ -106,6 +107,10 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("anemconv-cli %s\n", kAnemconvVersion);
     return 0;
   }
   MainState state;
