@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev locales xxd time)
 if [ "${1:-}" = "--tests" ]; then
-  packages+=(clang libclang-rt-14-dev xvfb xauth g++-mingw-w64-x86-64-posix wine wine64)
+  packages+=(clang libclang-rt-14-dev clang-format git xvfb xauth g++-mingw-w64-x86-64-posix
+    wine wine64)
 fi
 
 sudo_if_needed() {

@@ -1,13 +1,16 @@
 #!/bin/bash
 # Installs what is missing, builds everything and runs every test: the
-# suite, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# a short run of each fuzz target, and the Windows build of the core and the
-# command line with its tests under Wine.
+# layout of the sources, the suite, the suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, a short run of each fuzz target, and the
+# Windows build of the core and the command line with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh --tests
 export QT_QPA_PLATFORM=offscreen
+
+echo "== source layout (clang-format)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
