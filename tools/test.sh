@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds everything and runs every test: the
 # layout of the sources, the suite, the suite again under AddressSanitizer
-# and UndefinedBehaviorSanitizer, a short run of each fuzz target, and the
-# Windows build of the core and the command line with its tests under Wine.
+# and UndefinedBehaviorSanitizer, the core tests under ThreadSanitizer, a
+# short run of each fuzz target, and the Windows build of the core and the
+# command line with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +25,15 @@ cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   ctest --test-dir build-asan --output-on-failure -j 2
+
+# The line list's background save and the memory layer's preparing thread.
+echo "== core tests under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANEMCONV_TSAN=ON \
+  -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
+cmake --build build-tsan --target core_tests zelnar_tests
+for tests in build-tsan/tests/core_tests build-tsan/tests/zelnar/zelnar_tests; do
+  TSAN_OPTIONS=halt_on_error=1 "$tests" --gtest_brief=1
+done
 
 echo "== fuzz targets, briefly"
 bash tools/fuzz.sh 15
