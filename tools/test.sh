@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test: the
 # layout of the sources, the suite, the suite again under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the core tests under ThreadSanitizer, a
-# short run of each fuzz target, and the Windows build of the core and the
-# command line with its tests under Wine.
+# short run of each fuzz target, the Windows build of the core and the
+# command line with its tests under Wine, and the packages: the Debian
+# package and the Windows zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,3 +44,10 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
   -DCMAKE_BUILD_TYPE=Release -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
 cmake --build build-win
 WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all ctest --test-dir build-win --output-on-failure
+
+echo "== packages: the Debian package and the Windows zip"
+rm -rf build/package build-win/package
+cpack --config build/CPackConfig.cmake -B build/package > /dev/null
+cpack --config build-win/CPackConfig.cmake -B build-win/package > /dev/null
+WINEPREFIX=$PWD/build-win/wine bash tests/package_test.sh build/package/anemconv_*_amd64.deb \
+  build-win/package/anemconv-*-win64.zip
