@@ -4,11 +4,21 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "app/main_window.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
+  // Answered before the application object, which needs a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("anemconv %s\n", kAnemconvVersion);
+      return 0;
+    }
+  }
   QApplication application(argc, argv);
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/anemconv.png")));
   try {

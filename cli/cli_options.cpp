@@ -15,6 +15,7 @@ const char kUsage[] =
     "  --print-input    print the hex lines of the input\n"
     "  --print-output   print the converted lines\n"
     "  --help           print this text\n"
+    "  --version        print the version\n"
     "\n"
     "For each FILE the last line printed is \"FILE: Decoded N records\".\n"
     "Exit status: 0 when every file was converted, 1 when a file could not be\n"
@@ -46,6 +47,8 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       only_files = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
+    } else if (argument == "--version") {
+      options.version = true;
     } else if (argument == "--print-input") {
       options.print_input = true;
     } else if (argument == "--print-output") {
@@ -63,6 +66,6 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       return "unknown option '" + argument + "'";
     }
   }
-  if (!options.help && options.files.empty()) return "no FILE given";
+  if (!options.help && !options.version && options.files.empty()) return "no FILE given";
   return {};
 }

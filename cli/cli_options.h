@@ -10,6 +10,7 @@ struct CliOptions {
   bool print_input = false;
   bool print_output = false;
   bool help = false;
+  bool version = false;
   std::vector<std::string> files;
 };
 

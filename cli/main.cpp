@@ -14,6 +14,7 @@
 #include "conversion/conversion_dispatch.h"
 #include "conversion/main_state.h"
 #include "veltrane/veltrane.h"
+#include "version.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -104,6 +105,10 @@ int Run(const std::vector<std::string>& arguments) {
   }
   if (options.help) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("anemconv-cli %s\n", kAnemconvVersion);
     return 0;
   }
   MainState state;

@@ -116,6 +116,7 @@ check "and the usage" grep -q "^Usage: anemconv-cli" "$work/err.txt"
 check "no file is a usage error" test $? -eq 2
 "$cli" --help > "$work/out.txt"
 check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"
+check "and lists --version" grep -q "^  --version " "$work/out.txt"
 
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

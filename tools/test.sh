@@ -1,13 +1,18 @@
 #!/bin/bash
 # Installs what is missing, builds everything and runs every test: the
-# suite, the suite again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# a short run of each fuzz target, and the Windows build of the core and the
-# command line with its tests under Wine.
+# layout of the sources, the suite, the suite again under AddressSanitizer
+# and UndefinedBehaviorSanitizer, the core tests under ThreadSanitizer, a
+# short run of each fuzz target, the Windows build of the core and the
+# command line with its tests under Wine, and the packages: the Debian
+# package and the Windows zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh --tests
 export QT_QPA_PLATFORM=offscreen
+
+echo "== source layout (clang-format)"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
@@ -22,6 +27,15 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   ctest --test-dir build-asan --output-on-failure -j 2
 
+# The line list's background save and the memory layer's preparing thread.
+echo "== core tests under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANEMCONV_TSAN=ON \
+  -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
+cmake --build build-tsan --target core_tests zelnar_tests
+for tests in build-tsan/tests/core_tests build-tsan/tests/zelnar/zelnar_tests; do
+  TSAN_OPTIONS=halt_on_error=1 "$tests" --gtest_brief=1
+done
+
 echo "== fuzz targets, briefly"
 bash tools/fuzz.sh 15
 
@@ -30,5 +44,12 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
   -DCMAKE_BUILD_TYPE=Release -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
 cmake --build build-win
 # Wine reads file names and arguments in the encoding of the locale.
-LC_ALL=C.UTF-8 WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all \
-  ctest --test-dir build-win --output-on-failure
+export LC_ALL=C.UTF-8
+WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all ctest --test-dir build-win --output-on-failure
+
+echo "== packages: the Debian package and the Windows zip"
+rm -rf build/package build-win/package
+cpack --config build/CPackConfig.cmake -B build/package > /dev/null
+cpack --config build-win/CPackConfig.cmake -B build-win/package > /dev/null
+WINEPREFIX=$PWD/build-win/wine bash tests/package_test.sh build/package/anemconv_*_amd64.deb \
+  build-win/package/anemconv-*-win64.zip
