@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "common/line_list.h"
 
@@ -49,6 +50,16 @@ std::string OutputPathFor(const std::string& input_path, const std::string& exte
                  name.find('.', last_four + 1) == std::string::npos;
   if (!replace) return input_path + extension;
   return input_path.substr(0, name_start + last_four) + extension;
+}
+
+std::string OutputPathIn(const std::string& folder, const std::string& input_path,
+                         const std::string& extension) {
+  std::string beside = OutputPathFor(input_path, extension);
+  if (folder.empty()) return beside;
+  std::size_t separator = beside.find_last_of(kSeparators);
+  std::string name = separator == std::string::npos ? beside : beside.substr(separator + 1);
+  bool ends_in_separator = std::string_view(kSeparators).find(folder.back()) != std::string::npos;
+  return folder + (ends_in_separator ? "" : "/") + name;
 }
 
 void SaveConversionOutput(const LineList& lines, const std::string& input_path) {

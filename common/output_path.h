@@ -15,6 +15,12 @@
 // takes the input's name. Separators are "/" and, on Windows, "\".
 std::string OutputPathFor(const std::string& input_path, const std::string& extension = ".log");
 
+// The same output name, in `folder` instead of the input's own folder; with
+// an empty `folder`, OutputPathFor itself. A separator at the end of
+// `folder` is not doubled.
+std::string OutputPathIn(const std::string& folder, const std::string& input_path,
+                         const std::string& extension = ".log");
+
 class LineList;
 
 // Saves `lines` as the ".log" file of `input_path`. The old file of that

@@ -14,6 +14,11 @@ std::string CannotOpenText(const std::string& path, const std::string& reason) {
 
 namespace {
 
+// Why "Unknown" mode took the records of the converter it took.
+constexpr char kVeltraneFound[] = "Veltrane messages found";
+constexpr char kNoVeltrane[] = "no Veltrane message found";
+constexpr char kVeltraneDropped[] = "Veltrane messages dropped: the file is recognisably Zelnar";
+
 // The Veltrane attempt of "Unknown" mode drops what it found in a file that
 // is recognisably Zelnar.
 struct GiveWay {
@@ -41,6 +46,9 @@ void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType 
         GiveWay give_way(veltrane);
         veltrane.ConvertVeltraneFile();
       }
+        main.Account.choice = main.RecordCount != 0                        ? kVeltraneFound
+                              : main.Account.dropped_veltrane_records != 0 ? kVeltraneDropped
+                                                                           : kNoVeltrane;
         if (main.RecordCount == 0) {
           try {
             ConvertZelnarFile(main);

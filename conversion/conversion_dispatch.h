@@ -41,8 +41,9 @@ std::string CannotOpenText(const std::string& path, const std::string& reason);
 // reported before the count. With kUnknown the Veltrane converter runs
 // first; the Zelnar converter runs when it found nothing, or when the
 // messages it found were dropped because the file is recognisably Zelnar
-// (see zelnar_recognition.h); an error inside the Zelnar attempt is shown as
-// a failed attempt and the report follows. Any other error of a converter
+// (see zelnar_recognition.h), and the account's choice says which of these
+// it was; an error inside the Zelnar attempt is shown as a failed attempt
+// and the report follows. Any other error of a converter
 // ends the conversion without a report and reaches the caller.
 void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType type,
                         ConversionUi& ui);

@@ -4,12 +4,15 @@
 #include <string>
 
 #include "common/line_list.h"
+#include "common/output_path.h"
 #include "conversion/conversion_account.h"
+
+class RecordSink;
 
 // The main window's conversion state, owned by the window (or by a run
 // without one) and reached by both converters: the chosen file, the line
-// lists of the three views, the record count, and the unit-level objects of
-// the Zelnar conversion.
+// lists of the three views, the record count, the unit-level objects of
+// the Zelnar conversion, and where the outputs go.
 struct MainState {
   // The open dialog's chosen file name: the path every converter reads.
   std::string FileName;
@@ -25,4 +28,16 @@ struct MainState {
 
   // What the last conversion did besides its lines and its count.
   ConversionAccount Account;
+
+  // Whether the converters save the ".log"; without it they convert alone.
+  bool SaveLog = true;
+  // The folder of the ".log"; empty: the input's own folder.
+  std::string OutputFolder;
+  // Receives every record the converters decode; none when null.
+  RecordSink* Sink = nullptr;
+
+  // The path of the output of FileName with `extension`, in OutputFolder.
+  std::string OutputPath(const std::string& extension = ".log") const {
+    return OutputPathIn(OutputFolder, FileName, extension);
+  }
 };

@@ -16,7 +16,9 @@ class TfrmVeltrane {
   explicit TfrmVeltrane(MainState& main) : main_(main) {}
 
   // The whole conversion: hex dump, message scan, ".log" saved when
-  // RecordCount is not 0 afterwards. With GiveWayToZelnar set, messages
+  // RecordCount is not 0 afterwards (and SaveLog is set); each message also
+  // goes to the main state's Sink, when one is set, and the figures of the
+  // scan to its Account. With GiveWayToZelnar set, messages
   // found in a recognisably Zelnar file (zelnar_recognition.h) are dropped
   // after the scan: their lines and their count go, and no ".log" is saved.
   void ConvertVeltraneFile();
@@ -59,9 +61,11 @@ class TfrmVeltrane {
   bool EndOfData = false;
   bool HeaderPending = false;
   bool GiveWayToZelnar = false;
-  // Of the last conversion: the bytes of the messages found, and of the file.
+  // Of the last conversion: the bytes of the messages found, and of the
+  // file; the positions whose doubled kind bytes failed their checksum.
   std::int64_t MessageBytes = 0;
   std::int64_t FileBytes = 0;
+  std::int64_t DamagedMessages = 0;
 
  private:
   template <int Length, std::uint16_t Kind_>

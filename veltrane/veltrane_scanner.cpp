@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "common/output_path.h"
+#include "conversion/record_sink.h"
 #include "veltrane/veltrane.h"
 
 namespace {
@@ -37,11 +37,14 @@ void TfrmVeltrane::ConvertVeltraneFile() {
   HeaderPending = true;
   MessageBytes = 0;
   FileBytes = 0;
+  DamagedMessages = 0;
   text_line_start_ = {};
   const std::int32_t count_before = main_.RecordCount;
+  ConversionAccount& account = main_.Account;
+  account.Start(Converter::kVeltrane);
   // Nobody else may open the file while it is converted.
   FileHandle = InputFile(main_.FileName, os_file::Share::kNone);
-  if (!FileHandle.IsOpen()) main_.Account.open_error = os_file::LastErrorText();
+  if (!FileHandle.IsOpen()) account.open_error = os_file::LastErrorText();
   // Every way out closes the file; an error also drops the ".log" that was
   // being written beside the scan.
   struct Cleanup {
@@ -53,7 +56,8 @@ void TfrmVeltrane::ConvertVeltraneFile() {
   } cleanup{*this};
   // The ".log" is written while the scan fills the output view; it takes
   // its place only at the end, and only when a record was found.
-  main_.ReOutFile.BeginSave(OutputPathFor(main_.FileName));
+  if (main_.SaveLog) main_.ReOutFile.BeginSave(main_.OutputPath());
+  if (main_.Sink) main_.Sink->BeginVeltrane();
   DumpVeltraneInput();
   FileHandle.Seek(0, InputFile::Origin::kStart);
   for (;;) {
@@ -63,22 +67,34 @@ void TfrmVeltrane::ConvertVeltraneFile() {
       ++main_.RecordCount;
       MessageBytes += MessageLength;
       FormatVeltraneRecord();
+      if (main_.Sink) main_.Sink->VeltraneRecord(FileHandle.Position(), *this);
       if (FileHandle.Seek(MessageLength, InputFile::Origin::kCurrent) < 0) break;
     } else if (FileHandle.Seek(1, InputFile::Origin::kCurrent) < 0) {
       break;
     }
   }
   FileHandle.Close();
+  account.records = main_.RecordCount - count_before;
+  account.file_bytes = FileBytes;
+  account.record_bytes = MessageBytes;
+  account.damaged_messages = DamagedMessages;
   if (GiveWayToZelnar && main_.RecordCount != count_before &&
       RecognisablyZelnar(text_line_start_.Found(), MessageBytes, FileBytes)) {
-    main_.Account.dropped_veltrane_records = main_.RecordCount - count_before;
+    account.dropped_veltrane_records = main_.RecordCount - count_before;
+    account.no_log_reason = "the Veltrane messages were dropped";
     main_.RecordCount = count_before;
     main_.ReOutFile.Clear();
     return;
   }
-  if (main_.RecordCount != 0) {
+  if (!account.open_error.empty()) {
+    account.no_log_reason = "the file could not be opened";
+  } else if (main_.RecordCount == 0) {
+    account.no_log_reason = "no record was found";
+  } else if (!main_.SaveLog) {
+    account.no_log_reason = "none was asked for";
+  } else {
     main_.ReOutFile.FinishSave();
-    main_.Account.log_path = OutputPathFor(main_.FileName);
+    account.log_path = main_.OutputPath();
   }
 }
 
@@ -145,7 +161,11 @@ bool TfrmVeltrane::ReadMessage() {
   ChecksumByte = bytes[Length - 1];
   // The other fields are read only from the message found, so only a
   // message of this kind is decoded.
-  if (Kind != Kind_ || !ChecksumMatches(bytes, Length - 1, ChecksumByte)) return false;
+  if (Kind != Kind_) return false;
+  if (!ChecksumMatches(bytes, Length - 1, ChecksumByte)) {
+    ++DamagedMessages;
+    return false;
+  }
   Status = Word(bytes, 2);
   if constexpr (Kind_ == kPolarKind || Kind_ == kPolarAnalogueKind) {
     Dir = Word(bytes, 4);

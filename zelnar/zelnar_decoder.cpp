@@ -218,6 +218,16 @@ void ZelnarDecoder::Decode(MainState& main, const std::uint8_t* payload) const {
   ++main.RecordCount;
 }
 
+char* ZelnarDecoder::WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const {
+  const Column& column = columns_[index];
+  auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+  if (column.missing_length != 0 && raw == ZelnarMissingValue) {
+    std::memcpy(out, column.missing, column.missing_length);
+    return out + column.missing_length;
+  }
+  return FormText(out, column.form, raw, analogue_texts_);
+}
+
 void DecodeZelnarRecord(MainState& main, const std::uint8_t* payload) {
   ZelnarDecoder(ReadZelnarSettings(main.ReBuffer)).Decode(main, payload);
 }

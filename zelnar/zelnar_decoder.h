@@ -26,6 +26,16 @@ class ZelnarDecoder {
   // only, whatever the record's length. The texts are those of ZelnarFormText.
   void Decode(MainState& main, const std::uint8_t* payload) const;
 
+  // The header line: "Sa,Sb," and the name of each value, each name but
+  // "AIP6" followed by ",".
+  const std::string& Header() const { return header_; }
+  // The number of values after the two status bytes.
+  std::size_t ValueCount() const { return column_count_; }
+  // Writes value `index` of the record in `payload` as Decode writes it in
+  // the data line, without its separator, the missing text ("---") included;
+  // returns its end. Stores up to 9 bytes past `out`.
+  char* WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const;
+
  private:
   // One value of the data line after the two status bytes.
   struct Column {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/input_file.h"
-#include "common/output_path.h"
+#include "conversion/record_sink.h"
 #include "zelnar/zelnar_decoder.h"
 #include "zelnar/zelnar_settings.h"
 
@@ -23,6 +23,9 @@ class ByteStream {
   explicit ByteStream(const std::string& path) : file_(path) {}
 
   bool IsOpen() const { return file_.IsOpen(); }
+
+  // The size of the file, or -1 when it cannot be told.
+  std::int64_t Size() const { return file_.Size(); }
 
   // The byte at `offset`, or -1 when the file holds none there or cannot
   // be read.
@@ -84,6 +87,8 @@ std::int64_t FindSeparatorByte(ByteStream& stream, std::int64_t offset) {
 // Cuts the records from `start` on, frame by frame: for each complete frame
 // its hex line goes to ReInFile, then the decoder gets the payload buffer.
 // Ends where the file ends, or where a frame steps over the frame length.
+// Each record also goes to the main state's Sink, when one is set; frames
+// cut short, too long or stepping over are counted in its Account.
 void FrameRecords(MainState& main, ByteStream& stream, std::int64_t start,
                   std::int64_t frame_length, const ZelnarDecoder& decoder) {
   // Not cleared between frames: a short frame leaves the bytes of earlier
@@ -94,7 +99,10 @@ void FrameRecords(MainState& main, ByteStream& stream, std::int64_t start,
   std::int64_t consumed = 0;  // units: 2 for a separator, 1 for a payload byte
   for (std::int64_t position = start;;) {
     int byte = stream.At(position);
-    if (byte < 0) return;
+    if (byte < 0) {
+      if (consumed != 0) main.Account.cut_frames = 1;
+      return;
+    }
     if (byte != kSeparatorByte) {
       // A run of payload bytes up to the next 0xBA, taken whole as long as
       // it stays inside the frame: the same as taking them one by one.
@@ -113,7 +121,10 @@ void FrameRecords(MainState& main, ByteStream& stream, std::int64_t start,
       position += static_cast<std::int64_t>(run);
     } else {
       int follower = stream.At(++position);
-      if (follower < 0) return;
+      if (follower < 0) {
+        main.Account.cut_frames = 1;
+        return;
+      }
       if (follower == kSeparatorByte) {
         ++position;
         consumed += 2;
@@ -127,11 +138,17 @@ void FrameRecords(MainState& main, ByteStream& stream, std::int64_t start,
     if (consumed < frame_length) continue;
     // A separator met one unit before the end steps over the frame length;
     // the count only grows, so that frame could never complete.
-    if (consumed > frame_length) return;
+    if (consumed > frame_length) {
+      main.Account.overstepped_frames = 1;
+      return;
+    }
     main.ReInFile.AppendHex({payload, std::min(payload_index, kZelnarPayloadSize)}, ' ');
+    if (payload_index > kZelnarPayloadSize) ++main.Account.long_frames;
     consumed = 0;
     payload_index = 0;
     decoder.Decode(main, payload);
+    // A frame's units are its bytes: it began frame_length bytes back.
+    if (main.Sink) main.Sink->ZelnarRecord(position - frame_length, decoder, payload);
   }
 }
 
@@ -139,18 +156,24 @@ void FrameRecords(MainState& main, ByteStream& stream, std::int64_t start,
 
 void ConvertZelnarFile(MainState& main) {
   main.ZelnarHeaderPending = true;
+  ConversionAccount& account = main.Account;
+  account.Start(Converter::kZelnar);
   ByteStream ZelnarStream(main.FileName);
   if (!ZelnarStream.IsOpen()) {
-    main.Account.open_error = os_file::LastErrorText();
+    account.open_error = os_file::LastErrorText();
+    account.no_log_reason = "the file could not be opened";
     return;
   }
+  account.file_bytes = std::max<std::int64_t>(ZelnarStream.Size(), 0);
   // Header scan: the second 0xBA of the file, wherever it lies.
   const std::int64_t first = FindSeparatorByte(ZelnarStream, 0);
   const std::int64_t second = first < 0 ? -1 : FindSeparatorByte(ZelnarStream, first + 1);
-  if (second < 0) return;
   // Length discovery: T - S + 1, with T the first 0xBA after S.
-  const std::int64_t next = FindSeparatorByte(ZelnarStream, second + 1);
-  if (next < 0) return;
+  const std::int64_t next = second < 0 ? -1 : FindSeparatorByte(ZelnarStream, second + 1);
+  if (next < 0) {
+    account.no_log_reason = "the file ends before the frame length is known";
+    return;
+  }
   const std::int64_t frame_length = next - second + 1;
 
   main.ReBuffer.Clear();
@@ -169,11 +192,19 @@ void ConvertZelnarFile(MainState& main) {
     LineList& lines;
     ~CancelSaveOnError() { lines.CancelSave(); }
   } cancel{main.ReOutFile};
-  main.ReOutFile.BeginSave(OutputPathFor(main.FileName));
+  if (main.SaveLog) main.ReOutFile.BeginSave(main.OutputPath());
+  if (main.Sink) main.Sink->BeginZelnar(decoder);
   // With a well-formed file the framing starts on the first byte of the
   // separator that ends the header.
+  const std::int32_t count_before = main.RecordCount;
   FrameRecords(main, ZelnarStream, second - 1, frame_length, decoder);
   ZelnarStream.Close();
+  account.records = main.RecordCount - count_before;
+  account.record_bytes = account.records * frame_length;
+  if (!main.SaveLog) {
+    account.no_log_reason = "none was asked for";
+    return;
+  }
   main.ReOutFile.FinishSave();
-  main.Account.log_path = OutputPathFor(main.FileName);
+  account.log_path = main.OutputPath();
 }

@@ -6,9 +6,11 @@
 // configuration header, learns the frame length from the first record,
 // loads the whole file into ReBuffer, then appends one hex line to ReInFile
 // and decodes one record per complete frame, and saves ReOutFile as the
-// ".log" file once the framing has begun. A file that cannot be opened, or
-// that ends before the frame length is known, changes nothing but
-// ZelnarHeaderPending. Raises AppError when a view refuses a line or the
+// ".log" file once the framing has begun (unless SaveLog is cleared). Each
+// record also goes to the main state's Sink, when one is set, and the
+// figures of the framing to its Account. A file that cannot be opened, or
+// that ends before the frame length is known, changes no line and no count
+// (only ZelnarHeaderPending and the Account). Raises AppError when a view refuses a line or the
 // ".log" cannot be written; an earlier ".log" then stays as it was.
 //
 // Where the format leaves room: offsets are 64-bit, so a header or first

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "conversion/conversion_account.h"
+#include "conversion/record_sink.h"
+
+class FileReplacer;
+
+// The table of a conversion's records as comma-separated values that load
+// with no options: one header row, then one row per record with as many
+// fields as the header, CR LF after each row. Every row begins with the
+// record's number from 0 and its byte offset in the input. Veltrane rows
+// go on with the message's kind and the union of the fields of all kinds,
+// empty where the kind has none; Zelnar rows with one field per column of
+// the ".log" that the settings give. Values are the ".log" texts without
+// their padding (no "+", no leading zeros but one): "+01.25" gives "1.25";
+// a missing value is an empty field; status words stay hex text.
+//
+// A record sink: the table is written to a draft beside `path` while the
+// records come, in bounded memory, and takes the place of `path` at Commit.
+// Each Begin starts the table afresh, for the converter that begins.
+class TableWriter final : public RecordSink {
+ public:
+  explicit TableWriter(std::string path);
+  ~TableWriter() override;
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
+
+  // Raise "Cannot create file PATH (reason)" when the draft cannot be made.
+  void BeginVeltrane() override;
+  void BeginZelnar(const ZelnarDecoder& decoder) override;
+  // Raise "Cannot write file PATH (reason)" when the draft cannot take a row.
+  void VeltraneRecord(std::int64_t offset, const TfrmVeltrane& message) override;
+  void ZelnarRecord(std::int64_t offset, const ZelnarDecoder& decoder,
+                    const std::uint8_t* payload) override;
+
+  // Puts the table in place of `path`; nothing when no converter began.
+  // Raises as FileReplacer::Commit does.
+  void Commit();
+
+  const std::string& Path() const { return path_; }
+  // Whether a converter began, so that Commit has a table to put in place.
+  bool Begun() const { return file_ != nullptr; }
+  // The rows written since the last Begin.
+  std::int64_t Rows() const { return rows_; }
+
+ private:
+  void Start(std::string_view header);
+  char* RowStart(std::int64_t offset);
+  void RowEnd(char* end);
+  void Flush();
+
+  std::string path_;
+  std::unique_ptr<FileReplacer> file_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  std::int64_t rows_ = 0;
+};
+
+// The header row of a Veltrane table.
+inline constexpr std::string_view kVeltraneTableHeader =
+    "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT";
+
+// Writes `text`, a number as the ".log" writes it, without its padding: no
+// "+", no leading zeros of the integer part but one; nothing at all for a
+// missing value (a text of dashes alone). Returns the end.
+char* AppendPlainNumber(char* out, std::string_view text);
+
+// Decodes `input_path` with `converter` once more, into a state of its own
+// and without a ".log", and writes the table of its records to
+// `table_path`. Raises "Cannot open file PATH (reason)" when the input
+// cannot be opened, "No record found in PATH" when the converter never
+// began a table, and the errors of the table's file.
+void SaveRecordTable(const std::string& input_path, Converter converter,
+                     const std::string& table_path);
