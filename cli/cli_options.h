@@ -9,6 +9,12 @@ struct CliOptions {
   AnemometerType type = AnemometerType::kUnknown;
   bool print_input = false;
   bool print_output = false;
+  bool csv = false;         // also the table of the records, as ".csv"
+  bool report = false;      // an account under each report line
+  bool json = false;        // the account as JSON in place of the report line
+  bool quiet = false;       // no report lines, accounts or summary
+  bool no_clobber = false;  // an existing output is kept and its FILE skipped
+  std::string output_dir;   // empty: beside each FILE
   bool help = false;
   bool version = false;
   std::vector<std::string> files;
@@ -16,6 +22,8 @@ struct CliOptions {
 
 extern const char kUsage[];
 
-// Reads the arguments after the program name into `options`. Returns an
-// empty text, or the reason the arguments are not usable.
+// Reads the arguments after the program name into `options`: long options
+// with their value as the next argument or after "=", "--" before FILEs
+// that begin with "-". Returns an empty text, or the reason the arguments
+// are not usable.
 std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options);

@@ -4,15 +4,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/file_account.h"
 #include "common/app_error.h"
 #include "conversion/conversion_dispatch.h"
 #include "conversion/main_state.h"
+#include "conversion/table_writer.h"
 #include "veltrane/veltrane.h"
 #include "version.h"
 
@@ -70,33 +75,155 @@ class CommandLineUi : public ConversionUi {
   std::string path_;
 };
 
-// Converts one file; false when it could not be read or its output written.
-bool ConvertOne(const std::string& file, const CliOptions& options, MainState& state,
-                TfrmVeltrane& veltrane) {
+// The path as the file system takes it, from UTF-8 on every platform.
+std::filesystem::path FileSystemPath(const std::string& path) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(path), ignored));
+}
+
+// An output path as a key: names differing only in letter case are one
+// file on Windows.
+std::string PathKey(std::string path) {
+#ifdef _WIN32
+  for (char& c : path) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '\\') c = '/';
+  }
+#endif
+  return path;
+}
+
+// One run over the files: the options, the state the files share, what
+// has been written, and the totals.
+class Run {
+ public:
+  explicit Run(const CliOptions& options) : options_(options) {
+    state_.OutputFolder = options.output_dir;
+  }
+
+  // Converts one file; false when it could not be read, its output was not
+  // written, or it was skipped.
+  bool ConvertOne(const std::string& file);
+
+  const RunTotals& Totals() const { return totals_; }
+
+ private:
+  void Tell(const FileAccount& account);
+  bool Convert(const std::string& file, FileAccount& account);
+
+  const CliOptions& options_;
+  MainState state_;
+  TfrmVeltrane veltrane_{state_};
+  std::set<std::string> outputs_;  // with --output-dir, the ".log" paths given so far
+  RunTotals totals_;
+};
+
+bool Run::ConvertOne(const std::string& file) {
+  ++totals_.files;
+  FileAccount account;
+  account.file = file;
+  state_.FileName = file;
+  const std::string log_path = state_.OutputPath(".log");
+  const std::string csv_path = state_.OutputPath(".csv");
+  // Outputs in one folder may meet; the second is never written over the first.
+  if (!options_.output_dir.empty() && !outputs_.insert(PathKey(log_path)).second) {
+    account.outcome = FileAccount::Outcome::kFailed;
+    account.error = "its output " + log_path + " is that of an earlier FILE";
+    Complain(file, account.error);
+    ++totals_.with_errors;
+    if (options_.json) std::printf("%s\n", AccountJson(account).c_str());
+    return false;
+  }
+  if (options_.no_clobber) {
+    std::vector<std::string> outputs = {log_path};
+    if (options_.csv) outputs.push_back(csv_path);
+    for (const std::string& output : outputs) {
+      if (!Exists(output)) continue;
+      account.outcome = FileAccount::Outcome::kSkipped;
+      account.skip_reason = output + " exists";
+      ++totals_.skipped;
+      if (options_.json)
+        std::printf("%s\n", AccountJson(account).c_str());
+      else if (!options_.quiet)
+        std::printf("%s: skipped (%s)\n", file.c_str(), account.skip_reason.c_str());
+      return false;
+    }
+  }
+  bool converted = Convert(file, account);
+  if (!converted) ++totals_.with_errors;
+  totals_.records += account.records;
+  Tell(account);
+  return converted;
+}
+
+// Converts `file` into `account`; false on any error, each named on
+// standard error.
+bool Run::Convert(const std::string& file, FileAccount& account) {
+  auto fail = [&](const std::string& error) {
+    Complain(file, error);
+    account.outcome = FileAccount::Outcome::kFailed;
+    account.error += (account.error.empty() ? "" : "; ") + error;
+    return false;
+  };
+  std::unique_ptr<TableWriter> table;
+  if (options_.csv) table = std::make_unique<TableWriter>(state_.OutputPath(".csv"));
+  state_.Sink = table.get();
+  struct NoSinkAfter {
+    MainState& state;
+    ~NoSinkAfter() { state.Sink = nullptr; }
+  } no_sink_after{state_};
   // The path is used as given: a relative one stays relative, so that it
   // works under a folder of any depth.
   CommandLineUi ui(file);
   try {
-    DispatchConversion(state, veltrane, options.type, ui);
+    DispatchConversion(state_, veltrane_, options_.type, ui);
   } catch (const AppError& error) {
-    Complain(file, error.what());
-    return false;
+    account.conversion = state_.Account;
+    return fail(error.what());
   } catch (const std::bad_alloc&) {
-    Complain(file, "Out of memory");
-    return false;
+    account.conversion = state_.Account;
+    return fail("Out of memory");
   }
-  if (!ui.cannot_open.empty()) {
-    Complain(file, ui.cannot_open);
-    return false;
+  account.conversion = state_.Account;
+  if (!ui.cannot_open.empty()) return fail(ui.cannot_open);
+  account.report = ui.report;
+  account.records = state_.RecordCount;
+  bool written = true;
+  if (ui.failed_attempt) written = fail(ui.failure);
+  // The table goes with the ".log": only where that was written.
+  if (table && !state_.Account.log_path.empty()) {
+    try {
+      table->Commit();
+      account.csv_path = table->Path();
+    } catch (const AppError& error) {
+      written = fail(error.what());
+    }
   }
-  if (ui.failed_attempt) Complain(file, ui.failure);
-  if (options.print_input) PrintLines(state.ReInFile);
-  if (options.print_output) PrintLines(state.ReOutFile);
-  std::printf("%s: %s\n", file.c_str(), ui.report.c_str());
-  return !ui.failed_attempt;
+  return written;
 }
 
-int Run(const std::vector<std::string>& arguments) {
+// Prints what was asked for one file that has a report.
+void Run::Tell(const FileAccount& account) {
+  if (account.report.empty()) {
+    if (options_.json) std::printf("%s\n", AccountJson(account).c_str());
+    return;
+  }
+  if (options_.print_input) PrintLines(state_.ReInFile);
+  if (options_.print_output) PrintLines(state_.ReOutFile);
+  if (options_.json) {
+    std::printf("%s\n", AccountJson(account).c_str());
+  } else if (!options_.quiet) {
+    std::printf("%s: %s\n", account.file.c_str(), account.report.c_str());
+    if (options_.report) std::fputs(AccountText(account).c_str(), stdout);
+  }
+}
+
+int RunAll(const std::vector<std::string>& arguments) {
   CliOptions options;
   std::string problem = ParseCliOptions(arguments, options);
   if (!problem.empty()) {
@@ -111,11 +238,16 @@ int Run(const std::vector<std::string>& arguments) {
     std::printf("anemconv-cli %s\n", kAnemconvVersion);
     return 0;
   }
-  MainState state;
-  TfrmVeltrane veltrane(state);
+  Run run(options);
   int status = 0;
   for (const std::string& file : options.files) {
-    if (!ConvertOne(file, options, state, veltrane)) status = 1;
+    if (!run.ConvertOne(file)) status = 1;
+  }
+  if (options.files.size() > 1) {
+    if (options.json)
+      std::printf("%s\n", TotalsJson(run.Totals()).c_str());
+    else if (!options.quiet)
+      std::printf("%s\n", TotalsText(run.Totals()).c_str());
   }
   // Output that did not reach its place is a failure like any other.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -140,8 +272,8 @@ int wmain(int argc, wchar_t** argv) {
     argument.resize(argument.size() - 1);
     arguments.push_back(argument);
   }
-  return Run(arguments);
+  return RunAll(arguments);
 }
 #else
-int main(int argc, char** argv) { return Run({argv + 1, argv + argc}); }
+int main(int argc, char** argv) { return RunAll({argv + 1, argv + argc}); }
 #endif

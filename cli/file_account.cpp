@@ -1,0 +1,125 @@
+#include "cli/file_account.h"
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Count(std::int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The damaged candidates in words, or "none".
+std::string DamagedText(const ConversionAccount& account) {
+  std::vector<std::string> parts;
+  if (account.damaged_messages != 0)
+    parts.push_back(Count(account.damaged_messages, "message", "messages") +
+                    " with a failed checksum");
+  if (account.cut_frames != 0)
+    parts.push_back(Count(account.cut_frames, "frame", "frames") + " cut short by the end");
+  if (account.long_frames != 0)
+    parts.push_back(Count(account.long_frames, "frame", "frames") + " over 32 payload bytes");
+  if (account.overstepped_frames != 0)
+    parts.push_back(Count(account.overstepped_frames, "frame", "frames") +
+                    " stepping over the frame length");
+  if (parts.empty()) return "none";
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
+// Text, or null when empty.
+Json TextOrNull(const std::string& text) { return text.empty() ? Json() : Json(text); }
+
+const char* OutcomeName(FileAccount::Outcome outcome) {
+  switch (outcome) {
+    case FileAccount::Outcome::kConverted:
+      return "converted";
+    case FileAccount::Outcome::kSkipped:
+      return "skipped";
+    case FileAccount::Outcome::kFailed:
+      break;
+  }
+  return "failed";
+}
+
+std::string Dump(const Json& json) {
+  // File names need not be UTF-8; their stray bytes become U+FFFD.
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string AccountText(const FileAccount& account) {
+  const ConversionAccount& conversion = account.conversion;
+  std::string text;
+  if (account.outcome == FileAccount::Outcome::kSkipped) return text;
+  std::string converter = ConverterName(conversion.converter);
+  if (converter.empty()) converter = "none";
+  if (!conversion.choice.empty()) converter += " (" + conversion.choice + ")";
+  text += "  converter: " + converter + "\n";
+  if (conversion.dropped_veltrane_records != 0)
+    text += "  dropped: " +
+            Count(conversion.dropped_veltrane_records, "Veltrane message", "Veltrane messages") +
+            "\n";
+  text += "  records: " + std::to_string(conversion.records) + " in " +
+          Count(conversion.record_bytes, "byte", "bytes") + ", " +
+          Count(conversion.SkippedBytes(), "byte", "bytes") + " outside them\n";
+  text += "  damaged: " + DamagedText(conversion) + "\n";
+  text += "  .log: " +
+          (conversion.log_path.empty()
+               ? "none (" +
+                     (conversion.no_log_reason.empty() ? std::string("not written")
+                                                       : conversion.no_log_reason) +
+                     ")"
+               : conversion.log_path) +
+          "\n";
+  if (!account.csv_path.empty()) text += "  .csv: " + account.csv_path + "\n";
+  return text;
+}
+
+std::string AccountJson(const FileAccount& account) {
+  const ConversionAccount& conversion = account.conversion;
+  std::string converter = ConverterName(conversion.converter);
+  for (char& c : converter) c = static_cast<char>(c | 0x20);  // "veltrane", "zelnar"
+  Json json;
+  json["file"] = account.file;
+  json["outcome"] = OutcomeName(account.outcome);
+  json["error"] = TextOrNull(account.error);
+  json["skip_reason"] = TextOrNull(account.skip_reason);
+  json["report"] = TextOrNull(account.report);
+  json["converter"] = TextOrNull(converter);
+  json["choice"] = TextOrNull(conversion.choice);
+  json["records"] = account.records;
+  json["dropped_veltrane_records"] = conversion.dropped_veltrane_records;
+  json["file_bytes"] = conversion.file_bytes;
+  json["record_bytes"] = conversion.record_bytes;
+  json["skipped_bytes"] = conversion.SkippedBytes();
+  json["damaged"] = conversion.Damaged();
+  json["damaged_messages"] = conversion.damaged_messages;
+  json["cut_frames"] = conversion.cut_frames;
+  json["long_frames"] = conversion.long_frames;
+  json["overstepped_frames"] = conversion.overstepped_frames;
+  json["log"] = TextOrNull(conversion.log_path);
+  json["no_log_reason"] =
+      conversion.log_path.empty() ? TextOrNull(conversion.no_log_reason) : Json();
+  json["csv"] = TextOrNull(account.csv_path);
+  return Dump(json);
+}
+
+std::string TotalsText(const RunTotals& totals) {
+  return Count(totals.files, "file", "files") + ", " + Count(totals.records, "record", "records") +
+         ", " + std::to_string(totals.with_errors) + " with errors, " +
+         std::to_string(totals.skipped) + " skipped";
+}
+
+std::string TotalsJson(const RunTotals& totals) {
+  Json json;
+  json["summary"] = {{"files", totals.files},
+                     {"records", totals.records},
+                     {"with_errors", totals.with_errors},
+                     {"skipped", totals.skipped}};
+  return Dump(json);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/conversion_account.h"
+
+// What the command line did with one FILE, for its account.
+struct FileAccount {
+  enum class Outcome { kConverted, kSkipped, kFailed };
+
+  std::string file;  // as given
+  Outcome outcome = Outcome::kConverted;
+  // The errors named on standard error for the file, joined by "; ".
+  std::string error;
+  // "Decoded N records", empty when no report was made.
+  std::string report;
+  std::int32_t records = 0;
+  // The table written, empty when none was.
+  std::string csv_path;
+  // Why the file was skipped.
+  std::string skip_reason;
+  ConversionAccount conversion;
+};
+
+// The few indented lines that --report prints under the report line, each
+// ended by "\n".
+std::string AccountText(const FileAccount& account);
+
+// The account as one JSON object on one line, without its line end.
+std::string AccountJson(const FileAccount& account);
+
+// The totals of a run over several files.
+struct RunTotals {
+  std::int64_t files = 0;
+  std::int64_t records = 0;
+  std::int64_t with_errors = 0;
+  std::int64_t skipped = 0;
+};
+
+// "N files, N records, N with errors, N skipped".
+std::string TotalsText(const RunTotals& totals);
+// {"summary":{"files":N,"records":N,"with_errors":N,"skipped":N}}
+std::string TotalsJson(const RunTotals& totals);
