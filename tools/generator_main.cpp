@@ -8,7 +8,10 @@
 //
 // A Zelnar file holds the configuration header, then framed records; the
 // defaults give polar wind, speed of sound, absolute temperature in kelvin
-// and six analogue inputs.
+// and six analogue inputs. Files of any size are written in bounded memory.
+// The line printed counts what a scan of the file must find: the records,
+// the damaged ones (Veltrane messages with a failed checksum, a Zelnar
+// frame cut short by the end), the bytes of the records and all others.
 
 #include <cstdio>
 #include <cstdlib>
@@ -123,19 +126,17 @@ int main(int argc, char** argv) {
   }
   if (out.empty()) return Usage();
   SampleSummary summary;
-  bool written = zelnar ? WriteSampleFile(out, ZelnarSample(zelnar_options, &summary))
-                        : WriteSampleFile(out, VeltraneSample(veltrane_options, &summary));
+  bool written = zelnar ? WriteZelnarSample(out, zelnar_options, &summary)
+                        : WriteVeltraneSample(out, veltrane_options, &summary);
   if (!written) {
     std::fprintf(stderr, "anemconv-gen: cannot write %s\n", out.c_str());
     return 1;
   }
-  if (zelnar) {
-    std::printf("%s: %llu records\n", out.c_str(),
-                static_cast<unsigned long long>(summary.records));
-  } else {
-    std::printf("%s: %llu messages, %llu damaged\n", out.c_str(),
-                static_cast<unsigned long long>(summary.records),
-                static_cast<unsigned long long>(summary.damaged));
-  }
+  auto count = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
+  std::printf(zelnar
+                  ? "%s: %llu records, %llu cut short, %llu bytes in records, %llu other bytes\n"
+                  : "%s: %llu messages, %llu damaged, %llu bytes in messages, %llu other bytes\n",
+              out.c_str(), count(summary.records), count(summary.damaged),
+              count(summary.record_bytes), count(summary.stray_bytes));
   return 0;
 }

@@ -6,7 +6,9 @@
 #include <vector>
 
 // Writes anemometer sample files for tests, benchmarks and the examples.
-// The same options and seed always give the same bytes.
+// The same options and seed always give the same bytes, in memory or
+// written to a file of any size in bounded memory. The summary of a file
+// is what a scan of it must find, by construction.
 
 struct VeltraneSampleOptions {
   std::uint64_t size = 4096;  // bytes in the file, exactly
@@ -18,8 +20,15 @@ struct VeltraneSampleOptions {
 };
 
 struct SampleSummary {
-  std::uint64_t records = 0;  // valid messages (or records) written
-  std::uint64_t damaged = 0;  // damaged messages written
+  // Veltrane: the valid messages. Zelnar: the complete frames, none when
+  // the file ends before the framing can learn the frame length.
+  std::uint64_t records = 0;
+  // Veltrane: the damaged messages, each the only doubled kind byte that
+  // the scan meets in it. Zelnar: 1 when a frame is cut short by the end.
+  std::uint64_t damaged = 0;
+  std::uint64_t record_bytes = 0;  // the bytes of those records
+  // Every other byte: stray runs, damaged messages, a cut tail, a header.
+  std::uint64_t stray_bytes = 0;
 };
 
 // One valid Veltrane message of the kind word (0xB1B1 to 0xB4B4) with the
@@ -29,9 +38,14 @@ std::vector<std::uint8_t> VeltraneMessage(std::uint16_t kind,
                                           const std::vector<std::uint16_t>& fields);
 
 // A whole Veltrane file. Stray bytes never take the values 0xB1 to 0xB4,
-// so they cannot start a message of their own.
+// so they cannot start a message of their own; a damaged message, and a
+// message cut by the end, holds no doubled kind byte but its first and
+// does not end in a kind byte, so a scan finds no candidate in it but that.
 std::vector<std::uint8_t> VeltraneSample(const VeltraneSampleOptions& options,
                                          SampleSummary* summary = nullptr);
+// The same bytes written to `path`; false when they cannot be.
+bool WriteVeltraneSample(const std::string& path, const VeltraneSampleOptions& options,
+                         SampleSummary* summary = nullptr);
 
 // What a Zelnar configuration header reports: the wind form, the content of
 // the speed-of-sound word and of the absolute temperature word (kNone: no
@@ -72,6 +86,9 @@ std::vector<std::uint8_t> ZelnarFrame(const std::vector<std::uint8_t>& payload);
 // framed as written.
 std::vector<std::uint8_t> ZelnarSample(const ZelnarSampleOptions& options,
                                        SampleSummary* summary = nullptr);
+// The same bytes written to `path`; false when they cannot be.
+bool WriteZelnarSample(const std::string& path, const ZelnarSampleOptions& options,
+                       SampleSummary* summary = nullptr);
 
 // Writes `bytes` to `path`; false on failure.
 bool WriteSampleFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
