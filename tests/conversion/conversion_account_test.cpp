@@ -1,0 +1,287 @@
+// The account that the converters and the dispatch keep of a conversion,
+// and the records they hand to a sink.
+
+#include "conversion/conversion_account.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "conversion/conversion_dispatch.h"
+#include "conversion/record_sink.h"
+#include "sample_files.h"
+#include "tools/sample_generator.h"
+#include "zelnar/zelnar_decoder.h"
+#include "zelnar/zelnar_reader.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The open dialog answers with one path; the boxes are not looked at.
+class ChosenFile : public ConversionUi {
+ public:
+  explicit ChosenFile(std::string path) : path_(std::move(path)) {}
+  bool RunOpenDialog(int, std::string& chosen_path) override {
+    chosen_path = path_;
+    return true;
+  }
+  void ShowCannotOpen(const std::string&, const std::string&) override {}
+  void ShowFailedAttempt(const std::string&) override {}
+  void ShowReport(std::int32_t) override {}
+
+ private:
+  std::string path_;
+};
+
+// Converts `bytes` as a file of `type` and returns the account.
+ConversionAccount Account(const Bytes& bytes, AnemometerType type) {
+  TempDir dir;
+  std::string path = dir.File("run1.dat");
+  WriteBytes(path, bytes);
+  MainState state;
+  TfrmVeltrane veltrane(state);
+  ChosenFile ui(path);
+  DispatchConversion(state, veltrane, type, ui);
+  return state.Account;
+}
+
+// Over many seeds and settings, a conversion finds what the generator
+// says it wrote: records, damaged candidates, the bytes of each.
+TEST(ConversionAccount, VeltraneFiguresAreTheGeneratorsOverManySeeds) {
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    VeltraneSampleOptions options;
+    options.seed = seed;
+    options.size = 200 + seed * 97 % 4000;
+    options.kinds = 1 + seed % 15;
+    options.stray_rate = 0.2;
+    options.damaged_rate = 0.3;
+    options.truncated_tail = seed % 3 != 0;
+    SampleSummary summary;
+    ConversionAccount account =
+        Account(VeltraneSample(options, &summary), AnemometerType::kVeltrane);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_EQ(account.converter, Converter::kVeltrane);
+    EXPECT_EQ(account.records, static_cast<std::int64_t>(summary.records));
+    EXPECT_EQ(account.damaged_messages, static_cast<std::int64_t>(summary.damaged));
+    EXPECT_EQ(account.record_bytes, static_cast<std::int64_t>(summary.record_bytes));
+    EXPECT_EQ(account.SkippedBytes(), static_cast<std::int64_t>(summary.stray_bytes));
+    EXPECT_EQ(account.file_bytes, static_cast<std::int64_t>(options.size));
+  }
+}
+
+TEST(ConversionAccount, ZelnarFiguresAreTheGeneratorsOverManySeeds) {
+  const ZelnarTail tails[] = {ZelnarTail::kTruncated, ZelnarTail::kWholeRecord,
+                              ZelnarTail::kSeparator};
+  const ZelnarWind winds[] = {ZelnarWind::kPolar, ZelnarWind::kUvw, ZelnarWind::kAxis};
+  for (std::uint32_t seed = 1; seed <= 150; ++seed) {
+    ZelnarSampleOptions options;
+    options.seed = seed;
+    // From no header at all, through files too short to learn the frame
+    // length, to files of many records.
+    options.size = seed * 53 % 2500;
+    options.tail = tails[seed % 3];
+    options.wind = winds[seed / 3 % 3];
+    options.speed_of_sound = static_cast<ZelnarSpeedOfSound>(seed % 5);
+    options.absolute_temperature = static_cast<ZelnarAbsoluteTemperature>(seed / 5 % 4);
+    options.analogue = seed * 7 % 64;
+    options.single_ba_rate = 0.2;
+    SampleSummary summary;
+    Bytes bytes = ZelnarSample(options, &summary);
+    ConversionAccount account = Account(bytes, AnemometerType::kZelnar);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    EXPECT_EQ(account.converter, Converter::kZelnar);
+    EXPECT_EQ(account.records, static_cast<std::int64_t>(summary.records));
+    EXPECT_EQ(account.cut_frames, static_cast<std::int64_t>(summary.damaged));
+    EXPECT_EQ(account.Damaged(), static_cast<std::int64_t>(summary.damaged));
+    EXPECT_EQ(account.record_bytes, static_cast<std::int64_t>(summary.record_bytes));
+    EXPECT_EQ(account.SkippedBytes(), static_cast<std::int64_t>(summary.stray_bytes));
+    EXPECT_EQ(account.file_bytes, static_cast<std::int64_t>(bytes.size()));
+  }
+}
+
+TEST(ConversionAccount, CountsDamagedVeltraneCandidates) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::int64_t records;
+    std::int64_t damaged;
+  } cases[] = {
+      {"a spoiled checksum", Concat({kPolar, Damaged(kUvw), kPolar}), 2, 1},
+      {"spoiled long kinds", Concat({Damaged(kPolarAnalogue), Damaged(kUvwAnalogue), kUvw}), 1, 2},
+      // Only the first byte pair is a candidate: the scan moves on by one.
+      {"a doubled kind byte in stray bytes", Concat({Hex("00 B2 B2 01"), Bytes(20), kPolar}), 1, 1},
+      // Fewer than 23 bytes left: no checksum to fail.
+      {"a long kind cut by the end", Concat({kPolar, Head(kUvwAnalogue, 20)}), 1, 0},
+      {"kind bytes that differ", Concat({Hex("B1 B2"), Bytes(20), kPolar}), 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionAccount account = Account(c.bytes, AnemometerType::kVeltrane);
+    EXPECT_EQ(account.records, c.records);
+    EXPECT_EQ(account.damaged_messages, c.damaged);
+    EXPECT_EQ(account.Damaged(), c.damaged);
+  }
+}
+
+TEST(ConversionAccount, CountsDamagedZelnarFrames) {
+  const Bytes head = Hex("5A 45 4C 4E 41 52 0D 0A");  // "ZELNAR\r\n"
+  const Bytes record = Hex("01 02 03 04 05 06 07 08");
+  const Bytes long_record(40, 0x11);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    std::int64_t records, cut, long_frames, overstepped;
+  } cases[] = {
+      {"whole frames", Concat({head, ZelnarFrame(record), ZelnarFrame(record)}), 2, 0, 0, 0},
+      {"a frame cut short",
+       Concat({head, ZelnarFrame(record), ZelnarFrame(record), Hex("BA BA 01 02")}), 2, 1, 0, 0},
+      {"a lone separator at the end",
+       Concat({head, ZelnarFrame(record), ZelnarFrame(record), Hex("BA BA")}), 2, 1, 0, 0},
+      {"a lone 0xBA at the end", Concat({head, ZelnarFrame(record), Hex("BA")}), 1, 1, 0, 0},
+      {"frames over the payload buffer",
+       Concat({head, ZelnarFrame(long_record), ZelnarFrame(long_record)}), 2, 0, 2, 0},
+      {"a payload ending in 0xBA steps over the frame length",
+       Concat({head, ZelnarFrame(record), ZelnarFrame(Hex("11 12 13 14 15 16 17 BA")),
+               ZelnarFrame(record)}),
+       1, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionAccount account = Account(c.bytes, AnemometerType::kZelnar);
+    EXPECT_EQ(account.records, c.records);
+    EXPECT_EQ(account.cut_frames, c.cut);
+    EXPECT_EQ(account.long_frames, c.long_frames);
+    EXPECT_EQ(account.overstepped_frames, c.overstepped);
+    EXPECT_EQ(account.record_bytes,
+              c.records * static_cast<std::int64_t>(c.long_frames ? 42 : record.size() + 2));
+  }
+}
+
+TEST(ConversionAccount, SaysWhichConverterGaveTheRecordsAndWhy) {
+  // A Zelnar file whose second record holds a valid Veltrane message.
+  const Bytes zelnar_with_message = Concat(
+      {Hex("5A 45 4C 4E 41 52 0D 0A"),
+       Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"), Hex("BA BA 00 10 01"),
+       kPolar, Hex("02 03"), Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10")});
+  const struct {
+    const char* name;
+    Bytes bytes;
+    AnemometerType type;
+    Converter converter;
+    std::string choice;
+    bool log;
+    std::string no_log_reason;
+  } cases[] = {
+      {"Veltrane file as Unknown", VeltraneFile(), AnemometerType::kUnknown, Converter::kVeltrane,
+       "Veltrane messages found", true, ""},
+      {"Zelnar file as Unknown", ZelnarFile(), AnemometerType::kUnknown, Converter::kZelnar,
+       "no Veltrane message found", true, ""},
+      {"recognisably Zelnar file as Unknown", zelnar_with_message, AnemometerType::kUnknown,
+       Converter::kZelnar, "Veltrane messages dropped: the file is recognisably Zelnar", true, ""},
+      {"Zelnar file as Veltrane", ZelnarFile(), AnemometerType::kVeltrane, Converter::kVeltrane, "",
+       false, "no record was found"},
+      {"Veltrane file as Zelnar", VeltraneFile(), AnemometerType::kZelnar, Converter::kZelnar, "",
+       false, "the file ends before the frame length is known"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConversionAccount account = Account(c.bytes, c.type);
+    EXPECT_EQ(account.converter, c.converter);
+    EXPECT_EQ(account.choice, c.choice);
+    EXPECT_EQ(!account.log_path.empty(), c.log);
+    EXPECT_EQ(account.no_log_reason, c.no_log_reason);
+    // The figures are those of the converter named, not of an earlier attempt.
+    if (c.converter == Converter::kZelnar) {
+      EXPECT_EQ(account.damaged_messages, 0);
+    }
+  }
+}
+
+// What a sink heard, one text per call.
+class RecordingSink : public RecordSink {
+ public:
+  void BeginVeltrane() override { calls.push_back("begin Veltrane"); }
+  void VeltraneRecord(std::int64_t offset, const TfrmVeltrane& message) override {
+    calls.push_back("Veltrane " + std::to_string(offset) + " kind " + std::to_string(message.Kind) +
+                    " status " + std::to_string(message.Status));
+  }
+  void BeginZelnar(const ZelnarDecoder& decoder) override {
+    calls.push_back("begin Zelnar " + decoder.Header());
+  }
+  void ZelnarRecord(std::int64_t offset, const ZelnarDecoder&,
+                    const std::uint8_t* payload) override {
+    calls.push_back("Zelnar " + std::to_string(offset) + " Sa " + std::to_string(payload[0]));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(RecordSink, HearsEveryRecordWithItsOffsetWithoutAnyLog) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    AnemometerType type;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"Veltrane: the first byte of each message",
+       Concat({Hex("00 11"), kPolar, kUvw, Hex("22"), Damaged(kPolar), kUvwAnalogue}),
+       AnemometerType::kVeltrane,
+       {"begin Veltrane", "Veltrane 2 kind 45489 status 6699", "Veltrane 15 kind 45746 status 0",
+        "Veltrane 42 kind 46260 status 165"}},
+      // Header "ZELNAR\r\n" and "SERIAL 1\r\n", then frames of ten bytes.
+      {"Zelnar: the first byte of each frame, its separator",
+       ZelnarFile(),
+       AnemometerType::kZelnar,
+       {"begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0", "Zelnar 28 Sa 0", "Zelnar 38 Sa 1"}},
+      {"Unknown: a Veltrane attempt that found nothing, then Zelnar",
+       ZelnarFile(),
+       AnemometerType::kUnknown,
+       {"begin Veltrane", "begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0", "Zelnar 28 Sa 0",
+        "Zelnar 38 Sa 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir.File("run1.dat"), c.bytes);
+    MainState state;
+    RecordingSink sink;
+    state.Sink = &sink;
+    state.SaveLog = false;
+    TfrmVeltrane veltrane(state);
+    ChosenFile ui(dir.File("run1.dat"));
+    DispatchConversion(state, veltrane, c.type, ui);
+    EXPECT_EQ(sink.calls, c.calls);
+    EXPECT_EQ(state.RecordCount, static_cast<std::int32_t>(c.calls.size()) -
+                                     (c.type == AnemometerType::kUnknown ? 2 : 1));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("run1.log")));
+    EXPECT_EQ(state.Account.log_path, "");
+    EXPECT_EQ(state.Account.no_log_reason, "none was asked for");
+  }
+}
+
+TEST(OutputFolder, TakesTheLogUnderItsUsualName) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.File("out"));
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } inputs[] = {{"run1.dat", VeltraneFile()}, {"run2.bny", ZelnarFile()}};
+  for (const auto& input : inputs) {
+    SCOPED_TRACE(input.name);
+    WriteBytes(dir.File(input.name), input.bytes);
+    MainState state;
+    state.OutputFolder = dir.File("out");
+    TfrmVeltrane veltrane(state);
+    ChosenFile ui(dir.File(input.name));
+    DispatchConversion(state, veltrane, AnemometerType::kUnknown, ui);
+    const std::string log = OutputPathFor(dir.File("out/") + input.name);
+    EXPECT_EQ(state.Account.log_path, log);
+    EXPECT_EQ(ReadText(log), CrLfText(Lines(state.ReOutFile)));
+    EXPECT_FALSE(std::filesystem::exists(OutputPathFor(dir.File(input.name))));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "conversion/table_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/conversion_dispatch.h"
+#include "sample_files.h"
+#include "tools/sample_generator.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+TEST(TableWriter, DropsOnlyThePaddingOfNumbers) {
+  const struct {
+    const char* log;
+    const char* table;
+  } cases[] = {
+      {"+01.25", "1.25"},    {"007", "7"},
+      {"-003.40", "-3.40"},  {"+000.00", "0.00"},
+      {"-000.05", "-0.05"},  {"000", "0"},
+      {"100", "100"},        {"05.15", "5.15"},
+      {"+0.0031", "0.0031"}, {"-10.3700", "-10.3700"},
+      {"343.21", "343.21"},  {"0", "0"},
+      {"---", ""},           {"------", ""},
+      {"-------", ""},
+  };
+  for (const auto& c : cases) {
+    char out[32];
+    std::string_view log = c.log;
+    EXPECT_EQ(std::string(out, AppendPlainNumber(out, log)), c.table) << c.log;
+    // In place, as the table writer does it.
+    std::copy(log.begin(), log.end(), out);
+    EXPECT_EQ(std::string(out, AppendPlainNumber(out, {out, log.size()})), c.table) << c.log;
+  }
+}
+
+// Converts `bytes` with a table beside; the table's text, and the .log's lines.
+struct TableRun {
+  std::string table;
+  std::vector<std::string> log;
+};
+
+TableRun ConvertWithTable(const Bytes& bytes, AnemometerType type) {
+  TempDir dir;
+  const std::string path = dir.File("run1.dat");
+  WriteBytes(path, bytes);
+  MainState state;
+  TableWriter table(dir.File("run1.csv"));
+  state.Sink = &table;
+  TfrmVeltrane veltrane(state);
+  struct Chosen : ConversionUi {
+    std::string path;
+    bool RunOpenDialog(int, std::string& chosen) override {
+      chosen = path;
+      return true;
+    }
+    void ShowCannotOpen(const std::string&, const std::string&) override {}
+    void ShowFailedAttempt(const std::string&) override {}
+    void ShowReport(std::int32_t) override {}
+  } ui;
+  ui.path = path;
+  DispatchConversion(state, veltrane, type, ui);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("run1.csv"))) << "in place before Commit";
+  table.Commit();
+  return {ReadText(dir.File("run1.csv")), Lines(state.ReOutFile)};
+}
+
+TEST(TableWriter, VeltraneKindsShareOneTable) {
+  TableRun run = ConvertWithTable(
+      Concat({Hex("00"), kPolar, kUvw, Damaged(kPolar), kPolarAnalogue, kUvwAnalogue}),
+      AnemometerType::kVeltrane);
+  EXPECT_EQ(
+      run.table,
+      CrLfText({
+          "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
+          "0,1,polar,1A2B,275,12.34,,,-0.12,343.21,,,,,",
+          "1,14,uvw,0000,,,1.23,-2.50,0.05,340.12,,,,,",
+          "2,40,polar_analogue,0000,90,5.01,,,-0.03,340.00,2.5000,-0.0002,0.0000,6.5534,21.50",
+          "3,63,uvw_analogue,00A5,,,-0.01,0.00,1.00,339.50,1.0000,5.0000,-1.0000,0.0002,-5.12",
+      }));
+  // The .log stays as it always was: one header, a "," after every line.
+  EXPECT_EQ(run.log, (std::vector<std::string>{kPolarHeader, kPolarLine, kUvwLine,
+                                               kPolarAnalogueLine, kUvwAnalogueLine}));
+}
+
+// Big-endian 16-bit words after the status bytes.
+Bytes Payload(std::uint8_t sa, std::uint8_t sb, std::initializer_list<std::uint16_t> words) {
+  Bytes payload = {sa, sb};
+  for (std::uint16_t word : words) {
+    payload.push_back(static_cast<std::uint8_t>(word >> 8));
+    payload.push_back(static_cast<std::uint8_t>(word & 0xFF));
+  }
+  return payload;
+}
+
+TEST(TableWriter, ZelnarValuesLoseTheirPaddingAndMissingValuesAreEmpty) {
+  ZelnarSampleOptions options;
+  options.wind = ZelnarWind::kPolar;
+  options.speed_of_sound = ZelnarSpeedOfSound::kSonicTempC;
+  options.absolute_temperature = ZelnarAbsoluteTemperature::kCelsius;
+  options.analogue = 0x21;  // AIP1 and AIP6
+  const Bytes header = ZelnarHeader(options);
+  constexpr std::uint16_t kMissing = 0xB1E0;
+  // Dir, Mag, W, SonicT C, AbsT C, AIP1, AIP6.
+  const Bytes first = Payload(0x0A, 0xFF, {7, 125, 0xFEAC, 2137, kMissing, 0, 1000});
+  const Bytes second = Payload(0x00, 0x3C, {kMissing, kMissing, 0, 0xFFFB, 2500, 1000, 0xFC18});
+  TableRun run = ConvertWithTable(Concat({header, ZelnarFrame(first), ZelnarFrame(second)}),
+                                  AnemometerType::kZelnar);
+  const std::string offset1 = std::to_string(header.size());
+  const std::string offset2 = std::to_string(header.size() + first.size() + 2);
+  EXPECT_EQ(run.table, CrLfText({
+                           "record,offset,Sa,Sb,Dir,Mag,W,SonicT C,AbsT C,AIP1,AIP6",
+                           "0," + offset1 + ",0A,FF,7,1.25,-3.40,21.37,,0.0000,0.6100",
+                           "1," + offset2 + ",00,3C,,,0.00,-0.05,25.00,0.6100,-0.6100",
+                       }));
+  // The .log keeps its padding, its missing texts and the spaces after a
+  // sonic temperature.
+  EXPECT_EQ(run.log, (std::vector<std::string>{
+                         "Sa,Sb,Dir,Mag,W,SonicT C,AbsT C,AIP1,AIP6",
+                         "0A,FF,007,01.25,-03.40,+021.37   -------,+0.0000,+0.6100",
+                         "00,3C,---,---,+00.00,-000.05   +025.00,+0.6100,-0.6100",
+                     }));
+}
+
+TEST(TableWriter, HoldsOnlyTheRecordsOfTheConverterThatGaveThem) {
+  // A Zelnar file whose second record holds a Veltrane message: "Unknown"
+  // drops the message and gives the file to the Zelnar converter.
+  const Bytes bytes = Concat({Hex("5A 45 4C 4E 41 52 0D 0A"),
+                              Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"),
+                              Hex("BA BA 00 10 01"), kPolar, Hex("02 03"),
+                              Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10")});
+  TableRun run = ConvertWithTable(bytes, AnemometerType::kUnknown);
+  const std::string table = run.table;
+  EXPECT_EQ(table.substr(0, table.find('\r')), "record,offset,Sa,Sb,AX1,AX2,AX3");
+  EXPECT_EQ(table.find("polar"), std::string::npos);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4);
+}
+
+TEST(TableWriter, LeavesAnOlderTableAsItWasUntilCommit) {
+  TempDir dir;
+  WriteBytes(dir.File("run1.csv"), Hex("6F 6C 64"));
+  {
+    TableWriter table(dir.File("run1.csv"));
+    table.BeginVeltrane();
+    EXPECT_TRUE(table.Begun());
+  }
+  EXPECT_EQ(ReadText(dir.File("run1.csv")), "old");
+  EXPECT_EQ(std::vector<std::filesystem::path>(std::filesystem::directory_iterator(dir.Path()),
+                                               std::filesystem::directory_iterator())
+                .size(),
+            1u);
+}
+
+TEST(SaveRecordTable, WritesTheTableOfTheConversionWithoutItsLog) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    Converter converter;
+    AnemometerType type;
+  } cases[] = {
+      {"Veltrane", VeltraneFile(), Converter::kVeltrane, AnemometerType::kVeltrane},
+      {"Zelnar", ZelnarFile(), Converter::kZelnar, AnemometerType::kZelnar},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir.File("run1.dat"), c.bytes);
+    SaveRecordTable(dir.File("run1.dat"), c.converter, dir.File("chosen.csv"));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("run1.log")));
+    EXPECT_EQ(ReadText(dir.File("chosen.csv")), ConvertWithTable(c.bytes, c.type).table);
+  }
+  TempDir dir;
+  EXPECT_TRUE(HasReason(ErrorOf([&] {
+                          SaveRecordTable(dir.File("gone.dat"), Converter::kZelnar,
+                                          dir.File("t.csv"));
+                        }),
+                        "Cannot open file " + dir.File("gone.dat"), "No such file or directory"));
+  EXPECT_TRUE(HasReason(
+      ErrorOf([&] {
+        WriteBytes(dir.File("run1.dat"), VeltraneFile());
+        SaveRecordTable(dir.File("run1.dat"), Converter::kVeltrane, dir.File("missing/t.csv"));
+      }),
+      "Cannot create file " + dir.File("missing/t.csv"), "No such file or directory"));
+}
+
+}  // namespace
