@@ -109,6 +109,76 @@ mkdir "$deep"
 check "converts a relative name under a very deep working folder" test $? -eq 0
 rm -rf "$deep"
 
+# The table beside the .log, and the account of each conversion.
+"$gen" veltrane --size 20000 --seed 11 --damaged 0.2 --stray 0.2 "$work/acc.dat" > "$work/gen.txt"
+read -r arecords adamaged abytes aother < <(sed -E 's/.*: ([0-9]+) messages, ([0-9]+) damaged, ([0-9]+) bytes in messages, ([0-9]+) other bytes/\1 \2 \3 \4/' "$work/gen.txt")
+"$cli" --csv --type=veltrane --report "$work/acc.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--csv converts with status 0" test $? -eq 0
+check "and writes the table beside the .log, a row per record and the header" \
+  test "$(wc -l < "$work/acc.csv")" -eq $((arecords + 1))
+check "whose rows end with CR LF" test "$(tr -cd '\r' < "$work/acc.csv" | wc -c)" -eq $((arecords + 1))
+check "--report follows the report line with the account" \
+  grep -A1 -qx "$work/acc.dat: Decoded $arecords records" "$work/out.txt"
+check "naming the converter" grep -qx "  converter: Veltrane" "$work/out.txt"
+check "the records and the bytes outside them, as the generator wrote them" \
+  grep -qx "  records: $arecords in $abytes bytes, $aother bytes outside them" "$work/out.txt"
+check "and the damaged messages" grep -qx "  damaged: $adamaged messages with a failed checksum" "$work/out.txt"
+"$gen" zelnar --size 5000 --seed 4 "$work/zacc.bny" > "$work/gen.txt"
+read -r zr zcut zbytes zother < <(sed -E 's/.*: ([0-9]+) records, ([0-9]+) cut short, ([0-9]+) bytes in records, ([0-9]+) other bytes/\1 \2 \3 \4/' "$work/gen.txt")
+"$cli" --json --csv "$work/acc.dat" "$work/zacc.bny" "$work/missing.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--json with a missing file gives status 1" test $? -eq 1
+check "prints one JSON object per file and a summary" test "$(grep -c '^{.*}$' "$work/out.txt")" -eq 4
+check "with the generator's Veltrane counts" \
+  grep -q "\"file\":\"$work/acc.dat\".*\"converter\":\"veltrane\",\"choice\":\"Veltrane messages found\",\"records\":$arecords,.*\"record_bytes\":$abytes,\"skipped_bytes\":$aother,\"damaged\":$adamaged," "$work/out.txt"
+check "with the generator's Zelnar counts" \
+  grep -q "\"file\":\"$work/zacc.bny\".*\"converter\":\"zelnar\",\"choice\":\"no Veltrane message found\",\"records\":$zr,.*\"record_bytes\":$zbytes,\"skipped_bytes\":$zother,\"damaged\":$zcut,.*\"cut_frames\":$zcut," "$work/out.txt"
+check "and the table it wrote" grep -q "\"csv\":\"$work/acc.csv\"" "$work/out.txt"
+check "names a file that failed, with its error" \
+  grep -q "\"file\":\"$work/missing.dat\",\"outcome\":\"failed\",\"error\":\"Cannot open file" "$work/out.txt"
+check "and sums them up last" \
+  test "$(tail -n 1 "$work/out.txt")" = '{"summary":{"files":3,"records":'$((arecords + zr))',"with_errors":1,"skipped":0}}'
+rm "$work/zacc.csv" "$work/zacc.log"
+"$cli" --csv --type veltrane "$work/zacc.bny" "$work/acc.dat" > "$work/out.txt"
+check "a summary line closes a run of several files" \
+  test "$(tail -n 1 "$work/out.txt")" = "2 files, $arecords records, 0 with errors, 0 skipped"
+check "no table where no .log is written" test ! -e "$work/zacc.csv" -a ! -e "$work/zacc.log"
+
+# Outputs elsewhere, kept, or quiet.
+mkdir -p "$work/card/a" "$work/card/b" "$work/out"
+cp "$work/run1.dat" "$work/card/a/run1.dat"
+cp "$work/acc.dat" "$work/card/b/run1.dat"
+chmod -R a-w "$work/card"
+"$cli" --csv --output-dir "$work/out" "$work/card/a/run1.dat" "$work/card/b/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--output-dir: a second input of the same output name gives status 1" test $? -eq 1
+check "and writes the first one's .log into the folder" cmp -s "$work/out/run1.log" "$work/run1.log"
+check "and its .csv" test "$(wc -l < "$work/out/run1.csv")" -eq $((records + 1))
+check "and names the second on standard error" \
+  grep -qx "anemconv-cli: $work/card/b/run1.dat: its output $work/out/run1.log is that of an earlier FILE" "$work/err.txt"
+check "without converting it" test "$(grep -c "Decoded" "$work/out.txt")" -eq 1
+"$cli" --output-dir="$work/out" "$work/card/b/run1.dat" > /dev/null
+check "--output-dir=DIR in one argument" cmp -s "$work/out/run1.log" "$work/acc.log"
+chmod -R u+w "$work/card"
+cp "$work/run1.log" "$work/kept.log"
+printf 'old' > "$work/run1.log"
+rm "$work/acc.log"
+"$cli" --no-clobber "$work/run1.dat" "$work/acc.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--no-clobber gives status 1 when a .log exists" test $? -eq 1
+check "and keeps it" test "$(cat "$work/run1.log")" = old
+check "and says the file was skipped" grep -qx "$work/run1.dat: skipped ($work/run1.log exists)" "$work/out.txt"
+check "and converts the others" grep -qx "$work/acc.dat: Decoded $arecords records" "$work/out.txt"
+check "and counts it as skipped" grep -qx "2 files, $arecords records, 0 with errors, 1 skipped" "$work/out.txt"
+cp "$work/kept.log" "$work/run1.log"
+"$cli" --quiet "$work/run1.dat" "$work/missing.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--quiet prints nothing on standard output" test ! -s "$work/out.txt"
+check "but the errors" grep -q "missing.dat" "$work/err.txt"
+cp "$work/run1.dat" "$work/-dash.dat"
+(cd "$work" && "$cli" --quiet -- -dash.dat)
+check "-- ends the options" test -s "$work/-dash.log"
+"$cli" --csv=yes "$work/run1.dat" > /dev/null 2> "$work/err.txt"
+check "a value for an option that takes none is a usage error" test $? -eq 2
+"$cli" --output-dir > /dev/null 2> "$work/err.txt"
+check "and so is an option without its value" grep -q "output-dir needs a value" "$work/err.txt"
+
 "$cli" --bogus "$work/run1.dat" > /dev/null 2> "$work/err.txt"
 check "a usage error gives status 2" test $? -eq 2
 check "and the usage" grep -q "^Usage: anemconv-cli" "$work/err.txt"
