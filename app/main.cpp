@@ -1,6 +1,7 @@
 // anemconv: the window program. Starts the application, creates the main
 // window (which creates the Veltrane decoder object and the About window
-// after it) and runs the event loop until the main window is closed.
+// after it), converts a file named as the first argument, and runs the
+// event loop until the main window is closed.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   try {
     TFrmMain FrmMain;
     FrmMain.show();
+    // A file named on the command line, as a file manager passes it.
+    FrmMain.ConvertAtStart(QCoreApplication::arguments());
     application.exec();
   } catch (const std::exception& error) {
     QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(),

@@ -1,22 +1,40 @@
 #include "app/main_window.h"
 
+#include <QAction>
 #include <QButtonGroup>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <new>
 
 #include "app/about_window.h"
 #include "app/design_fonts.h"
 #include "app/line_view.h"
+#include "conversion/table_writer.h"
 
 namespace {
+
+// The first local file among dropped things, or an empty text.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
 
 QLabel* RedLabel(const QString& name, const QString& text, QRect designed, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -107,6 +125,15 @@ TFrmMain::TFrmMain() {
   connect(BtnClose, &QPushButton::clicked, this, &TFrmMain::BtnCloseClick);
   BtnConvert->setFocus();
 
+  // The output view's context menu: its own entries and the table.
+  ActSaveCsv = new QAction(QStringLiteral("&Save as CSV\u2026"), this);
+  ActSaveCsv->setObjectName(QStringLiteral("ActSaveCsv"));
+  ActSaveCsv->setEnabled(false);
+  connect(ActSaveCsv, &QAction::triggered, this, &TFrmMain::SaveAsCsvClick);
+  ReOutFile->installEventFilter(this);
+  ReOutFile->viewport()->installEventFilter(this);
+  setAcceptDrops(true);
+
   frmVeltrane_ = std::make_unique<TfrmVeltrane>(state_);
   FrmAbout_ = new TFrmAbout(this);
 }
@@ -118,16 +145,54 @@ AnemometerType TFrmMain::SelectedType() const {
 }
 
 void TFrmMain::BtnConvertClick() {
+  ActSaveCsv->setEnabled(false);
   QString failure;
   try {
     DispatchConversion(state_, *frmVeltrane_, SelectedType(), *this);
-    return;
   } catch (const std::bad_alloc&) {
     failure = QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
     failure = QString::fromStdString(error.what());
   }
-  ShowError(failure);
+  SetBusy(false);
+  preset_choice_.clear();
+  // The records decoded can be saved as a table even when the ".log" failed.
+  table_source_ = state_.FileName;
+  table_converter_ = state_.Account.converter;
+  ActSaveCsv->setEnabled(state_.RecordCount > 0 && table_converter_ != Converter::kNone);
+  if (!failure.isEmpty()) ShowError(failure);
+}
+
+void TFrmMain::ConvertFile(const QString& path) {
+  preset_choice_ = path;
+  BtnConvertClick();
+}
+
+void TFrmMain::ConvertAtStart(const QStringList& arguments) {
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i].startsWith(QLatin1Char('-'))) continue;
+    const QString path = arguments[i];
+    QTimer::singleShot(0, this, [this, path] { ConvertFile(path); });
+    return;
+  }
+}
+
+void TFrmMain::SaveAsCsvClick() {
+  const QString proposed = QString::fromStdString(OutputPathFor(table_source_, ".csv"));
+  const QString chosen = dialogs_->ChooseFileToSave(this, QStringLiteral("Save as CSV"), proposed,
+                                                    QStringLiteral("CSV files (*.csv)"));
+  if (chosen.isEmpty()) return;
+  QString failure;
+  SetBusy(true);
+  try {
+    SaveRecordTable(table_source_, table_converter_, chosen.toStdString());
+  } catch (const std::bad_alloc&) {
+    failure = QStringLiteral("Out of memory");
+  } catch (const std::exception& error) {
+    failure = QString::fromStdString(error.what());
+  }
+  SetBusy(false);
+  if (!failure.isEmpty()) ShowError(failure);
 }
 
 void TFrmMain::BtnAboutClick() { FrmAbout_->exec(); }
@@ -146,17 +211,56 @@ void TFrmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
+void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TFrmMain::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  // The conversion and its boxes come after the drop has ended, so that the
+  // program the file came from is not kept waiting.
+  QTimer::singleShot(0, this, [this, path] { ConvertFile(path); });
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ContextMenu &&
+      (watched == ReOutFile || watched == ReOutFile->viewport())) {
+    ShowOutputMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFrmMain::ShowOutputMenu(const QPoint& where) {
+  QMenu menu(ReOutFile);
+  menu.setObjectName(QStringLiteral("OutputMenu"));
+  QAction* copy = menu.addAction(tr("&Copy"), ReOutFile, &LineView::Copy);
+  copy->setEnabled(ReOutFile->SelectionStart() != ReOutFile->SelectionEnd());
+  menu.addAction(tr("Select &All"), ReOutFile, &LineView::SelectAll);
+  menu.addSeparator();
+  menu.addAction(ActSaveCsv);
+  menu.exec(where);
+}
+
 bool TFrmMain::RunOpenDialog(int filter_index, std::string& chosen_path) {
   RefreshViews();
-  const QStringList filters = OpenDialog1->nameFilters();
-  if (filter_index >= 1 && filter_index <= filters.size()) {
-    OpenDialog1->selectNameFilter(filters.at(filter_index - 1));
+  QString chosen = preset_choice_;
+  preset_choice_.clear();
+  if (chosen.isEmpty()) {
+    const QStringList filters = OpenDialog1->nameFilters();
+    if (filter_index >= 1 && filter_index <= filters.size()) {
+      OpenDialog1->selectNameFilter(filters.at(filter_index - 1));
+    }
+    if (!last_folder_.isEmpty()) OpenDialog1->setDirectory(last_folder_);
+    chosen = dialogs_->ChooseFileToOpen(*OpenDialog1);
+    if (chosen.isEmpty()) return false;
   }
-  if (OpenDialog1->exec() != QDialog::Accepted) return false;
-  const QStringList chosen = OpenDialog1->selectedFiles();
-  if (chosen.isEmpty()) return false;
+  last_folder_ = QFileInfo(chosen).absolutePath();
   // The core takes UTF-8 paths on every platform.
-  chosen_path = chosen.first().toStdString();
+  chosen_path = chosen.toStdString();
+  SetBusy(true);
   return true;
 }
 
@@ -173,14 +277,25 @@ void TFrmMain::ShowReport(std::int32_t records) {
 }
 
 void TFrmMain::ShowBox(const QString& text, const QString& caption) {
+  SetBusy(false);
   RefreshViews();
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
   box.exec();
 }
 
 void TFrmMain::ShowError(const QString& text) {
+  SetBusy(false);
   RefreshViews();
   QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
+}
+
+void TFrmMain::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy)
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QGuiApplication::restoreOverrideCursor();
 }
 
 void TFrmMain::RefreshViews() {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <memory>
 
+#include "app/file_dialogs.h"
 #include "app/text_rows.h"
 #include "conversion/conversion_dispatch.h"
 #include "conversion/main_state.h"
 #include "veltrane/veltrane.h"
 
 class LineView;
+class QAction;
 class QButtonGroup;
 class QFileDialog;
 class QGroupBox;
@@ -19,7 +22,9 @@ class TFrmAbout;
 // The main window: the input and output views, the anemometer type, and the
 // buttons "&Begin", "&About" and "&Close". It owns the conversion state, the
 // Veltrane decoder object working on it and the About window, and gives the
-// conversion its open dialog and message boxes.
+// conversion its open dialog and message boxes. A file dropped on it is
+// converted as if chosen after "&Begin"; the output view's context menu
+// saves the records of the file converted last as a table.
 class TFrmMain : public QWidget, private ConversionUi {
   Q_OBJECT
 
@@ -38,9 +43,21 @@ class TFrmMain : public QWidget, private ConversionUi {
   // The type selected in rgType.
   AnemometerType SelectedType() const;
 
+  // The file dialogs the window runs; the window's own until replaced.
+  void SetFileDialogs(FileDialogs& dialogs) { dialogs_ = &dialogs; }
+
   // One conversion, from the open dialog to the report; an error that ends
   // it is shown in an error box and the window goes on.
   void BtnConvertClick();
+  // One conversion of `path` with the selected type, as if it had been
+  // chosen in the open dialog.
+  void ConvertFile(const QString& path);
+  // Converts the first of the program's `arguments` (after the program's
+  // name) that is no option, once the event loop runs.
+  void ConvertAtStart(const QStringList& arguments);
+  // Asks where to save the table of the records of the file converted
+  // last, proposing its ".csv" name beside it, and writes it there.
+  void SaveAsCsvClick();
   // Shows the About window modally.
   void BtnAboutClick();
   // Closes the window, which ends the program.
@@ -48,6 +65,9 @@ class TFrmMain : public QWidget, private ConversionUi {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   bool RunOpenDialog(int filter_index, std::string& chosen_path) override;
@@ -57,6 +77,8 @@ class TFrmMain : public QWidget, private ConversionUi {
   void ShowBox(const QString& text, const QString& caption);
   void ShowError(const QString& text);
   void RefreshViews();
+  void ShowOutputMenu(const QPoint& where);
+  void SetBusy(bool busy);
 
   MainState state_;
   LineListRows in_rows_{state_.ReInFile};
@@ -75,7 +97,20 @@ class TFrmMain : public QWidget, private ConversionUi {
   QGroupBox* rgType;
   QButtonGroup* type_buttons_;
 
+  QAction* ActSaveCsv;
+
   std::unique_ptr<TfrmVeltrane> frmVeltrane_;
   TFrmAbout* FrmAbout_;
   bool shown_before_ = false;
+
+  SystemFileDialogs system_dialogs_;
+  FileDialogs* dialogs_ = &system_dialogs_;
+  // A file to take as the open dialog's answer, from a drop or the arguments.
+  QString preset_choice_;
+  // The folder of the file chosen last; the open dialog starts there.
+  QString last_folder_;
+  // The file converted last that gave records, and the converter that did.
+  std::string table_source_;
+  Converter table_converter_ = Converter::kNone;
+  bool busy_ = false;
 };

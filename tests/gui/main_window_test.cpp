@@ -5,15 +5,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/about_window.h"
+#include "app/file_dialogs.h"
 #include "app/line_view.h"
+#include "conversion/record_sink.h"
 #include "modal_script.h"
 #include "sample_files.h"
 
@@ -70,6 +75,67 @@ ModalScript::Action RejectLater(QStringList& names) {
   };
 }
 
+// File dialogs that answer as set and note what they were asked.
+class PresetDialogs : public FileDialogs {
+ public:
+  QString ChooseFileToOpen(QFileDialog& dialog) override {
+    open_folders << dialog.directory().absolutePath();
+    return open_answer;
+  }
+  QString ChooseFileToSave(QWidget*, const QString&, const QString& proposed,
+                           const QString&) override {
+    proposals << proposed;
+    return save_answer;
+  }
+
+  QString open_answer;
+  QString save_answer;
+  QStringList open_folders;
+  QStringList proposals;
+};
+
+// Notes the cursor that the application shows when the first record is found.
+class CursorProbe : public RecordSink {
+ public:
+  void BeginVeltrane() override {}
+  void VeltraneRecord(std::int64_t, const TfrmVeltrane&) override { Note(); }
+  void BeginZelnar(const ZelnarDecoder&) override {}
+  void ZelnarRecord(std::int64_t, const ZelnarDecoder&, const std::uint8_t*) override { Note(); }
+
+  bool noted = false;
+  Qt::CursorShape shape = Qt::ArrowCursor;
+
+ private:
+  void Note() {
+    if (noted) return;
+    noted = true;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    shape = cursor ? cursor->shape() : Qt::ArrowCursor;
+  }
+};
+
+// Drags `data` onto the window and drops it; whether the window took it.
+bool Drop(TFrmMain& window, QMimeData& data) {
+  const QPoint at(288, 200);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  return drop.isAccepted();
+}
+
+// Converts `path` in the window with the type `type`, the open dialog
+// answered by `dialogs`, and returns the report box.
+Box ConvertChosen(TFrmMain& window, PresetDialogs& dialogs, int type, const std::string& path) {
+  TypeItem(window, type)->click();
+  dialogs.open_answer = QString::fromStdString(path);
+  Box report;
+  ModalScript script({RecordBox(report)});
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+  return report;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -91,6 +157,14 @@ class MainWindowTest : public QObject {
   void NamesAFileThatCannotBeOpened();
   void ShowsTheErrorOfAFailedZelnarAttempt();
   void ConvertsAFileWithAUnicodeName();
+  void ConvertsADroppedFile_data();
+  void ConvertsADroppedFile();
+  void ConvertsTheFileNamedAtStart();
+  void OpenDialogStartsInTheFolderOfTheFileChosenLast();
+  void ShowsABusyCursorWhileConverting();
+  void SavesTheRecordsAsCsv_data();
+  void SavesTheRecordsAsCsv();
+  void OutputMenuOffersTheTable();
 };
 
 void MainWindowTest::Window() {
@@ -428,6 +502,208 @@ void MainWindowTest::ConvertsAFileWithAUnicodeName() {
   QCOMPARE(report.text, QStringLiteral("Decoded 3 records"));
   QCOMPARE(window.State().FileName, dir.File(name + ".dat"));
   QVERIFY(std::filesystem::exists(std::filesystem::u8path(dir.File(name + ".log"))));
+}
+
+void MainWindowTest::ConvertsADroppedFile_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("report");
+  QTest::addColumn<int>("outLines");
+  QTest::newRow("Veltrane file, Veltrane selected") << 2 << "run1.dat"
+                                                    << "Decoded 3 records" << 4;
+  QTest::newRow("Zelnar file, Unknown selected") << 0 << "run1.bny"
+                                                 << "Decoded 3 records" << 4;
+  QTest::newRow("Zelnar file, Veltrane selected") << 2 << "run1.bny"
+                                                  << "Decoded 0 records" << 0;
+}
+
+void MainWindowTest::ConvertsADroppedFile() {
+  QFETCH(int, type);
+  QFETCH(QString, file);
+  QFETCH(QString, report);
+  QFETCH(int, outLines);
+  TempDir dir;
+  WriteBytes(dir.File("run1.dat"), VeltraneFile());
+  WriteBytes(dir.File("run1.bny"), ZelnarFile());
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  TypeItem(window, type)->click();
+  window.State().ReOutFile.Append("left from before");
+  window.State().RecordCount = 9;
+
+  QMimeData text;
+  text.setText(QStringLiteral("not a file"));
+  QVERIFY(!Drop(window, text));
+
+  Box box;
+  QStringList opened;
+  ModalScript script({[&](QWidget* modal) {
+    if (qobject_cast<QFileDialog*>(modal)) opened << NameOf(modal);
+    RecordBox(box)(modal);
+  }});
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.File(file.toStdString())))});
+  QVERIFY(Drop(window, files));
+  QTRY_VERIFY(script.Done());
+  QCOMPARE(opened, QStringList());
+  QCOMPARE(box.text, report);
+  QCOMPARE(box.caption, QStringLiteral("Finished"));
+  QCOMPARE(window.State().ReOutFile.Count(), outLines);
+  QCOMPARE(window.State().FileName, dir.File(file.toStdString()));
+}
+
+void MainWindowTest::ConvertsTheFileNamedAtStart() {
+  TempDir dir;
+  WriteBytes(dir.File("run1.bny"), ZelnarFile());
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Box box;
+  ModalScript script({RecordBox(box)});
+  // Options that Qt left, such as those of other toolkits, are passed over.
+  window.ConvertAtStart({QStringLiteral("anemconv"), QStringLiteral("--sync"),
+                         QString::fromStdString(dir.File("run1.bny")),
+                         QString::fromStdString(dir.File("other.dat"))});
+  QTRY_VERIFY(script.Done());
+  QCOMPARE(box.text, QStringLiteral("Decoded 3 records"));
+  QVERIFY(std::filesystem::exists(dir.File("run1.log")));
+
+  QStringList later;
+  ModalScript none({RejectLater(later)});
+  window.ConvertAtStart({QStringLiteral("anemconv")});
+  QTest::qWait(50);
+  QVERIFY(!none.Done());
+}
+
+void MainWindowTest::OpenDialogStartsInTheFolderOfTheFileChosenLast() {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("a"));
+  std::filesystem::create_directories(dir.File("b"));
+  WriteBytes(dir.File("a/run1.dat"), VeltraneFile());
+  WriteBytes(dir.File("b/run2.dat"), VeltraneFile());
+  TFrmMain window;
+  PresetDialogs dialogs;
+  window.SetFileDialogs(dialogs);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  const QString start =
+      window.findChild<QFileDialog*>(QStringLiteral("OpenDialog1"))->directory().absolutePath();
+  ConvertChosen(window, dialogs, 2, dir.File("a/run1.dat"));
+  ConvertChosen(window, dialogs, 2, dir.File("b/run2.dat"));
+  // A cancelled dialog changes nothing; a dropped file counts as chosen.
+  ConvertChosen(window, dialogs, 2, "");
+  Box box;
+  ModalScript script({RecordBox(box)});
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.File("a/run1.dat")))});
+  QVERIFY(Drop(window, files));
+  QTRY_VERIFY(script.Done());
+  ConvertChosen(window, dialogs, 2, dir.File("b/run2.dat"));
+  const QString a = QString::fromStdString(dir.File("a"));
+  const QString b = QString::fromStdString(dir.File("b"));
+  QCOMPARE(dialogs.open_folders, QStringList({start, a, b, a}));
+}
+
+void MainWindowTest::ShowsABusyCursorWhileConverting() {
+  TempDir dir;
+  WriteBytes(dir.File("run1.dat"), VeltraneFile());
+  TFrmMain window;
+  PresetDialogs dialogs;
+  window.SetFileDialogs(dialogs);
+  CursorProbe probe;
+  window.State().Sink = &probe;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  TypeItem(window, 2)->click();
+  dialogs.open_answer = QString::fromStdString(dir.File("run1.dat"));
+  const QCursor* during_report = nullptr;
+  bool reported = false;
+  Box report;
+  ModalScript script({[&](QWidget* modal) {
+    reported = true;
+    during_report = QGuiApplication::overrideCursor();
+    RecordBox(report)(modal);
+  }});
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+  QVERIFY(probe.noted);
+  QCOMPARE(probe.shape, Qt::WaitCursor);
+  QVERIFY(reported);
+  QVERIFY(!during_report);
+  QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void MainWindowTest::SavesTheRecordsAsCsv_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("header");
+  QTest::newRow("Veltrane") << 2 << "run1.dat"
+                            << "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT";
+  QTest::newRow("Zelnar") << 1 << "run1.bny"
+                          << "record,offset,Sa,Sb,AX1,AX2,AX3";
+  QTest::newRow("Zelnar file as Unknown") << 0 << "run1.bny"
+                                          << "record,offset,Sa,Sb,AX1,AX2,AX3";
+}
+
+void MainWindowTest::SavesTheRecordsAsCsv() {
+  QFETCH(int, type);
+  QFETCH(QString, file);
+  QFETCH(QString, header);
+  TempDir dir;
+  WriteBytes(dir.File("run1.dat"), VeltraneFile());
+  WriteBytes(dir.File("run1.bny"), ZelnarFile());
+  TFrmMain window;
+  PresetDialogs dialogs;
+  window.SetFileDialogs(dialogs);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto* save = window.findChild<QAction*>(QStringLiteral("ActSaveCsv"));
+  QVERIFY(save);
+  QVERIFY(!save->isEnabled());
+
+  const std::string input = dir.File(file.toStdString());
+  QCOMPARE(ConvertChosen(window, dialogs, type, input).text, QStringLiteral("Decoded 3 records"));
+  QVERIFY(save->isEnabled());
+  std::filesystem::remove(dir.File("run1.log"));
+  const std::vector<std::string> out_lines = Lines(window.State().ReOutFile);
+
+  // Cancelled: nothing written.
+  save->trigger();
+  QCOMPARE(dialogs.proposals, QStringList({QString::fromStdString(dir.File("run1.csv"))}));
+  QVERIFY(!std::filesystem::exists(dir.File("run1.csv")));
+
+  dialogs.save_answer = QString::fromStdString(dir.File("chosen.csv"));
+  save->trigger();
+  const std::string table = ReadText(dir.File("chosen.csv"));
+  QCOMPARE(QString::fromStdString(table.substr(0, table.find('\r'))), header);
+  QCOMPARE(std::count(table.begin(), table.end(), '\n'), 4);
+  // The views and the .log are left alone.
+  QVERIFY(!std::filesystem::exists(dir.File("run1.log")));
+  QCOMPARE(Lines(window.State().ReOutFile), out_lines);
+
+  // A conversion that finds nothing leaves nothing to save.
+  QCOMPARE(ConvertChosen(window, dialogs, 2, dir.File("run1.bny")).text,
+           QStringLiteral("Decoded 0 records"));
+  QVERIFY(!save->isEnabled());
+}
+
+void MainWindowTest::OutputMenuOffersTheTable() {
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto* view = window.findChild<LineView*>(QStringLiteral("ReOutFile"));
+  QStringList entries;
+  QTimer::singleShot(50, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) entries << action->text() + (action->isEnabled() ? "" : " (off)");
+    menu->close();
+  });
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                          view->viewport()->mapToGlobal(QPoint(20, 20)));
+  QApplication::sendEvent(view->viewport(), &event);
+  QCOMPARE(entries, QStringList({"&Copy (off)", "Select &All", "&Save as CSV\u2026 (off)"}));
 }
 
 QTEST_MAIN(MainWindowTest)
