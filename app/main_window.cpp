@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -118,16 +119,66 @@ AnemometerType TFrmMain::SelectedType() const {
 }
 
 void TFrmMain::BtnConvertClick() {
+  // While the progress dialog lets the window repaint, no second
+  // conversion starts.
+  if (converting_) return;
+  converting_ = true;
+  converting_for_.start();
+  state_.Progress = this;
   QString failure;
   try {
     DispatchConversion(state_, *frmVeltrane_, SelectedType(), *this);
-    return;
   } catch (const std::bad_alloc&) {
     failure = QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
     failure = QString::fromStdString(error.what());
   }
-  ShowError(failure);
+  state_.Progress = nullptr;
+  converting_ = false;
+  EndProgress();
+  if (!failure.isEmpty()) ShowError(failure);
+}
+
+bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
+  constexpr int kSteps = 1000;
+  if (!progress_) {
+    if (converting_for_.elapsed() < progress_delay_.count()) return true;
+    // A conversion that has run for a while shows how far it has come and
+    // can be stopped; the window repaints meanwhile.
+    progress_ = new QProgressDialog(
+        QStringLiteral("Converting %1").arg(QString::fromStdString(state_.FileName)),
+        QStringLiteral("Cancel"), 0, kSteps, this);
+    progress_->setObjectName(QStringLiteral("ConversionProgress"));
+    progress_->setWindowTitle(QGuiApplication::applicationDisplayName());
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(0);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setValue(0);
+    progress_->show();
+    since_events_.start();
+    since_views_.start();
+    RefreshViews();
+  }
+  const int value =
+      total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * kSteps / total, 0, kSteps)) : 0;
+  if (value != progress_->value()) progress_->setValue(value);
+  if (since_views_.elapsed() >= 500) {
+    RefreshViews();
+    since_views_.restart();
+  }
+  if (since_events_.elapsed() >= 50) {
+    QCoreApplication::processEvents();
+    since_events_.restart();
+  }
+  return !progress_->wasCanceled();
+}
+
+void TFrmMain::EndProgress() {
+  if (!progress_) return;
+  progress_->hide();
+  progress_->deleteLater();
+  progress_ = nullptr;
 }
 
 void TFrmMain::BtnAboutClick() { FrmAbout_->exec(); }
@@ -173,12 +224,14 @@ void TFrmMain::ShowReport(std::int32_t records) {
 }
 
 void TFrmMain::ShowBox(const QString& text, const QString& caption) {
+  EndProgress();
   RefreshViews();
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
   box.exec();
 }
 
 void TFrmMain::ShowError(const QString& text) {
+  EndProgress();
   RefreshViews();
   QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
 }

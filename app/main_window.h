@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 #include "app/text_rows.h"
@@ -13,6 +15,7 @@ class QButtonGroup;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
+class QProgressDialog;
 class QPushButton;
 class TFrmAbout;
 
@@ -20,7 +23,7 @@ class TFrmAbout;
 // buttons "&Begin", "&About" and "&Close". It owns the conversion state, the
 // Veltrane decoder object working on it and the About window, and gives the
 // conversion its open dialog and message boxes.
-class TFrmMain : public QWidget, private ConversionUi {
+class TFrmMain : public QWidget, private ConversionUi, private ConversionProgress {
   Q_OBJECT
 
  public:
@@ -46,6 +49,10 @@ class TFrmMain : public QWidget, private ConversionUi {
   // Closes the window, which ends the program.
   void BtnCloseClick();
 
+  // How long a conversion runs before a progress dialog with "Cancel"
+  // shows how far it has come: about a second.
+  void SetProgressDelay(std::chrono::milliseconds delay) { progress_delay_ = delay; }
+
  protected:
   void showEvent(QShowEvent* event) override;
 
@@ -56,6 +63,8 @@ class TFrmMain : public QWidget, private ConversionUi {
   void ShowReport(std::int32_t records) override;
   void ShowBox(const QString& text, const QString& caption);
   void ShowError(const QString& text);
+  bool Continue(std::int64_t done, std::int64_t total) override;
+  void EndProgress();
   void RefreshViews();
 
   MainState state_;
@@ -78,4 +87,10 @@ class TFrmMain : public QWidget, private ConversionUi {
   std::unique_ptr<TfrmVeltrane> frmVeltrane_;
   TFrmAbout* FrmAbout_;
   bool shown_before_ = false;
+  bool converting_ = false;
+  std::chrono::milliseconds progress_delay_{1000};
+  QElapsedTimer converting_for_;
+  QElapsedTimer since_events_;
+  QElapsedTimer since_views_;
+  QProgressDialog* progress_ = nullptr;
 };

@@ -30,6 +30,7 @@ void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType 
   main.ReInFile.Clear();
   main.ReOutFile.Clear();
   main.Account = {};
+  main.Cancelled = false;
   // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
   // whichever entry the user picked the time before.
   const int filter_index = type == AnemometerType::kZelnar ? 1 : 2;
@@ -41,7 +42,7 @@ void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType 
         GiveWay give_way(veltrane);
         veltrane.ConvertVeltraneFile();
       }
-        if (main.RecordCount == 0) {
+        if (main.RecordCount == 0 && !main.Cancelled) {
           try {
             ConvertZelnarFile(main);
           } catch (const std::exception& error) {

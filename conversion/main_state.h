@@ -5,6 +5,7 @@
 
 #include "common/line_list.h"
 #include "conversion/conversion_account.h"
+#include "conversion/conversion_progress.h"
 
 // The main window's conversion state, owned by the window (or by a run
 // without one) and reached by both converters: the chosen file, the line
@@ -25,4 +26,15 @@ struct MainState {
 
   // What the last conversion did besides its lines and its count.
   ConversionAccount Account;
+
+  // Who is told how far a conversion has come, if anyone; a conversion it
+  // stops keeps its lines and count, saves no ".log" and sets Cancelled.
+  ConversionProgress* Progress = nullptr;
+  bool Cancelled = false;
+
+  // Asks Progress whether the conversion may go on; false once it said no.
+  bool GoOn(std::int64_t done, std::int64_t total) {
+    if (Progress && !Cancelled && !Progress->Continue(done, total)) Cancelled = true;
+    return !Cancelled;
+  }
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include "common/output_path.h"
@@ -14,6 +15,8 @@ constexpr int kLongLength = 23;
 // Reads of this size go straight from the file to the buffer, past the
 // read-ahead window.
 constexpr std::int64_t kDumpChunk = 1 << 20;
+// How often a conversion tells how far it has come, in bytes of the input.
+constexpr std::int64_t kProgressStep = 1 << 20;
 
 // Little-endian 16-bit field at `offset`.
 std::uint16_t Word(const std::uint8_t* bytes, int offset) {
@@ -42,21 +45,25 @@ void TfrmVeltrane::ConvertVeltraneFile() {
   // Nobody else may open the file while it is converted.
   FileHandle = InputFile(main_.FileName, os_file::Share::kNone);
   if (!FileHandle.IsOpen()) main_.Account.open_error = os_file::LastErrorText();
-  // Every way out closes the file; an error also drops the ".log" that was
-  // being written beside the scan.
-  struct Cleanup {
-    TfrmVeltrane& self;
-    ~Cleanup() {
-      self.FileHandle.Close();
-      self.main_.ReOutFile.CancelSave();
-    }
-  } cleanup{*this};
+  // The input view reads its lines again from the file when it shows them.
+  viewed_ = std::make_shared<ViewedFile>(main_.FileName);
+  // Every way out closes the file.
+  struct Closer {
+    InputFile& file;
+    ~Closer() { file.Close(); }
+  } closer{FileHandle};
   // The ".log" is written while the scan fills the output view; it takes
-  // its place only at the end, and only when a record was found.
-  main_.ReOutFile.BeginSave(OutputPathFor(main_.FileName));
+  // its place only at the end, and only when a record was found. An error
+  // drops it.
+  LineList::PendingSave save = main_.ReOutFile.BeginSave(OutputPathFor(main_.FileName));
+  work_ = 2 * std::max<std::int64_t>(FileHandle.Size(), 0);  // the dump, then the scan
   DumpVeltraneInput();
   FileHandle.Seek(0, InputFile::Origin::kStart);
-  for (;;) {
+  for (std::int64_t next_report = 0; !main_.Cancelled;) {
+    if (main_.Progress && FileHandle.Position() >= next_report) {
+      next_report = FileHandle.Position() + kProgressStep;
+      if (!main_.GoOn(work_ / 2 + FileHandle.Position(), work_)) break;
+    }
     int found = ReadVeltraneMessage();
     if (found < 0) break;
     if (found == 1) {
@@ -69,6 +76,8 @@ void TfrmVeltrane::ConvertVeltraneFile() {
     }
   }
   FileHandle.Close();
+  // A conversion stopped part-way keeps its lines and count, and no ".log".
+  if (main_.Cancelled) return;
   if (GiveWayToZelnar && main_.RecordCount != count_before &&
       RecognisablyZelnar(text_line_start_.Found(), MessageBytes, FileBytes)) {
     main_.Account.dropped_veltrane_records = main_.RecordCount - count_before;
@@ -77,25 +86,29 @@ void TfrmVeltrane::ConvertVeltraneFile() {
     return;
   }
   if (main_.RecordCount != 0) {
-    main_.ReOutFile.FinishSave();
+    save.Finish();
     main_.Account.log_path = OutputPathFor(main_.FileName);
   }
 }
 
 void TfrmVeltrane::DumpVeltraneInput() {
   // Reading many lines at once gives the lines that reading one byte at a
-  // time would: full lines of 16 bytes, then one of the 0 to 15 left.
+  // time would: full lines of 16 bytes, then one of the 0 to 15 left. The
+  // lines show the bytes read, made again from the file when shown.
+  if (!viewed_) viewed_ = std::make_shared<ViewedFile>(main_.FileName);
   auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kDumpChunk);
   std::uint8_t* bytes = chunk.get();
-  for (;;) {
+  for (std::int64_t offset = FileHandle.Position();;) {
     std::int64_t got = FileHandle.Read(bytes, kDumpChunk);
     if (got < 0) got = 0;
     FileBytes += got;
     if (!text_line_start_.Decided()) text_line_start_.Feed({bytes, static_cast<std::size_t>(got)});
-    std::size_t full = static_cast<std::size_t>(got / 16 * 16);
-    main_.ReInFile.AppendHexLines({bytes, full}, 16, ',');
+    main_.ReInFile.AppendFileHex(viewed_, offset, got, 16, ',');
+    offset += got;
+    if (main_.Progress && got == kDumpChunk && !main_.GoOn(offset, work_)) return;
     if (got < kDumpChunk) {
-      main_.ReInFile.AppendHex({bytes + full, static_cast<std::size_t>(got) - full}, ',');
+      // A last line of 0 bytes still counts.
+      if (got % 16 == 0) main_.ReInFile.AppendHex({}, ',');
       return;
     }
   }
