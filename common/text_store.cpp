@@ -37,6 +37,7 @@ void TextStore::Clear() {
   for (os_file::Handle handle : scratch_) os_file::Close(handle);
   scratch_.clear();
   blocks_start_ = size_ = count_ = final_end_ = 0;
+  broken_ = false;
   write_ = nullptr;
   room_ = 0;
   index_.Clear();
@@ -57,7 +58,7 @@ void TextStore::Refuse() {
 }
 
 std::int64_t TextStore::Append(std::string_view line) {
-  if (static_cast<std::uint64_t>(size_) + line.size() + 2 > capacity_) Refuse();
+  if (broken_ || static_cast<std::uint64_t>(size_) + line.size() + 2 > capacity_) Refuse();
   std::int64_t added = 0;
   for (;;) {
     // A CR LF inside the text ends a line there.
@@ -68,8 +69,17 @@ std::int64_t TextStore::Append(std::string_view line) {
       EndLineInPlace(piece.size());
     } else {
       const std::int64_t start = size_;
-      Store(piece.data(), piece.size());
-      Store("\r\n", 2);
+      try {
+        Store(piece.data(), piece.size());
+        Store("\r\n", 2);
+      } catch (...) {
+        // Out of memory: the line is given up. Lines of this text that were
+        // stored already leave the store longer than its list knows; it
+        // takes no more.
+        Rollback(start);
+        if (added > 0) broken_ = true;
+        throw;
+      }
       index_.Note(count_, start);
       ++count_;
     }
@@ -92,14 +102,37 @@ void TextStore::Store(const char* data, std::size_t size) {
   }
 }
 
+// Goes back to stream offset `start`: the blocks taken since are given back,
+// and the block that holds `start` is filled from there again.
+void TextStore::Rollback(std::int64_t start) {
+  // Blocks handed over are not changed while they are written.
+  if (writer_) writer_->Drain();
+  while (blocks_.size() > 1 &&
+         blocks_start_ + static_cast<std::int64_t>((blocks_.size() - 1) * kBlockSize) > start) {
+    spare_.push_back(std::move(blocks_.back()));
+    blocks_.pop_back();
+  }
+  const std::int64_t last_start =
+      blocks_start_ + static_cast<std::int64_t>((blocks_.size() - 1) * kBlockSize);
+  if (blocks_.empty() || start < last_start) {
+    broken_ = true;  // its block is gone: the store takes no more
+    return;
+  }
+  const auto within = static_cast<std::size_t>(start - last_start);
+  size_ = start;
+  write_ = blocks_.back().get() + within;
+  room_ = kBlockSize - within;
+}
+
 // The current block is full (or there is none yet): hands it to the writer
 // when the stream is in a file, then takes the next.
 void TextStore::NextBlock() {
   if (!blocks_.empty()) {
     // Past a few blocks the stream goes to a scratch file, which takes the
     // blocks before this one at once.
-    if (!writer_ && blocks_.size() >= kMemoryBlocks) MoveToScratch(0);
-    if (writer_)
+    if (!writer_ && blocks_.size() >= kMemoryBlocks)
+      MoveToScratch(0);
+    else if (writer_)
       HandOver(size_ - static_cast<std::int64_t>(kBlockSize), blocks_.back().get(), kBlockSize);
   }
   if (writer_) {
@@ -111,10 +144,10 @@ void TextStore::NextBlock() {
     }
   }
   if (spare_.empty()) {
-    auto* block = static_cast<char*>(::operator new[](
-        kBlockSize, std::align_val_t{os_file::kUnbufferedAlignment}, std::nothrow));
-    if (!block) Refuse();
-    spare_.emplace_back(block);
+    // Only a machine out of memory refuses a block: the line being stored
+    // is then given up, the list as it was before it.
+    spare_.emplace_back(static_cast<char*>(
+        ::operator new[](kBlockSize, std::align_val_t{os_file::kUnbufferedAlignment})));
   }
   blocks_.push_back(std::move(spare_.back()));
   spare_.pop_back();
@@ -182,14 +215,18 @@ void TextStore::StopWriter() {
 void TextStore::MoveToScratch(std::int64_t from) {
   StopWriter();
   os_file::Handle scratch = os_file::CreateScratch();
-  if (scratch == os_file::kInvalidHandle) Refuse();
+  if (scratch == os_file::kInvalidHandle) {
+    // The lines in memory stay; the next line is refused.
+    broken_ = true;
+    return;
+  }
   scratch_.push_back(scratch);
   while (!parts_.empty() && parts_.back().start >= from) parts_.pop_back();
   parts_.push_back({from, scratch, from, nullptr});
   StartWriter(scratch, from, from, false);
-  // What is in memory from `from` on, but the last block, which is handed
-  // over once it is full.
-  for (std::size_t i = 0; i + 1 < blocks_.size(); ++i) {
+  // The full blocks in memory from `from` on; the block being filled is
+  // handed over once it is full.
+  for (std::size_t i = 0; i < blocks_.size() && (i + 1 < blocks_.size() || room_ == 0); ++i) {
     std::int64_t start = blocks_start_ + static_cast<std::int64_t>(i * kBlockSize);
     std::int64_t skip = std::max<std::int64_t>(0, from - start);
     if (skip >= static_cast<std::int64_t>(kBlockSize)) continue;
@@ -207,7 +244,11 @@ void TextStore::CheckWriter() {
   std::string reason = writer_->FailureReason();
   std::int64_t from = writer_->FailedAt();
   writer_.reset();
-  if (!draft_failed) Refuse();
+  if (!draft_failed) {
+    // The lines in memory stay; the next line is refused.
+    broken_ = true;
+    return;
+  }
   if (save_error_.empty())
     save_error_ = "Cannot write file " + draft_->Target() + " (" + reason + ")";
   MoveToScratch(from);
@@ -239,6 +280,7 @@ void TextStore::BeginSave(const std::string& path) {
 void TextStore::FinishSave() {
   if (!saving_) return;
   saving_ = false;
+  if (broken_ && !save_error_.empty()) throw AppError(save_error_);
   if (save_whole_) {
     save_whole_ = false;
     FileReplacer file(save_path_);

@@ -44,7 +44,8 @@ class TextStore {
   // where the line fits in place. The line holds no CR LF.
   template <class Write>
   void AppendWritten(std::size_t max_size, Write write) {
-    if (max_size + 2 <= room_ && static_cast<std::uint64_t>(size_) + max_size + 2 <= capacity_) {
+    if (max_size + 2 <= room_ && !broken_ &&
+        static_cast<std::uint64_t>(size_) + max_size + 2 <= capacity_) {
       EndLineInPlace(static_cast<std::size_t>(write(write_) - write_));
       return;
     }
@@ -108,6 +109,7 @@ class TextStore {
   void StartWriter(os_file::Handle handle, std::int64_t base, std::int64_t start, bool unbuffered);
   void StopWriter();
   void Recycle();
+  void Rollback(std::int64_t start);
   void MoveToScratch(std::int64_t from);
   void CheckWriter();
   [[noreturn]] void Refuse();
@@ -141,6 +143,9 @@ class TextStore {
   std::unique_ptr<FileReplacer> draft_;
   std::int64_t final_end_ = 0;
   std::unique_ptr<BackgroundWriter> writer_;
+  // A file failed beneath the stream, or memory ran out: the lines stored
+  // stay readable, and no more are taken.
+  bool broken_ = false;
 
   // The save in progress.
   bool saving_ = false;

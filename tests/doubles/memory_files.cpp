@@ -117,7 +117,7 @@ std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64
     bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(faults.shrinks_to)));
   }
   std::int64_t end = static_cast<std::int64_t>(bytes.size());
-  if (!open->writing && faults.read_fails_at >= 0) {
+  if (faults.read_fails_at >= 0) {
     if (offset >= faults.read_fails_at) {
       Fail("Input/output error");
       return -1;
