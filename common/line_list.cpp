@@ -119,19 +119,11 @@ void LineList::AppendFileHex(std::shared_ptr<const ViewedFile> file, std::int64_
   AddSegment(std::move(segment));
 }
 
-void LineList::AppendSource(std::shared_ptr<const LineSource> source, std::int64_t first,
-                            std::int64_t count) {
+void LineList::NewSourceSegment(const std::shared_ptr<const LineSource>& source, std::int64_t first,
+                                std::int64_t count) {
   if (count <= 0) return;
-  if (!segments_.empty()) {
-    Segment& last = segments_.back();
-    if (last.kind == Kind::kSource && last.source == source && last.first + last.count == first) {
-      last.count += count;
-      count_ += count;
-      return;
-    }
-  }
   Segment segment{Kind::kSource, count_, count, first};
-  segment.source = std::move(source);
+  segment.source = source;
   AddSegment(std::move(segment));
 }
 

@@ -73,8 +73,19 @@ class LineList {
                      int width, char separator);
 
   // Appends `count` lines of `source`, from its line `first` on.
-  void AppendSource(std::shared_ptr<const LineSource> source, std::int64_t first,
-                    std::int64_t count);
+  void AppendSource(const std::shared_ptr<const LineSource>& source, std::int64_t first,
+                    std::int64_t count) {
+    if (!segments_.empty()) {
+      Segment& last = segments_.back();
+      if (last.kind == Kind::kSource && last.source == source && last.first + last.count == first &&
+          count > 0) {
+        last.count += count;
+        count_ += count;
+        return;
+      }
+    }
+    NewSourceSegment(source, first, count);
+  }
 
   std::int64_t Count() const { return count_; }
 
@@ -154,6 +165,8 @@ class LineList {
     NewTextSegment(lines);
   }
   void NewTextSegment(std::int64_t lines);
+  void NewSourceSegment(const std::shared_ptr<const LineSource>& source, std::int64_t first,
+                        std::int64_t count);
   void AddSegment(Segment segment);
   const Segment& SegmentOf(std::int64_t index) const;
   void EndSave(const std::string& path, bool finish);

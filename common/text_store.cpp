@@ -256,6 +256,8 @@ void TextStore::CheckWriter() {
 
 void TextStore::BeginSave(const std::string& path) {
   CancelSave();
+  // An empty stream starts afresh, in the new draft.
+  if (size_ == 0) Clear();
   saving_ = true;
   save_path_ = path;
   save_error_.clear();

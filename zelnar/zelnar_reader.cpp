@@ -70,6 +70,7 @@ void ConvertZelnarFile(MainState& main) {
   // The hex lines are made again from the file when they are shown.
   auto frames =
       std::make_shared<ZelnarFrameLines>(std::make_shared<ViewedFile>(main.FileName), frame_length);
+  const std::shared_ptr<const LineSource> frame_lines = frames;
   // The ".log" is written beside the framing as the output lines come, and
   // takes its place at the end; an error drops it.
   LineList::PendingSave save = main.ReOutFile.BeginSave(OutputPathFor(main.FileName));
@@ -82,7 +83,7 @@ void ConvertZelnarFile(MainState& main) {
   FrameZelnarRecords(ZelnarStream, second - 1, frame_length, payload,
                      [&](const std::uint8_t* bytes, std::size_t, std::int64_t start) {
                        frames->Add(start);
-                       main.ReInFile.AppendSource(frames, frames->Count() - 1, 1);
+                       main.ReInFile.AppendSource(frame_lines, frames->Count() - 1, 1);
                        decoder.Decode(main, bytes);
                        if (main.Progress && start >= next_report) {
                          next_report = start + kProgressStep;
