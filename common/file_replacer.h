@@ -24,7 +24,8 @@ class FileReplacer {
   FileReplacer& operator=(const FileReplacer&) = delete;
 
   const std::string& Target() const { return target_; }
-  // The draft, and after Commit the placed file, for reading at offsets.
+  // The draft, and after Commit the placed file, for reading at offsets;
+  // kInvalidHandle after Commit where the placed file is read by its name.
   os_file::Handle Handle() const { return draft_.handle; }
 
   // Appends bytes. Raises "Cannot write file %s (reason)" when they cannot

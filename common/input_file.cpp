@@ -26,6 +26,13 @@ InputFile InputFile::Over(os_file::Handle handle, std::int64_t window) {
   return file;
 }
 
+InputFile InputFile::ByName(std::string path, std::int64_t window) {
+  InputFile file;
+  file.by_name_ = std::move(path);
+  file.largest_window_ = std::clamp(window, kSmallestWindow, kLargestWindow);
+  return file;
+}
+
 InputFile::InputFile(InputFile&& other) noexcept { *this = std::move(other); }
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
@@ -33,6 +40,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     Close();
     handle_ = std::exchange(other.handle_, os_file::kInvalidHandle);
     owned_ = std::exchange(other.owned_, true);
+    by_name_ = std::move(other.by_name_);
     largest_window_ = other.largest_window_;
     limit_ = other.limit_;
     window_ = std::move(other.window_);
@@ -45,9 +53,10 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 }
 
 void InputFile::Close() {
-  if (IsOpen() && owned_) os_file::Close(handle_);
+  if (handle_ != os_file::kInvalidHandle && owned_) os_file::Close(handle_);
   handle_ = os_file::kInvalidHandle;
   owned_ = true;
+  by_name_.clear();
   window_.reset();
   window_capacity_ = window_start_ = window_size_ = position_ = 0;
 }
@@ -109,6 +118,14 @@ std::int64_t InputFile::ReadAt(std::int64_t offset, void* out, std::int64_t coun
 }
 
 std::int64_t InputFile::FillWindow(std::int64_t offset) {
+  struct ByName {
+    os_file::Handle& handle;
+    bool opened;
+    ~ByName() {
+      if (opened) os_file::Close(std::exchange(handle, os_file::kInvalidHandle));
+    }
+  } by_name{handle_, !by_name_.empty()};
+  if (by_name.opened) handle_ = os_file::OpenRead(by_name_);
   if (!window_) {
     // A small file needs no more than its size; a file that grows while it
     // is read still reads right, in more steps.

@@ -30,13 +30,16 @@ class InputFile {
                      std::int64_t window = kLargestWindow);
   // Reads through a handle that someone else opened and closes.
   static InputFile Over(os_file::Handle handle, std::int64_t window);
+  // Opens the file by its name for each read and closes it again, so that
+  // it is never held open in between.
+  static InputFile ByName(std::string path, std::int64_t window);
   ~InputFile() { Close(); }
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  bool IsOpen() const { return handle_ != os_file::kInvalidHandle; }
+  bool IsOpen() const { return handle_ != os_file::kInvalidHandle || !by_name_.empty(); }
 
   // Reads up to `count` bytes at the position and moves past them. Returns
   // the number delivered (fewer at the end of the file), or -1 when nothing
@@ -121,6 +124,7 @@ class InputFile {
 
   os_file::Handle handle_ = os_file::kInvalidHandle;
   bool owned_ = true;
+  std::string by_name_;  // opened for each read, when set
   std::int64_t largest_window_ = kLargestWindow;
   std::int64_t limit_ = INT64_MAX;
   bool read_failed_ = false;

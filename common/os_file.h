@@ -61,7 +61,9 @@ bool CheckWrites(Handle handle);
 // Puts the draft in the place of `target` in one step, replacing a regular
 // file or a link there and keeping the permission bits of a file it
 // replaces; a folder, a device or a write-protected file is not replaced.
-// The handle stays open and reads the placed file.
+// Where the system lets others replace a file that is open, the handle
+// stays open and reads the placed file; elsewhere (Windows) it is closed
+// and kInvalidHandle, and the file is read by its name.
 bool PlaceDraft(Draft& draft, const std::string& target);
 
 // Closes a draft that was not placed and removes it.

@@ -178,15 +178,10 @@ bool PlaceDraft(Draft& draft, const std::string& target) {
     return false;
   }
   draft.stand_in.clear();
-  // The draft's handle may delete the file, which keeps others from opening
-  // it; the placed file is read through a handle that lets them.
-  HANDLE reader = ::CreateFileW(to.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (reader != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(file);
-    draft.handle = reinterpret_cast<Handle>(reader);
-  }
+  // An open file cannot be replaced here, not even by its own program's
+  // next save: the placed file is left closed, to be read by its name.
+  ::CloseHandle(file);
+  draft.handle = kInvalidHandle;
   return true;
 }
 

@@ -222,7 +222,7 @@ void TextStore::MoveToScratch(std::int64_t from) {
   }
   scratch_.push_back(scratch);
   while (!parts_.empty() && parts_.back().start >= from) parts_.pop_back();
-  parts_.push_back({from, scratch, from, nullptr});
+  parts_.push_back({from, scratch, from, {}, nullptr});
   StartWriter(scratch, from, from, false);
   // The full blocks in memory from `from` on; the block being filled is
   // handed over once it is full.
@@ -273,7 +273,7 @@ void TextStore::BeginSave(const std::string& path) {
     return;
   }
   final_end_ = 0;
-  parts_.push_back({0, draft_->Handle(), 0, nullptr});
+  parts_.push_back({0, draft_->Handle(), 0, {}, nullptr});
   StartWriter(draft_->Handle(), 0, 0, true);
   for (std::size_t i = 0; i + 1 < blocks_.size(); ++i)
     writer_->Push(static_cast<std::int64_t>(i * kBlockSize), blocks_[i].get(), kBlockSize);
@@ -304,9 +304,18 @@ void TextStore::FinishSave() {
   }
   if (writer_) writer_->Drain();
   CheckWriter();
+  const os_file::Handle drafted = draft_->Handle();
+  StopWriter();
   draft_->Commit();
-  // The placed file is final: lines appended later go elsewhere.
+  // The placed file is final: lines appended later go elsewhere. Where it
+  // is read by its name now, its parts say so.
   final_end_ = size_;
+  for (Part& part : parts_) {
+    if (part.handle != drafted) continue;
+    part.handle = draft_->Handle();
+    if (part.handle == os_file::kInvalidHandle) part.path = draft_->Target();
+    part.reader.reset();
+  }
 }
 
 void TextStore::CancelSave() {
@@ -335,7 +344,9 @@ std::span<const char> TextStore::SpanAt(std::int64_t offset) const {
   --part;
   const Part& reading = *part;
   if (!reading.reader)
-    reading.reader = std::make_unique<InputFile>(InputFile::Over(reading.handle, kReadWindow));
+    reading.reader = std::make_unique<InputFile>(
+        reading.handle != os_file::kInvalidHandle ? InputFile::Over(reading.handle, kReadWindow)
+                                                  : InputFile::ByName(reading.path, kReadWindow));
   std::int64_t end = part + 1 == parts_.end() ? blocks_start_ : (part + 1)->start;
   end = std::min(end, blocks_start_);
   reading.reader->LimitTo(end - reading.base);

@@ -89,8 +89,9 @@ class TextStore {
   // Stream bytes from `start` on are in `handle` at offset - `base`.
   struct Part {
     std::int64_t start;
-    os_file::Handle handle;
+    os_file::Handle handle;  // or kInvalidHandle, read by `path`
     std::int64_t base;
+    std::string path;
     mutable std::unique_ptr<InputFile> reader;  // for reading back
   };
 

@@ -42,7 +42,9 @@ void TfrmVeltrane::ConvertVeltraneFile() {
   FileBytes = 0;
   text_line_start_ = {};
   const std::int32_t count_before = main_.RecordCount;
-  // Nobody else may open the file while it is converted.
+  // Nobody else may open the file while it is converted; the earlier
+  // conversion's view of a file lets go of it first.
+  viewed_.reset();
   FileHandle = InputFile(main_.FileName, os_file::Share::kNone);
   if (!FileHandle.IsOpen()) main_.Account.open_error = os_file::LastErrorText();
   // The input view reads its lines again from the file when it shows them.
