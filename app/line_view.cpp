@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <climits>
@@ -113,6 +114,18 @@ void LineView::SelectAll() {
 }
 
 void LineView::Copy() const {
+  // The clipboard holds the text whole, in memory: a selection of millions
+  // of rows is refused with a word rather than exhausting the memory.
+  constexpr std::int64_t kMostRows = 200000;
+  const std::int64_t rows = Clamped(SelectionEnd()).row - Clamped(SelectionStart()).row + 1;
+  if (rows > kMostRows) {
+    QMessageBox::information(const_cast<LineView*>(this), QGuiApplication::applicationDisplayName(),
+                             tr("The selection is too large to copy: %1 lines. Select at most "
+                                "%2 lines at a time.")
+                                 .arg(rows)
+                                 .arg(kMostRows));
+    return;
+  }
   const QString text = SelectedText();
   if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
 }

@@ -44,6 +44,7 @@ class LineView : public QAbstractScrollArea {
   // Selects every row, from the start of the first to the end of the last.
   void SelectAll();
   // Puts the selected text on the clipboard; nothing when none is selected.
+  // A selection of more than 200,000 rows is refused with a message.
   void Copy() const;
 
  protected:

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -145,6 +146,12 @@ AnemometerType TFrmMain::SelectedType() const {
 }
 
 void TFrmMain::BtnConvertClick() {
+  // While the progress dialog lets the window repaint, no second
+  // conversion starts.
+  if (converting_) return;
+  converting_ = true;
+  converting_for_.start();
+  state_.Progress = this;
   ActSaveCsv->setEnabled(false);
   QString failure;
   try {
@@ -154,6 +161,9 @@ void TFrmMain::BtnConvertClick() {
   } catch (const std::exception& error) {
     failure = QString::fromStdString(error.what());
   }
+  state_.Progress = nullptr;
+  converting_ = false;
+  EndProgress();
   SetBusy(false);
   preset_choice_.clear();
   // The records decoded can be saved as a table even when the ".log" failed.
@@ -164,6 +174,7 @@ void TFrmMain::BtnConvertClick() {
 }
 
 void TFrmMain::ConvertFile(const QString& path) {
+  if (converting_) return;
   preset_choice_ = path;
   BtnConvertClick();
 }
@@ -193,6 +204,50 @@ void TFrmMain::SaveAsCsvClick() {
   }
   SetBusy(false);
   if (!failure.isEmpty()) ShowError(failure);
+}
+
+bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
+  constexpr int kSteps = 1000;
+  if (!progress_) {
+    if (converting_for_.elapsed() < progress_delay_.count()) return true;
+    // A conversion that has run for a while shows how far it has come and
+    // can be stopped; the window repaints meanwhile.
+    progress_ = new QProgressDialog(
+        QStringLiteral("Converting %1").arg(QString::fromStdString(state_.FileName)),
+        QStringLiteral("Cancel"), 0, kSteps, this);
+    progress_->setObjectName(QStringLiteral("ConversionProgress"));
+    progress_->setWindowTitle(QGuiApplication::applicationDisplayName());
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(0);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setValue(0);
+    // The dialog takes the pointer: its "Cancel" is for clicking.
+    SetBusy(false);
+    progress_->show();
+    since_events_.start();
+    since_views_.start();
+    RefreshViews();
+  }
+  const int value =
+      total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * kSteps / total, 0, kSteps)) : 0;
+  if (value != progress_->value()) progress_->setValue(value);
+  if (since_views_.elapsed() >= 500) {
+    RefreshViews();
+    since_views_.restart();
+  }
+  if (since_events_.elapsed() >= 50) {
+    QCoreApplication::processEvents();
+    since_events_.restart();
+  }
+  return !progress_->wasCanceled();
+}
+
+void TFrmMain::EndProgress() {
+  if (!progress_) return;
+  progress_->hide();
+  progress_->deleteLater();
+  progress_ = nullptr;
 }
 
 void TFrmMain::BtnAboutClick() { FrmAbout_->exec(); }
@@ -278,6 +333,7 @@ void TFrmMain::ShowReport(std::int32_t records) {
 
 void TFrmMain::ShowBox(const QString& text, const QString& caption) {
   SetBusy(false);
+  EndProgress();
   RefreshViews();
   QMessageBox box(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, this);
   box.exec();
@@ -285,6 +341,7 @@ void TFrmMain::ShowBox(const QString& text, const QString& caption) {
 
 void TFrmMain::ShowError(const QString& text) {
   SetBusy(false);
+  EndProgress();
   RefreshViews();
   QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
+#include <chrono>
 #include <memory>
 
 #include "app/file_dialogs.h"
@@ -16,6 +18,7 @@ class QButtonGroup;
 class QFileDialog;
 class QGroupBox;
 class QLabel;
+class QProgressDialog;
 class QPushButton;
 class TFrmAbout;
 
@@ -24,8 +27,9 @@ class TFrmAbout;
 // Veltrane decoder object working on it and the About window, and gives the
 // conversion its open dialog and message boxes. A file dropped on it is
 // converted as if chosen after "&Begin"; the output view's context menu
-// saves the records of the file converted last as a table.
-class TFrmMain : public QWidget, private ConversionUi {
+// saves the records of the file converted last as a table. A conversion
+// that runs for a while shows a progress dialog that can stop it.
+class TFrmMain : public QWidget, private ConversionUi, private ConversionProgress {
   Q_OBJECT
 
  public:
@@ -63,6 +67,10 @@ class TFrmMain : public QWidget, private ConversionUi {
   // Closes the window, which ends the program.
   void BtnCloseClick();
 
+  // How long a conversion runs before a progress dialog with "Cancel"
+  // shows how far it has come: about a second.
+  void SetProgressDelay(std::chrono::milliseconds delay) { progress_delay_ = delay; }
+
  protected:
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -76,6 +84,8 @@ class TFrmMain : public QWidget, private ConversionUi {
   void ShowReport(std::int32_t records) override;
   void ShowBox(const QString& text, const QString& caption);
   void ShowError(const QString& text);
+  bool Continue(std::int64_t done, std::int64_t total) override;
+  void EndProgress();
   void RefreshViews();
   void ShowOutputMenu(const QPoint& where);
   void SetBusy(bool busy);
@@ -113,4 +123,12 @@ class TFrmMain : public QWidget, private ConversionUi {
   std::string table_source_;
   Converter table_converter_ = Converter::kNone;
   bool busy_ = false;
+
+  // The conversion under way, and its progress dialog once it shows.
+  bool converting_ = false;
+  std::chrono::milliseconds progress_delay_{1000};
+  QElapsedTimer converting_for_;
+  QElapsedTimer since_events_;
+  QElapsedTimer since_views_;
+  QProgressDialog* progress_ = nullptr;
 };

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Times a whole conversion of a generated 100 MB file against
 # `xxd FILE > /dev/null` on the same file, side by side, and reports the
-# conversion's peak memory. The conversion is what the window runs: input
-# view built, output lines built, ".log" saved.
+# conversion's peak memory and, as a floor, the time of writing its .log
+# alone. The conversion is what the window runs: input view built, output
+# lines built, ".log" saved.
 #
 #   bench/compare_xxd.sh [veltrane|zelnar] [BUILD_DIR] [SIZE_MB]
 set -euo pipefail
@@ -28,13 +29,17 @@ best() {  # best of five wall-clock times, and the peak memory in KiB
 
 read -r xxd_time _ < <(best sh -c "xxd '$file' > /dev/null")
 read -r conv_time conv_kib < <(best "$build/anemconv-cli" --type "$type" "$file")
-file_kib=$(( $(stat -c %s "$file") / 1024 ))
-# A Zelnar conversion also loads the whole file as its configuration buffer.
-memory_target=5
-if [ "$type" = zelnar ]; then memory_target=6; fi
-awk -v x="$xxd_time" -v c="$conv_time" -v m="$conv_kib" -v f="$file_kib" -v t="$type" -v g="$memory_target" 'BEGIN {
-  printf "%s, %.0f MB file\n", t, f / 1024 * 1.048576
+# The floor of the conversion's own writing: its .log copied to a new file
+# through the system's cache, and around it.
+log="$work/sample.log"
+read -r cached_time _ < <(best sh -c "dd if='$log' of='$work/copy' bs=1M status=none; rm -f '$work/copy'")
+read -r direct_time _ < <(best sh -c "dd if='$log' of='$work/copy' bs=1M oflag=direct status=none; rm -f '$work/copy'")
+log_mb=$(( $(stat -c %s "$log") / 1000000 ))
+awk -v x="$xxd_time" -v c="$conv_time" -v m="$conv_kib" -v t="$type" -v s="$size_mb" \
+    -v w="$cached_time" -v d="$direct_time" -v l="$log_mb" 'BEGIN {
+  printf "%s, %d MB file, %d MB .log\n", t, s, l
   printf "xxd:        %.2f s\n", x
-  printf "conversion: %.2f s (%.2f of xxd; target at most 0.33)\n", c, c / x
-  printf "peak memory: %.0f MiB (%.2f times the file; target below %d)\n", m / 1024, m / f, g
+  printf "conversion: %.2f s (%.2f of xxd; target at most 0.25)\n", c, c / x
+  printf "peak memory: %.0f MiB (target below 256 MiB)\n", m / 1024
+  printf "writing the .log alone: %.2f s through the cache, %.2f s around it\n", w, d
 }'

@@ -1,21 +1,30 @@
 // gui_convert_bench: converts one file in the main window and prints the
 // seconds from the confirmed open dialog to the report box, as the user
-// waits for it. Run it offscreen (QT_QPA_PLATFORM=offscreen).
+// waits for it, and the report. Then, in each view, it times what a user
+// does with the result: scrolling to the end, selecting the last thousand
+// rows and copying them; and last the process's peak memory. Run it
+// offscreen (QT_QPA_PLATFORM=offscreen).
 //
 //   gui_convert_bench FILE [unknown|zelnar|veltrane]
 
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
+#include "app/line_view.h"
 #include "app/main_window.h"
 
 namespace {
@@ -87,5 +96,37 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("%.3f %s\n", watch.nanoseconds / 1e9, watch.text.toLocal8Bit().constData());
+  driver.stop();
+
+  for (const char* name : {"ReInFile", "ReOutFile"}) {
+    auto* view = window.findChild<LineView*>(QString::fromLatin1(name));
+    QWidget* viewport = view->viewport();
+    QElapsedTimer step;
+    step.start();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QApplication::sendEvent(view, &end);
+    viewport->repaint();
+    const double to_end = step.nsecsElapsed() / 1e9;
+    step.restart();
+    view->ScrollToRow(view->TopRow() - 1000);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), viewport->mapToGlobal(QPointF(1, 1)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QKeyEvent select(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::sendEvent(view, &select);
+    viewport->repaint();
+    const double selecting = step.nsecsElapsed() / 1e9;
+    step.restart();
+    view->Copy();
+    const double copying = step.nsecsElapsed() / 1e9;
+    const qsizetype copied = QGuiApplication::clipboard()->text().size();
+    std::printf(
+        "%s: to the end %.3f s, selecting %lld rows %.3f s, copying %lld characters %.3f s\n", name,
+        to_end, static_cast<long long>(view->SelectionEnd().row - view->SelectionStart().row + 1),
+        selecting, static_cast<long long>(copied), copying);
+  }
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory %.0f MiB\n", usage.ru_maxrss / 1024.0);
   return 0;
 }

@@ -20,7 +20,7 @@ cli_time=$(for _ in 1 2 3; do
   cat "$work/time.txt"
 done | smallest)
 gui_time=$(for _ in 1 2 3; do
-  QT_QPA_PLATFORM=offscreen timeout 600 "$build/bench/gui_convert_bench" "$file" veltrane 2> /dev/null | cut -d' ' -f1
+  QT_QPA_PLATFORM=offscreen timeout 600 "$build/bench/gui_convert_bench" "$file" veltrane 2> /dev/null | head -n 1 | cut -d' ' -f1
 done | smallest)
 
 awk -v c="$cli_time" -v g="$gui_time" -v s="$size_mb" 'BEGIN {

@@ -1,13 +1,11 @@
 #include "common/file_replacer.h"
 
-#include <cstdint>
 #include <utility>
 
 #include "common/app_error.h"
 
-FileReplacer::FileReplacer(std::string target, bool unbuffered)
-    : target_(std::move(target)), unbuffered_(unbuffered) {
-  if (!os_file::CreateDraft(target_, unbuffered_, draft_)) Fail("Cannot create file ");
+FileReplacer::FileReplacer(std::string target) : target_(std::move(target)) {
+  if (!os_file::CreateDraft(target_, draft_)) Fail("Cannot create file ");
 }
 
 FileReplacer::~FileReplacer() {
@@ -19,23 +17,25 @@ FileReplacer::~FileReplacer() {
 
 void FileReplacer::Fail(const char* what) {
   std::string reason = os_file::LastErrorText();
-  if (!committed_) os_file::DiscardDraft(draft_);
+  // What was written stays readable until the object goes; only the name
+  // that would have let it stay is taken away.
+  if (!committed_) os_file::ForgetDraftName(draft_);
   throw AppError(what + target_ + " (" + reason + ")");
+}
+
+void FileReplacer::RaiseWriteFailure(const std::string& reason) const {
+  throw AppError("Cannot write file " + target_ + " (" + reason + ")");
 }
 
 void FileReplacer::Write(const void* data, std::size_t size) {
   if (size == 0) return;
-  constexpr std::size_t kAlign = os_file::kUnbufferedAlignment;
-  if (unbuffered_ && (size % kAlign != 0 || reinterpret_cast<std::uintptr_t>(data) % kAlign != 0)) {
-    unbuffered_ = false;
-    os_file::EndUnbuffered(draft_.handle);
-  }
-  if (draft_.handle == os_file::kInvalidHandle || !os_file::WriteAll(draft_.handle, data, size))
+  if (draft_.handle == os_file::kInvalidHandle || !WriteAt(size_, data, size))
     Fail("Cannot write file ");
+  size_ += static_cast<std::int64_t>(size);
 }
 
-std::int64_t FileReplacer::ReadAt(std::int64_t offset, void* out, std::int64_t count) const {
-  return os_file::ReadAt(draft_.handle, offset, out, count);
+bool FileReplacer::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
+  return os_file::WriteAt(draft_.handle, offset, data, size);
 }
 
 void FileReplacer::Commit() {
@@ -44,3 +44,5 @@ void FileReplacer::Commit() {
   if (!os_file::PlaceDraft(draft_, target_)) Fail("Cannot create file ");
   committed_ = true;
 }
+
+void FileReplacer::Abandon() { os_file::ForgetDraftName(draft_); }

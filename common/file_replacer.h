@@ -10,37 +10,47 @@
 // bytes go to a draft beside the target, which takes the target's place
 // only when it has been written whole, keeping the permission bits of the
 // file it replaces. Until Commit, or when anything fails, the target is
-// left as it was and the draft is gone; a draft left by a process that was
-// killed is removed by the system, or by the next save into that folder.
+// left as it was; a draft left by a process that was killed is removed by
+// the system, or by the next save into that folder. The file can be read
+// back while it is written and after it is in place.
 class FileReplacer {
  public:
   // Raises "Cannot create file %s (reason)", naming the target, when the
-  // draft cannot be made. With `unbuffered`, aligned writes bypass the
-  // system's file cache where the platform allows it.
-  explicit FileReplacer(std::string target, bool unbuffered = false);
+  // draft cannot be made.
+  explicit FileReplacer(std::string target);
+  // Unless committed, the draft is removed.
   ~FileReplacer();
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
 
   const std::string& Target() const { return target_; }
+  // The draft, and after Commit the placed file, for reading at offsets;
+  // kInvalidHandle after Commit where the placed file is read by its name.
+  os_file::Handle Handle() const { return draft_.handle; }
 
-  // Raises "Cannot write file %s (reason)" when the bytes cannot all be
-  // written; the draft is then gone.
+  // Appends bytes. Raises "Cannot write file %s (reason)" when they cannot
+  // all be written.
   void Write(const void* data, std::size_t size);
-
-  // Reads back written bytes, before or after Commit, as os_file::ReadAt.
-  std::int64_t ReadAt(std::int64_t offset, void* out, std::int64_t count) const;
+  // Writes bytes at `offset`; false on failure, whose reason stays for
+  // RaiseWriteFailure. May run on another thread than the rest.
+  bool WriteAt(std::int64_t offset, const void* data, std::size_t size);
+  // Raises "Cannot write file %s (reason)".
+  [[noreturn]] void RaiseWriteFailure(const std::string& reason) const;
 
   // Puts the written file in place of the target. Raises "Cannot write file
   // %s (reason)" when the file could not be completed, "Cannot create file
   // %s (reason)" when it cannot take the target's place.
   void Commit();
 
+  // Gives up the place of the target for good, but keeps the file open
+  // for reading until the object goes; nothing of it remains then.
+  void Abandon();
+
  private:
   [[noreturn]] void Fail(const char* what);
 
   std::string target_;
   os_file::Draft draft_;
+  std::int64_t size_ = 0;  // bytes appended by Write
   bool committed_ = false;
-  bool unbuffered_ = false;
 };

@@ -1,10 +1,37 @@
 #include "common/input_file.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
-InputFile::InputFile(const std::string& path, os_file::Share share)
-    : handle_(os_file::OpenRead(path, share)) {}
+namespace {
+
+constexpr std::int64_t kAlignment = os_file::kUnbufferedAlignment;
+
+}  // namespace
+
+void InputFile::AlignedDelete::operator()(char* window) const {
+  ::operator delete[](window, std::align_val_t{kAlignment});
+}
+
+InputFile::InputFile(const std::string& path, os_file::Share share, std::int64_t window)
+    : handle_(os_file::OpenRead(path, share)),
+      largest_window_(std::clamp(window, kSmallestWindow, kLargestWindow)) {}
+
+InputFile InputFile::Over(os_file::Handle handle, std::int64_t window) {
+  InputFile file;
+  file.handle_ = handle;
+  file.owned_ = false;
+  file.largest_window_ = std::clamp(window, kSmallestWindow, kLargestWindow);
+  return file;
+}
+
+InputFile InputFile::ByName(std::string path, std::int64_t window) {
+  InputFile file;
+  file.by_name_ = std::move(path);
+  file.largest_window_ = std::clamp(window, kSmallestWindow, kLargestWindow);
+  return file;
+}
 
 InputFile::InputFile(InputFile&& other) noexcept { *this = std::move(other); }
 
@@ -12,6 +39,10 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     Close();
     handle_ = std::exchange(other.handle_, os_file::kInvalidHandle);
+    owned_ = std::exchange(other.owned_, true);
+    by_name_ = std::move(other.by_name_);
+    largest_window_ = other.largest_window_;
+    limit_ = other.limit_;
     window_ = std::move(other.window_);
     window_capacity_ = std::exchange(other.window_capacity_, 0);
     window_start_ = std::exchange(other.window_start_, 0);
@@ -22,7 +53,10 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 }
 
 void InputFile::Close() {
-  if (IsOpen()) os_file::Close(std::exchange(handle_, os_file::kInvalidHandle));
+  if (handle_ != os_file::kInvalidHandle && owned_) os_file::Close(handle_);
+  handle_ = os_file::kInvalidHandle;
+  owned_ = true;
+  by_name_.clear();
   window_.reset();
   window_capacity_ = window_start_ = window_size_ = position_ = 0;
 }
@@ -32,8 +66,9 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
   auto* dest = static_cast<char*>(out);
   std::int64_t done = 0;
   // Large reads go straight to the caller's buffer.
-  if (count >= kWindowSize) {
-    std::int64_t got = os_file::ReadAt(handle_, position_, dest, count);
+  if (count >= largest_window_) {
+    count = std::min(count, std::max<std::int64_t>(0, limit_ - position_));
+    std::int64_t got = count == 0 ? 0 : os_file::ReadAt(handle_, position_, dest, count);
     if (got < 0) return -1;
     position_ += got;
     return got;
@@ -47,7 +82,7 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
       position_ += take;
       continue;
     }
-    std::int64_t got = FillWindow();
+    std::int64_t got = FillWindow(position_);
     if (got < 0) return done > 0 ? done : -1;
     if (got == 0) break;
   }
@@ -56,21 +91,58 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
 
 const std::uint8_t* InputFile::PeekSlow(std::int64_t count) {
   if (!IsOpen() || count < 0 || count > kSmallestWindow) return nullptr;
-  FillWindow();
-  if (window_size_ < count) return nullptr;
-  return reinterpret_cast<const std::uint8_t*>(window_.get());
+  FillWindow(position_);
+  if (window_start_ + window_size_ < position_ + count) return nullptr;
+  return reinterpret_cast<const std::uint8_t*>(window_.get() + (position_ - window_start_));
 }
 
-std::int64_t InputFile::FillWindow() {
+int InputFile::AtSlow(std::int64_t offset) {
+  if (!IsOpen() || offset < 0) return -1;
+  FillWindow(offset);
+  if (offset >= window_start_ + window_size_) return -1;
+  return static_cast<std::uint8_t>(window_[static_cast<std::size_t>(offset - window_start_)]);
+}
+
+std::int64_t InputFile::ReadAt(std::int64_t offset, void* out, std::int64_t count) {
+  auto* dest = static_cast<std::uint8_t*>(out);
+  std::int64_t done = 0;
+  while (done < count) {
+    std::span<const std::uint8_t> ahead = Ahead(offset + done);
+    if (ahead.empty()) break;
+    auto take = static_cast<std::size_t>(
+        std::min<std::int64_t>(count - done, static_cast<std::int64_t>(ahead.size())));
+    std::memcpy(dest + done, ahead.data(), take);
+    done += static_cast<std::int64_t>(take);
+  }
+  return done;
+}
+
+std::int64_t InputFile::FillWindow(std::int64_t offset) {
+  struct ByName {
+    os_file::Handle& handle;
+    bool opened;
+    ~ByName() {
+      if (opened) os_file::Close(std::exchange(handle, os_file::kInvalidHandle));
+    }
+  } by_name{handle_, !by_name_.empty()};
+  if (by_name.opened) handle_ = os_file::OpenRead(by_name_);
   if (!window_) {
     // A small file needs no more than its size; a file that grows while it
     // is read still reads right, in more steps.
     std::int64_t size = os_file::Size(handle_);
-    window_capacity_ = size < 0 ? kWindowSize : std::clamp(size, kSmallestWindow, kWindowSize);
-    window_ = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(window_capacity_));
+    window_capacity_ = size < 0 ? largest_window_
+                                : std::clamp(size + kAlignment, kSmallestWindow, largest_window_);
+    window_capacity_ = (window_capacity_ + kAlignment - 1) / kAlignment * kAlignment;
+    window_.reset(static_cast<char*>(::operator new[](static_cast<std::size_t>(window_capacity_),
+                                                      std::align_val_t{kAlignment})));
   }
-  std::int64_t got = os_file::ReadAt(handle_, position_, window_.get(), window_capacity_);
-  window_start_ = position_;
-  window_size_ = got < 0 ? 0 : got;
-  return got;
+  // The window starts at the aligned offset at or before `offset`, and
+  // holds no byte at or past the limit.
+  const std::int64_t start = offset / kAlignment * kAlignment;
+  std::int64_t got =
+      offset >= limit_ ? 0 : os_file::ReadAt(handle_, start, window_.get(), window_capacity_);
+  window_start_ = start;
+  window_size_ = std::clamp<std::int64_t>(got, 0, std::max<std::int64_t>(0, limit_ - start));
+  read_failed_ = got < 0;
+  return got < 0 ? got : std::max<std::int64_t>(0, window_start_ + window_size_ - offset);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/os_file.h"
@@ -10,23 +12,34 @@
 // A file opened for reading through a handle, with the handle services the
 // converters expect: read returns the bytes delivered, seek returns the new
 // position or -1. Reads are served from a read-ahead window, so small reads
-// and seeks back and forth cost no system call. Move-only; the destructor
-// closes the file, so every way out of a conversion closes it.
+// and seeks back and forth cost no system call; bytes at any offset can be
+// looked at in the window too. This is the one way the system reads ahead
+// in a file. Move-only; the destructor closes the file, so every way out of
+// a conversion closes it. Reads check their lengths, so a file that shrinks
+// or changes while it is open only reads shorter.
 class InputFile {
  public:
   enum class Origin { kStart, kCurrent };
+  static constexpr std::int64_t kLargestWindow = 1 << 20;
 
   InputFile() = default;
-  // Opens an existing file read-only. A file that cannot be opened gives an
-  // invalid object, not an error.
-  explicit InputFile(const std::string& path, os_file::Share share = os_file::Share::kReadWrite);
+  // Opens an existing file read-only, with a read-ahead window of at most
+  // `window` bytes. A file that cannot be opened gives an invalid object,
+  // not an error.
+  explicit InputFile(const std::string& path, os_file::Share share = os_file::Share::kReadWrite,
+                     std::int64_t window = kLargestWindow);
+  // Reads through a handle that someone else opened and closes.
+  static InputFile Over(os_file::Handle handle, std::int64_t window);
+  // Opens the file by its name for each read and closes it again, so that
+  // it is never held open in between.
+  static InputFile ByName(std::string path, std::int64_t window);
   ~InputFile() { Close(); }
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  bool IsOpen() const { return handle_ != os_file::kInvalidHandle; }
+  bool IsOpen() const { return handle_ != os_file::kInvalidHandle || !by_name_.empty(); }
 
   // Reads up to `count` bytes at the position and moves past them. Returns
   // the number delivered (fewer at the end of the file), or -1 when nothing
@@ -65,23 +78,62 @@ class InputFile {
 
   std::int64_t Position() const { return position_; }
 
+  // The byte at `offset`, or -1 when the file holds none there or cannot be
+  // read; the position does not move.
+  int At(std::int64_t offset) {
+    if (offset >= window_start_ && offset < window_start_ + window_size_)
+      return static_cast<std::uint8_t>(window_[static_cast<std::size_t>(offset - window_start_)]);
+    return AtSlow(offset);
+  }
+
+  // The bytes from `offset` on that the window holds: at least one, unless
+  // the file holds none there. Valid until the next read; the position does
+  // not move.
+  std::span<const std::uint8_t> Ahead(std::int64_t offset) {
+    if (At(offset) < 0) return {};
+    auto at = static_cast<std::size_t>(offset - window_start_);
+    return {reinterpret_cast<const std::uint8_t*>(window_.get()) + at,
+            static_cast<std::size_t>(window_size_) - at};
+  }
+
+  // Whether the last read from the file failed (rather than met the end).
+  bool ReadFailed() const { return read_failed_; }
+
+  // Takes no byte at or past `end` from the file from now on, as if the file
+  // ended there: for a file that is still being written beyond `end`.
+  void LimitTo(std::int64_t end) { limit_ = end; }
+
+  // Copies up to `count` bytes at `offset` into `out`; the number copied,
+  // fewer at the end of the file or on a failure. The position does not move.
+  std::int64_t ReadAt(std::int64_t offset, void* out, std::int64_t count);
+
   // The size of the file now, or -1 when it cannot be told.
   std::int64_t Size() const { return os_file::Size(handle_); }
 
   void Close();
 
  private:
-  static constexpr std::int64_t kWindowSize = 1 << 20;
   static constexpr std::int64_t kSmallestWindow = 4096;
 
   std::int64_t ReadSlow(void* out, std::int64_t count);
   const std::uint8_t* PeekSlow(std::int64_t count);
-  // Reads the window full from the position on; returns what the read
-  // returned (-1 on failure, the window then empty).
-  std::int64_t FillWindow();
+  int AtSlow(std::int64_t offset);
+  // Reads the window full from `offset` on; returns what the read returned
+  // (-1 on failure, the window then empty).
+  std::int64_t FillWindow(std::int64_t offset);
 
   os_file::Handle handle_ = os_file::kInvalidHandle;
-  std::unique_ptr<char[]> window_;
+  bool owned_ = true;
+  std::string by_name_;  // opened for each read, when set
+  std::int64_t largest_window_ = kLargestWindow;
+  std::int64_t limit_ = INT64_MAX;
+  bool read_failed_ = false;
+  // Aligned, and read at aligned offsets, so that a file that bypasses the
+  // system's cache reads too.
+  struct AlignedDelete {
+    void operator()(char* window) const;
+  };
+  std::unique_ptr<char[], AlignedDelete> window_;
   std::int64_t window_capacity_ = 0;
   std::int64_t window_start_ = 0;
   std::int64_t window_size_ = 0;

@@ -1,24 +1,34 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-class FileReplacer;
+#include "common/text_store.h"
 
-// The ordered list of text lines behind a view. Lines are kept back to back
-// in large blocks, text lines with their CR LF as they are saved, with one
-// packed index entry per line, so millions of lines cost little more than
-// their text. Hex lines are kept as their bytes and rendered on demand, a
-// third of the size of their text; a run of equal-width hex lines needs no
-// index at all.
+class ViewedFile;
+
+// Lines that live elsewhere and are made again when asked for, such as the
+// hex lines of records found again in their file.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // Characters of a line.
+  virtual std::int64_t Length(std::int64_t line) const = 0;
+  // Copies up to `capacity` characters of a line from character `from` on.
+  virtual std::size_t Read(std::int64_t line, std::int64_t from, char* out,
+                           std::size_t capacity) const = 0;
+};
+
+// The ordered list of text lines behind a view. Text lines go to a text
+// store, in memory while they are few and in a file beyond (the ".log" being
+// saved, or a scratch file); lines that show the bytes of a file as hex, and
+// lines of a LineSource, are made again from their file when they are read.
+// So the memory a list takes stays bounded however many lines it holds.
 class LineList {
  public:
   // Longest text that Get hands back; longer lines are cut there.
@@ -33,29 +43,18 @@ class LineList {
 
   void Clear();
 
-  // Appends one line (without its line end).
-  void Append(std::string_view line) {
-    if (FitsInPlace(line.size())) {
-      std::memcpy(write_, line.data(), line.size());
-      EndLineInPlace(line.size());
-      return;
-    }
-    AppendSlow(line);
-  }
+  // Appends one line (without its line end). Raises "RichEdit line
+  // insertion error" when the line cannot be stored (see SetCapacity).
+  void Append(std::string_view line) { AddText(store_->Append(line)); }
 
   // Appends the line that `write(out)` writes at `out`; it returns the end
   // of the line and may store up to `max_size` bytes, scratch past that end
   // included. The same as Append of that text, without a copy where the
-  // line fits in place.
+  // line fits in place. The line holds no CR LF.
   template <class Write>
   void AppendWritten(std::size_t max_size, Write write) {
-    if (FitsInPlace(max_size)) {
-      EndLineInPlace(static_cast<std::size_t>(write(write_) - write_));
-      return;
-    }
-    std::string line(max_size, '\0');
-    line.resize(static_cast<std::size_t>(write(line.data()) - line.data()));
-    AppendSlow(line);
+    store_->AppendWritten(max_size, write);
+    AddText(1);
   }
 
   // Appends one line rendered as two upper-case hex digits and `separator`
@@ -66,6 +65,27 @@ class LineList {
   // that AppendHex would give for each in turn. Any bytes left over after
   // the last full line are ignored.
   void AppendHexLines(std::span<const std::uint8_t> bytes, std::size_t width, char separator);
+
+  // Appends the lines that AppendHex would give for the `size` bytes of
+  // `file` from `offset` on, `width` bytes a line, the last holding what is
+  // left; they are read again from the file when they are shown.
+  void AppendFileHex(std::shared_ptr<const ViewedFile> file, std::int64_t offset, std::int64_t size,
+                     int width, char separator);
+
+  // Appends `count` lines of `source`, from its line `first` on.
+  void AppendSource(const std::shared_ptr<const LineSource>& source, std::int64_t first,
+                    std::int64_t count) {
+    if (!segments_.empty()) {
+      Segment& last = segments_.back();
+      if (last.kind == Kind::kSource && last.source == source && last.first + last.count == first &&
+          count > 0) {
+        last.count += count;
+        count_ += count;
+        return;
+      }
+    }
+    NewSourceSegment(source, first, count);
+  }
 
   std::int64_t Count() const { return count_; }
 
@@ -80,120 +100,83 @@ class LineList {
   // `from` on into `out`; returns the number copied. For views: no cap.
   std::size_t Read(std::int64_t index, std::int64_t from, char* out, std::size_t capacity) const;
 
-  // Replaces the list with the lines of the file, split at CR LF, LF or CR.
-  // Raises "Cannot open file %s" when the file cannot be opened, "Cannot
-  // read file %s" when reading it fails; the list is then as it was.
-  void LoadFromFile(const std::string& path);
+  // Replaces the list with the lines of the file, split at CR LF, LF or CR;
+  // with `most_lines` of 0 or more, only the first that many, each cut at
+  // kMaxGet characters (what Get gives anyway). Raises "Cannot open file %s
+  // (reason)" when the file cannot be opened, "Cannot read file %s (reason)"
+  // when reading it fails; the list is then as it was.
+  void LoadFromFile(const std::string& path, std::int64_t most_lines = -1);
 
   // Writes every line followed by CR LF to `path`, creating or replacing it.
   // The file is replaced only once it has been written whole, so a failure
   // leaves any earlier file of that name as it was. Raises "Cannot create
-  // file %s" or "Cannot write file %s".
+  // file %s (reason)" or "Cannot write file %s (reason)".
   void SaveToFile(const std::string& path) const;
 
-  // Starts saving to `path` in the background, block by block, while lines
-  // are still appended. FinishSave then has the same effect and errors as
-  // SaveToFile(path) would have at that moment; CancelSave (or Clear, or
-  // destruction) drops it and leaves any file of that name as it was.
-  void BeginSave(const std::string& path);
-  void FinishSave();
-  void CancelSave();
+  // A save of the list to a file that goes on while lines are appended:
+  // a list of text lines is written beside the appends, into the file that
+  // becomes the saved one. Finish puts it in place, with the effect and
+  // errors that SaveToFile would have at that moment. A save that is not
+  // finished is cancelled when it goes, leaving any file of that name as it
+  // was. The lines stay in the list either way.
+  class PendingSave {
+   public:
+    PendingSave(PendingSave&& other) noexcept;
+    PendingSave& operator=(PendingSave&&) = delete;
+    ~PendingSave();
+    void Finish();
 
-  // Limits the stored text and index; an append beyond it raises "RichEdit
-  // line insertion error" and leaves the list as it was. A new list holds
-  // at most a quarter of the machine's memory, so that the three lists of a
-  // conversion refuse a line before the memory runs out. No capacity goes
-  // beyond 256 GiB less one byte, the most that the index can address.
-  void SetCapacity(std::uint64_t bytes) { capacity_ = std::min(bytes, kMaxStorage); }
+   private:
+    friend class LineList;
+    PendingSave(LineList* list, std::string path) : list_(list), path_(std::move(path)) {}
+    LineList* list_;
+    std::string path_;
+  };
+  [[nodiscard]] PendingSave BeginSave(const std::string& path);
 
-  // Bytes the list holds: its stored text and its index.
-  std::uint64_t MemoryUsed() const;
+  // Limits the stored text; an append beyond it raises "RichEdit line
+  // insertion error" and leaves the list as it was. There is no limit
+  // unless one is set: the text goes to a file when it grows.
+  void SetCapacity(std::uint64_t bytes) { store_->SetCapacity(bytes); }
+
+  // Bytes of memory the list holds.
+  std::size_t MemoryUsed() const { return store_->MemoryUsed(); }
 
  private:
-  enum Kind : std::uint8_t { kText = 0, kHexComma = 1, kHexSpace = 2 };
+  enum class Kind : std::uint8_t { kText, kFileHex, kSource };
   struct Segment {
-    std::int64_t first_line;   // number of its first line
-    std::int64_t count;        // lines in it
-    std::uint64_t byte_start;  // storage offset of its first byte
-    std::int64_t first_entry;  // index entry of its first line (indexed segments)
-    std::uint64_t width;       // bytes per line of a fixed-width hex run, 0 if indexed
-    Kind kind;                 // the kind of every line of a fixed-width run
-  };
-
-  // An index entry is the storage offset where its line ends, in the low 38
-  // bits, and the line's kind above them: five bytes, packed back to back.
-  static constexpr std::size_t kEntrySize = 5;
-  static constexpr int kKindShift = 38;
-  static constexpr std::uint64_t kMaxStorage = (std::uint64_t{1} << kKindShift) - 1;
-  static void PutEntry(char* at, std::uint64_t value) {
-    auto low = static_cast<std::uint32_t>(value);
-    std::memcpy(at, &low, 4);
-    at[4] = static_cast<char>(value >> 32);
-  }
-  struct Span {
-    std::uint64_t start;
-    std::uint64_t end;
     Kind kind;
+    std::int64_t first_line;  // number of its first line in the list
+    std::int64_t count;       // lines in it
+    std::int64_t first;       // its first store line, source line or byte offset
+    std::int64_t bytes = 0;   // of a file hex segment
+    int width = 0;            // bytes a line of a file hex segment
+    char separator = ' ';
+    std::shared_ptr<const ViewedFile> file;
+    std::shared_ptr<const LineSource> source;
   };
-  class Block;
-  class BackgroundSave;
 
-  // True when a text line of `size` characters, its CR LF and its index
-  // entry fit in the free parts of the last blocks and in the capacity.
-  bool FitsInPlace(std::size_t size) const {
-    return indexed_tail_ && size + 2 <= room_ && index_room_ > 0 &&
-           size_ + size + 2 + static_cast<std::uint64_t>(entries_ + 1) * kEntrySize <= capacity_;
+  void AddText(std::int64_t lines) {
+    if (text_tail_) {
+      segments_.back().count += lines;
+      count_ += lines;
+      return;
+    }
+    NewTextSegment(lines);
   }
-  // Completes the text line of `size` characters written at the free part
-  // of the last block: its CR LF, its index entry and the counts.
-  void EndLineInPlace(std::size_t size) {
-    write_[size] = '\r';
-    write_[size + 1] = '\n';
-    write_ += size + 2;
-    room_ -= size + 2;
-    size_ += size + 2;
-    PutEntry(index_write_, size_);
-    index_write_ += kEntrySize;
-    --index_room_;
-    ++entries_;
-    ++count_;
-    ++segments_.back().count;
-  }
-  void AppendSlow(std::string_view line);
-  void Reserve(std::uint64_t bytes, std::int64_t entries);
-  void Store(const void* data, std::size_t size);
-  void PushEntry(Kind kind);
-  Segment& IndexedSegment();
-  // How hex lines of a width and kind join a fixed-width run: by extending
-  // the last segment, or by a new run that begins with the last line when
-  // that is an indexed hex line like them (it gives its index entry back).
-  enum class RunJoin { kNone, kExtend, kFromLastLine };
-  RunJoin JoinFor(std::uint64_t width, Kind kind) const;
-  Segment& FixedRun(std::uint64_t width, Kind kind, RunJoin join);
+  void NewTextSegment(std::int64_t lines);
+  void NewSourceSegment(const std::shared_ptr<const LineSource>& source, std::int64_t first,
+                        std::int64_t count);
+  void AddSegment(Segment segment);
   const Segment& SegmentOf(std::int64_t index) const;
-  Span SpanOf(std::int64_t index) const;
-  // The index block of an entry, and its place in that block.
-  static std::pair<std::size_t, std::size_t> IndexPlace(std::int64_t entry);
-  std::uint64_t Entry(std::int64_t entry) const;
-  void CopyOut(std::uint64_t offset, char* out, std::size_t size) const;
-  std::size_t Render(const Span& span, std::int64_t from, char* out, std::size_t capacity) const;
-  void WriteTo(FileReplacer& file) const;
-  void BlockFilled(std::size_t block);
+  void EndSave(const std::string& path, bool finish);
 
-  std::vector<Block> blocks_;
-  std::vector<Block> index_blocks_;
+  std::unique_ptr<TextStore> store_;
   std::vector<Segment> segments_;
-  std::uint64_t size_ = 0;
   std::int64_t count_ = 0;
-  std::int64_t entries_ = 0;
-  std::uint64_t capacity_;
-  bool all_text_ = true;
-  bool indexed_tail_ = false;  // the last segment takes indexed lines
-  // The free part of the last block and of the last index block.
-  char* write_ = nullptr;
-  std::size_t room_ = 0;
-  char* index_write_ = nullptr;
-  std::size_t index_room_ = 0;
-  std::unique_ptr<BackgroundSave> save_;
+  bool text_tail_ = false;  // the last segment takes text lines
+  // A save in progress: whether it goes beside the appends in the store.
+  bool saving_ = false;
+  bool saving_in_store_ = false;
   mutable std::size_t last_segment_ = 0;
 };

@@ -39,19 +39,20 @@ struct Draft {
   std::string stand_in;
 };
 
-// Makes a draft in the folder of `target`; false on failure. With
-// `unbuffered`, writes bypass the system's file cache where the platform
-// allows it; each write must then be aligned to kUnbufferedAlignment in
-// address and size, until EndUnbuffered.
-bool CreateDraft(const std::string& target, bool unbuffered, Draft& draft);
+// Makes a draft in the folder of `target`; false on failure.
+bool CreateDraft(const std::string& target, Draft& draft);
+
+// Lets writes bypass the system's file cache (with `unbuffered`), or go
+// through it again; false where the file system or platform cannot. While
+// they bypass it, each write must be aligned to kUnbufferedAlignment in
+// address, offset and size.
+bool SetUnbuffered(Handle handle, bool unbuffered);
 inline constexpr std::size_t kUnbufferedAlignment = 4096;
 
-// Lets the writes that follow go through the file cache again.
-bool EndUnbuffered(Handle handle);
-
-// Writes all of `size` bytes at the end of the file; false on any failure
-// (disk full included).
-bool WriteAll(Handle handle, const void* data, std::size_t size);
+// Writes all of `size` bytes at `offset`; false on any failure (disk full
+// included). Reads and writes at their own offsets may go on at once from
+// different threads.
+bool WriteAt(Handle handle, std::int64_t offset, const void* data, std::size_t size);
 
 // Tells whether the writes so far have reached the file, as a close would,
 // without closing it; false when some were lost.
@@ -60,11 +61,17 @@ bool CheckWrites(Handle handle);
 // Puts the draft in the place of `target` in one step, replacing a regular
 // file or a link there and keeping the permission bits of a file it
 // replaces; a folder, a device or a write-protected file is not replaced.
-// The handle stays open and reads the placed file.
+// Where the system lets others replace a file that is open, the handle
+// stays open and reads the placed file; elsewhere (Windows) it is closed
+// and kInvalidHandle, and the file is read by its name.
 bool PlaceDraft(Draft& draft, const std::string& target);
 
 // Closes a draft that was not placed and removes it.
 void DiscardDraft(Draft& draft);
+
+// Keeps a draft that will not be placed open for reading, but takes away
+// any name it has, so that nothing of it stays once it is closed.
+void ForgetDraftName(Draft& draft);
 
 // A new file in the system's folder for temporary files, for writing and
 // reading back, which the system removes when it is closed.

@@ -167,38 +167,23 @@ std::int64_t Size(Handle handle) {
   return info.st_size;
 }
 
-bool CreateDraft(const std::string& target, bool unbuffered, Draft& draft) {
-  int direct = 0;
-#ifdef O_DIRECT
-  if (unbuffered) direct = O_DIRECT;
-#else
-  (void)unbuffered;
-#endif
+bool CreateDraft(const std::string& target, Draft& draft) {
   const std::string folder = FolderOf(target);
   draft = {};
   RemoveAbandonedDrafts(folder);
 #ifdef O_TMPFILE
-  for (int flags : {direct, 0}) {
-    int fd = OpenRetrying(folder.empty() ? "." : folder.c_str(),
-                          O_TMPFILE | O_RDWR | O_CLOEXEC | flags, 0666);
-    if (fd >= 0) {
-      draft.handle = fd;
-      return true;
-    }
-    // No direct I/O here: try again without it. Other failures other than
-    // a file system without nameless files are final.
-    if (errno == EINVAL && flags != 0) continue;
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
-    break;
+  int nameless =
+      OpenRetrying(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (nameless >= 0) {
+    draft.handle = nameless;
+    return true;
   }
+  // Other failures than a file system without nameless files are final.
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
 #endif
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string name = StandInName(folder);
-    int fd = OpenRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | direct, 0666);
-    if (fd < 0 && direct != 0 && errno == EINVAL) {
-      direct = 0;
-      fd = OpenRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }
+    int fd = OpenRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return Fail(errno);
@@ -211,26 +196,30 @@ bool CreateDraft(const std::string& target, bool unbuffered, Draft& draft) {
   return Fail(EEXIST);
 }
 
-bool EndUnbuffered(Handle handle) {
+bool SetUnbuffered(Handle handle, bool unbuffered) {
 #ifdef O_DIRECT
   int flags = ::fcntl(static_cast<int>(handle), F_GETFL);
-  return flags >= 0 && ::fcntl(static_cast<int>(handle), F_SETFL, flags & ~O_DIRECT) == 0;
+  if (flags < 0) return Fail(errno);
+  flags = unbuffered ? flags | O_DIRECT : flags & ~O_DIRECT;
+  return ::fcntl(static_cast<int>(handle), F_SETFL, flags) == 0 || Fail(errno);
 #else
   (void)handle;
-  return true;
+  (void)unbuffered;
+  return false;
 #endif
 }
 
-bool WriteAll(Handle handle, const void* data, std::size_t size) {
+bool WriteAt(Handle handle, std::int64_t offset, const void* data, std::size_t size) {
   const auto* in = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t put = ::write(static_cast<int>(handle), in, size);
+    ssize_t put = ::pwrite(static_cast<int>(handle), in, size, static_cast<off_t>(offset));
     if (put < 0) {
       if (errno == EINTR) continue;
       return Fail(errno);
     }
     if (put == 0) return Fail(EIO);
     in += put;
+    offset += put;
     size -= static_cast<std::size_t>(put);
   }
   return true;
@@ -269,6 +258,11 @@ bool PlaceDraft(Draft& draft, const std::string& target) {
     return Fail(error);
   }
   return Fail(EEXIST);
+}
+
+void ForgetDraftName(Draft& draft) {
+  if (!draft.stand_in.empty()) ::unlink(draft.stand_in.c_str());
+  draft.stand_in.clear();
 }
 
 void DiscardDraft(Draft& draft) {

@@ -110,7 +110,7 @@ std::int64_t Size(Handle handle) {
   return size.QuadPart;
 }
 
-bool CreateDraft(const std::string& target, bool, Draft& draft) {
+bool CreateDraft(const std::string& target, Draft& draft) {
   // A short hidden name beside the target, marked for deletion at once: the
   // system removes the draft when it is closed, or when its process ends,
   // unless PlaceDraft takes the mark back.
@@ -140,15 +140,19 @@ bool CreateDraft(const std::string& target, bool, Draft& draft) {
   return Fail();
 }
 
-bool EndUnbuffered(Handle) { return true; }
+bool SetUnbuffered(Handle, bool unbuffered) { return !unbuffered; }
 
-bool WriteAll(Handle handle, const void* data, std::size_t size) {
+bool WriteAt(Handle handle, std::int64_t offset, const void* data, std::size_t size) {
   const auto* in = static_cast<const char*>(data);
   while (size > 0) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(offset));
+    at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
     DWORD ask = static_cast<DWORD>(std::min<std::size_t>(size, 1 << 30));
     DWORD put = 0;
-    if (!::WriteFile(Native(handle), in, ask, &put, nullptr) || put == 0) return Fail();
+    if (!::WriteFile(Native(handle), in, ask, &put, &at) || put == 0) return Fail();
     in += put;
+    offset += put;
     size -= put;
   }
   return true;
@@ -174,17 +178,15 @@ bool PlaceDraft(Draft& draft, const std::string& target) {
     return false;
   }
   draft.stand_in.clear();
-  // The draft's handle may delete the file, which keeps others from opening
-  // it; the placed file is read through a handle that lets them.
-  HANDLE reader = ::CreateFileW(to.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (reader != INVALID_HANDLE_VALUE) {
-    ::CloseHandle(file);
-    draft.handle = reinterpret_cast<Handle>(reader);
-  }
+  // An open file cannot be replaced here, not even by its own program's
+  // next save: the placed file is left closed, to be read by its name.
+  ::CloseHandle(file);
+  draft.handle = kInvalidHandle;
   return true;
 }
+
+// The draft is marked for deletion already: it goes when it is closed.
+void ForgetDraftName(Draft& draft) { draft.stand_in.clear(); }
 
 void DiscardDraft(Draft& draft) {
   if (draft.handle != kInvalidHandle) ::CloseHandle(Native(draft.handle));

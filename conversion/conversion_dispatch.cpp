@@ -35,6 +35,7 @@ void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType 
   main.ReInFile.Clear();
   main.ReOutFile.Clear();
   main.Account = {};
+  main.Cancelled = false;
   // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
   // whichever entry the user picked the time before.
   const int filter_index = type == AnemometerType::kZelnar ? 1 : 2;
@@ -49,7 +50,7 @@ void DispatchConversion(MainState& main, TfrmVeltrane& veltrane, AnemometerType 
         main.Account.choice = main.RecordCount != 0                        ? kVeltraneFound
                               : main.Account.dropped_veltrane_records != 0 ? kVeltraneDropped
                                                                            : kNoVeltrane;
-        if (main.RecordCount == 0) {
+        if (main.RecordCount == 0 && !main.Cancelled) {
           try {
             ConvertZelnarFile(main);
           } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include "common/line_list.h"
 #include "common/output_path.h"
 #include "conversion/conversion_account.h"
+#include "conversion/conversion_progress.h"
 
 class RecordSink;
 
@@ -36,8 +37,19 @@ struct MainState {
   // Receives every record the converters decode; none when null.
   RecordSink* Sink = nullptr;
 
+  // Who is told how far a conversion has come, if anyone; a conversion it
+  // stops keeps its lines and count, saves no ".log" and sets Cancelled.
+  ConversionProgress* Progress = nullptr;
+  bool Cancelled = false;
+
   // The path of the output of FileName with `extension`, in OutputFolder.
   std::string OutputPath(const std::string& extension = ".log") const {
     return OutputPathIn(OutputFolder, FileName, extension);
+  }
+
+  // Asks Progress whether the conversion may go on; false once it said no.
+  bool GoOn(std::int64_t done, std::int64_t total) {
+    if (Progress && !Cancelled && !Progress->Continue(done, total)) Cancelled = true;
+    return !Cancelled;
   }
 };

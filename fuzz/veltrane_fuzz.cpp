@@ -1,7 +1,7 @@
 // Converts arbitrary bytes as a Veltrane file and checks what the
 // conversion promises: the input is untouched, one data line per record in
-// the layout of a message kind, the ".log" exactly when a record was found,
-// and memory in proportion to the input.
+// the layout of a message kind, the input view's lines the bytes of the
+// input, the ".log" exactly when a record was found, and memory bounded.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   veltrane.ConvertVeltraneFile();
 
   FUZZ_CHECK(state.ReInFile.Count() == static_cast<std::int64_t>(size / 16 + 1));
+  for (std::int64_t i = 0; i < state.ReInFile.Count(); ++i) {
+    LineList one;
+    const std::size_t at = static_cast<std::size_t>(i) * 16;
+    one.AppendHex({data + at, std::min<std::size_t>(16, size - at)}, ',');
+    FUZZ_CHECK(state.ReInFile.Get(i) == one.Get(0));
+  }
   const std::int64_t records = state.RecordCount;
   FUZZ_CHECK(state.ReOutFile.Count() == (records == 0 ? 0 : records + 1));
   for (std::int64_t i = 1; i < state.ReOutFile.Count(); ++i) {
@@ -27,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!line.empty() && line.back() == ',' && (commas == 5 || commas == 10));
   }
   CheckFiles(input, records != 0, state.ReOutFile);
-  // Storage grows in blocks of a few megabytes; beyond those, in proportion.
-  FUZZ_CHECK(state.ReInFile.MemoryUsed() + state.ReOutFile.MemoryUsed() <= (32u << 20) + 16 * size);
+  // Lines beyond a few megabytes go to files.
+  FUZZ_CHECK(state.ReInFile.MemoryUsed() + state.ReOutFile.MemoryUsed() <= 48u << 20);
   return 0;
 }

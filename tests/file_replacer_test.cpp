@@ -34,7 +34,7 @@ TEST(FileReplacer, WritesBesideAndReplacesOnlyOnCommit) {
     FileReplacer file(target);
     file.Write("new", 3);
     char back[3];
-    EXPECT_EQ(file.ReadAt(0, back, 3), 3);
+    EXPECT_EQ(os_file::ReadAt(file.Handle(), 0, back, 3), 3);
     EXPECT_EQ(std::string(back, 3), "new");
     EXPECT_EQ(ReadText(target), "OLD");
 #ifndef _WIN32

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "common/app_error.h"
+#include "common/viewed_file.h"
 #include "test_support.h"
 
 namespace {
@@ -209,14 +210,107 @@ TEST(LineList, HexRunsCrossBlockBoundaries) {
   EXPECT_EQ(ReadText(dir.File("runs.log")), CrLfText(expected));
 }
 
-TEST(LineList, EqualWidthHexLinesTakeNoIndex) {
+TEST(LineList, MemoryStaysBoundedWhateverTheNumberOfLines) {
   LineList list;
   const std::uint8_t byte = 0xAB;
-  for (int i = 0; i < 2000000; ++i) list.AppendHex({&byte, 1}, ' ');
+  for (int i = 0; i < 2000000; ++i) {
+    if (i % 2 == 0)
+      list.AppendHex({&byte, 1}, ' ');
+    else
+      list.Append("a line of text in between, " + std::to_string(i));
+  }
   ASSERT_EQ(list.Count(), 2000000);
-  EXPECT_EQ(list.Get(1999999), "AB ");
-  // One byte a line, and no index entry beside it.
-  EXPECT_LT(list.MemoryUsed(), 3u * 2000000);
+  EXPECT_EQ(list.Get(1999998), "AB ");
+  EXPECT_EQ(list.Get(1999999), "a line of text in between, 1999999");
+  EXPECT_EQ(list.Get(1000001), "a line of text in between, 1000001");
+  // 60 MB of lines, most of them in a file.
+  EXPECT_LT(list.MemoryUsed(), 32u << 20);
+}
+
+TEST(LineList, ACrLfInsideAnAppendedLineEndsALineThere) {
+  LineList list;
+  list.Append("a\r\nb");
+  list.Append("c\rd\ne\r");
+  list.Append("\r\n");
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a", "b", "c\rd\ne\r", "", ""}));
+}
+
+TEST(LineList, FileHexLinesShowTheBytesTheFileHoldsWhenRead) {
+  TempDir dir;
+  std::vector<std::uint8_t> bytes(40);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 11);
+  WriteBytes(dir.File("in.dat"), bytes);
+  auto file = std::make_shared<ViewedFile>(dir.File("in.dat"));
+  LineList list;
+  list.Append("before");
+  // Two appends of full lines make one run; the last line holds the rest.
+  list.AppendFileHex(file, 0, 16, 16, ',');
+  list.AppendFileHex(file, 16, 24, 16, ',');
+  list.AppendHex({}, ',');
+  std::vector<std::string> expected = {"before"};
+  for (std::size_t at = 0; at < 40; at += 16)
+    expected.push_back(
+        HexText({bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(at + 16, 40))},
+                ','));
+  expected.push_back("");
+  EXPECT_EQ(Lines(list), expected);
+  EXPECT_EQ(list.Length(3), 24);
+  char middle[5];
+  ASSERT_EQ(list.Read(2, 3, middle, sizeof middle), 5u);
+  EXPECT_EQ(std::string(middle, 5), expected[2].substr(3, 5));
+  list.SaveToFile(dir.File("in.log"));
+  EXPECT_EQ(ReadText(dir.File("in.log")), CrLfText(expected));
+
+  // A file that shrinks, or goes, after the lines were made only shows
+  // fewer bytes.
+  LineList fresh;
+  fresh.AppendFileHex(std::make_shared<ViewedFile>(dir.File("in.dat")), 0, 40, 16, ',');
+  std::filesystem::resize_file(dir.File("in.dat"), 20);
+  EXPECT_EQ(fresh.Get(1), HexText({bytes.begin() + 16, bytes.begin() + 20}, ','));
+  EXPECT_EQ(fresh.Get(2), "");
+  LineList gone;
+  gone.AppendFileHex(std::make_shared<ViewedFile>(dir.File("missing.dat")), 0, 40, 16, ',');
+  EXPECT_EQ(gone.Count(), 3);
+  EXPECT_EQ(gone.Get(0), "");
+}
+
+// Lines that a source makes when asked: here the number of the line.
+class NumberLines : public LineSource {
+ public:
+  std::int64_t Length(std::int64_t line) const override {
+    return static_cast<std::int64_t>(std::to_string(line).size());
+  }
+  std::size_t Read(std::int64_t line, std::int64_t from, char* out,
+                   std::size_t capacity) const override {
+    std::string text = std::to_string(line);
+    if (from >= static_cast<std::int64_t>(text.size())) return 0;
+    std::size_t take = std::min(capacity, text.size() - static_cast<std::size_t>(from));
+    std::memcpy(out, text.data() + from, take);
+    return take;
+  }
+};
+
+TEST(LineList, SourceLinesComeFromTheirSourceAmongOthers) {
+  auto numbers = std::make_shared<NumberLines>();
+  LineList list;
+  list.AppendSource(numbers, 10, 2);
+  list.AppendSource(numbers, 12, 1);  // goes on: one segment
+  list.Append("text");
+  list.AppendSource(numbers, 998, 3);
+  EXPECT_EQ(Lines(list),
+            (std::vector<std::string>{"10", "11", "12", "text", "998", "999", "1000"}));
+  EXPECT_EQ(list.Length(6), 4);
+}
+
+TEST(LineList, LoadOfTheFirstLinesCutsThemWhereGetWould) {
+  TempDir dir;
+  std::string bytes = "one\r\n" + std::string(10000, 'x') + "\ntwo\nthree\n";
+  WriteBytes(dir.File("in.txt"), {bytes.begin(), bytes.end()});
+  LineList list;
+  list.LoadFromFile(dir.File("in.txt"), 3);
+  EXPECT_EQ(Lines(list),
+            (std::vector<std::string>{"one", std::string(LineList::kMaxGet, 'x'), "two"}));
 }
 
 TEST(LineList, LoadSplitsAtCrLfLfAndCr) {
@@ -263,7 +357,8 @@ TEST(LineList, LoadOfAMissingFileRaisesAndKeepsTheList) {
   LineList list;
   list.Append("kept");
   std::string path = dir.File("missing.bny");
-  EXPECT_EQ(ErrorOf([&] { list.LoadFromFile(path); }), "Cannot open file " + path);
+  EXPECT_TRUE(HasReason(ErrorOf([&] { list.LoadFromFile(path); }), "Cannot open file " + path,
+                        "No such file or directory"));
   EXPECT_EQ(Lines(list), std::vector<std::string>{"kept"});
 }
 
@@ -331,7 +426,7 @@ TEST(LineList, BackgroundSaveMatchesAPlainSave) {
     std::string streamed = dir.File(with_hex ? "streamed-hex.log" : "streamed.log");
     LineList list;
     list.Append("before the save began");
-    list.BeginSave(streamed);
+    LineList::PendingSave save = list.BeginSave(streamed);
     for (int i = 0; i < 600000; ++i) {
       std::string line =
           "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 31), '*');
@@ -342,7 +437,7 @@ TEST(LineList, BackgroundSaveMatchesAPlainSave) {
       if (with_hex && i == 300000) list.AppendHex(Hex("BA BA 01"), ' ');
     }
     EXPECT_FALSE(std::filesystem::exists(streamed));
-    list.FinishSave();
+    save.Finish();
     list.SaveToFile(dir.File("plain.log"));
     EXPECT_GT(std::filesystem::file_size(dir.File("plain.log")), 3u * (4u << 20));
     EXPECT_TRUE(ReadText(streamed) == ReadText(dir.File("plain.log"))) << with_hex;
@@ -355,12 +450,17 @@ TEST(LineList, CancelledBackgroundSaveLeavesTheEarlierFile) {
   std::string path = dir.File("run1.log");
   WriteBytes(path, Hex("4F 4C 44"));
   LineList list;
-  list.BeginSave(path);
-  for (int i = 0; i < 400000; ++i) list.Append("a converted line that fills several blocks");
-  list.CancelSave();
+  {
+    LineList::PendingSave save = list.BeginSave(path);
+    for (int i = 0; i < 400000; ++i) list.Append("a converted line that fills several blocks");
+  }
   EXPECT_EQ(ReadText(path), "OLD");
-  list.BeginSave(path);
+  // The lines stay readable after a cancelled save.
+  EXPECT_EQ(list.Count(), 400000);
+  EXPECT_EQ(list.Get(399999), "a converted line that fills several blocks");
+  LineList::PendingSave save = list.BeginSave(path);
   list.Clear();  // clearing drops a save too
+  save.Finish();
   EXPECT_EQ(ReadText(path), "OLD");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
@@ -370,13 +470,13 @@ TEST(LineList, CapacityRefusesLinesAndKeepsWhatWasThere) {
   list.SetCapacity(64);
   list.Append("0123456789");
   EXPECT_EQ(ErrorOf([&] { list.Append(std::string(100, 'x')); }), "RichEdit line insertion error");
-  EXPECT_EQ(ErrorOf([&] { AppendInPlace(list, std::string(48, 'y')); }),
+  EXPECT_EQ(ErrorOf([&] { AppendInPlace(list, std::string(51, 'y')); }),
             "RichEdit line insertion error");
   EXPECT_EQ(Lines(list), std::vector<std::string>{"0123456789"});
   // A line written in place is measured by what it wrote, not by the room
-  // it asked for: 12 + 5 bytes before, 42 + 5 for this one, 64 in all.
-  AppendInPlace(list, std::string(40, 'z'));
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{"0123456789", std::string(40, 'z')}));
+  // it asked for: 12 bytes before, 50 and its CR LF for this one, 64 in all.
+  AppendInPlace(list, std::string(50, 'z'));
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"0123456789", std::string(50, 'z')}));
 }
 
 // Whichever append the capacity stops, the lines before it stay as they
@@ -401,28 +501,6 @@ TEST(LineList, ARefusedAppendChangesNothing) {
     for (; done < steps.size(); ++done) Apply(steps[done], list, expected);
     ASSERT_EQ(Lines(list), expected) << "capacity " << capacity;
   }
-}
-
-// The index addresses 256 GiB of storage; no capacity lets a list grow past
-// that. The lines are never read: the refusal comes before any copy.
-TEST(LineList, StorageBeyondWhatTheIndexAddressesIsRefused) {
-  LineList list;
-  list.SetCapacity(std::numeric_limits<std::uint64_t>::max());
-  list.Append("kept");
-  list.AppendHex(Hex("01 02"), ' ');
-  const std::uint64_t memory = list.MemoryUsed();
-  constexpr std::size_t kBeyond = std::size_t{1} << 38;
-  static const std::uint8_t bytes[1] = {};
-  std::string_view text(reinterpret_cast<const char*>(bytes), kBeyond);
-  std::span<const std::uint8_t> hex(bytes, kBeyond);
-  EXPECT_EQ(ErrorOf([&] { list.Append(text); }), "RichEdit line insertion error");
-  EXPECT_EQ(ErrorOf([&] { list.AppendHex(hex, ' '); }), "RichEdit line insertion error");
-  EXPECT_EQ(ErrorOf([&] { list.AppendHexLines(hex, 2, ' '); }), "RichEdit line insertion error");
-  EXPECT_EQ(ErrorOf([&] { list.AppendHexLines(hex.first(kBeyond - 8), 2, ' '); }),
-            "RichEdit line insertion error");
-  EXPECT_EQ(list.MemoryUsed(), memory);
-  list.AppendHex(Hex("03 04"), ' ');
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{"kept", "01 02 ", "03 04 "}));
 }
 
 }  // namespace

@@ -27,12 +27,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   ctest --test-dir build-asan --output-on-failure -j 2
 
-# The line list's background save and the memory layer's preparing thread.
+# The text store's background writer, with the files beneath it working
+# and failing.
 echo "== core tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANEMCONV_TSAN=ON \
   -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
-cmake --build build-tsan --target core_tests zelnar_tests
-for tests in build-tsan/tests/core_tests build-tsan/tests/zelnar/zelnar_tests; do
+cmake --build build-tsan --target core_tests zelnar_tests fault_tests
+for tests in build-tsan/tests/core_tests build-tsan/tests/zelnar/zelnar_tests \
+  build-tsan/tests/fault_tests; do
   TSAN_OPTIONS=halt_on_error=1 "$tests" --gtest_brief=1
 done
 

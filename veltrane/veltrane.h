@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "common/input_file.h"
+#include "common/viewed_file.h"
 #include "conversion/main_state.h"
 #include "conversion/zelnar_recognition.h"
 
@@ -72,7 +74,9 @@ class TfrmVeltrane {
   bool ReadMessage();
 
   MainState& main_;
-  TextLineStart text_line_start_;  // of the file being converted
+  TextLineStart text_line_start_;       // of the file being converted
+  std::shared_ptr<ViewedFile> viewed_;  // the same, as the input view reads it
+  std::int64_t work_ = 0;               // bytes of work in all, for the progress
 };
 
 // True when the XOR of the first `count` bytes equals `expected`.

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "conversion/record_sink.h"
 #include "veltrane/veltrane.h"
@@ -14,6 +16,8 @@ constexpr int kLongLength = 23;
 // Reads of this size go straight from the file to the buffer, past the
 // read-ahead window.
 constexpr std::int64_t kDumpChunk = 1 << 20;
+// How often a conversion tells how far it has come, in bytes of the input.
+constexpr std::int64_t kProgressStep = 1 << 20;
 
 // Little-endian 16-bit field at `offset`.
 std::uint16_t Word(const std::uint8_t* bytes, int offset) {
@@ -42,25 +46,32 @@ void TfrmVeltrane::ConvertVeltraneFile() {
   const std::int32_t count_before = main_.RecordCount;
   ConversionAccount& account = main_.Account;
   account.Start(Converter::kVeltrane);
-  // Nobody else may open the file while it is converted.
+  // Nobody else may open the file while it is converted; the earlier
+  // conversion's view of a file lets go of it first.
+  viewed_.reset();
   FileHandle = InputFile(main_.FileName, os_file::Share::kNone);
   if (!FileHandle.IsOpen()) account.open_error = os_file::LastErrorText();
-  // Every way out closes the file; an error also drops the ".log" that was
-  // being written beside the scan.
-  struct Cleanup {
-    TfrmVeltrane& self;
-    ~Cleanup() {
-      self.FileHandle.Close();
-      self.main_.ReOutFile.CancelSave();
-    }
-  } cleanup{*this};
+  // The input view reads its lines again from the file when it shows them.
+  viewed_ = std::make_shared<ViewedFile>(main_.FileName);
+  // Every way out closes the file.
+  struct Closer {
+    InputFile& file;
+    ~Closer() { file.Close(); }
+  } closer{FileHandle};
   // The ".log" is written while the scan fills the output view; it takes
-  // its place only at the end, and only when a record was found.
-  if (main_.SaveLog) main_.ReOutFile.BeginSave(main_.OutputPath());
+  // its place only at the end, and only when a record was found. An error
+  // drops it.
+  std::optional<LineList::PendingSave> save;
+  if (main_.SaveLog) save.emplace(main_.ReOutFile.BeginSave(main_.OutputPath()));
   if (main_.Sink) main_.Sink->BeginVeltrane();
+  work_ = 2 * std::max<std::int64_t>(FileHandle.Size(), 0);  // the dump, then the scan
   DumpVeltraneInput();
   FileHandle.Seek(0, InputFile::Origin::kStart);
-  for (;;) {
+  for (std::int64_t next_report = 0; !main_.Cancelled;) {
+    if (main_.Progress && FileHandle.Position() >= next_report) {
+      next_report = FileHandle.Position() + kProgressStep;
+      if (!main_.GoOn(work_ / 2 + FileHandle.Position(), work_)) break;
+    }
     int found = ReadVeltraneMessage();
     if (found < 0) break;
     if (found == 1) {
@@ -78,6 +89,11 @@ void TfrmVeltrane::ConvertVeltraneFile() {
   account.file_bytes = FileBytes;
   account.record_bytes = MessageBytes;
   account.damaged_messages = DamagedMessages;
+  // A conversion stopped part-way keeps its lines and count, and no ".log".
+  if (main_.Cancelled) {
+    account.no_log_reason = "the conversion was cancelled";
+    return;
+  }
   if (GiveWayToZelnar && main_.RecordCount != count_before &&
       RecognisablyZelnar(text_line_start_.Found(), MessageBytes, FileBytes)) {
     account.dropped_veltrane_records = main_.RecordCount - count_before;
@@ -90,28 +106,32 @@ void TfrmVeltrane::ConvertVeltraneFile() {
     account.no_log_reason = "the file could not be opened";
   } else if (main_.RecordCount == 0) {
     account.no_log_reason = "no record was found";
-  } else if (!main_.SaveLog) {
+  } else if (!save) {
     account.no_log_reason = "none was asked for";
   } else {
-    main_.ReOutFile.FinishSave();
+    save->Finish();
     account.log_path = main_.OutputPath();
   }
 }
 
 void TfrmVeltrane::DumpVeltraneInput() {
   // Reading many lines at once gives the lines that reading one byte at a
-  // time would: full lines of 16 bytes, then one of the 0 to 15 left.
+  // time would: full lines of 16 bytes, then one of the 0 to 15 left. The
+  // lines show the bytes read, made again from the file when shown.
+  if (!viewed_) viewed_ = std::make_shared<ViewedFile>(main_.FileName);
   auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kDumpChunk);
   std::uint8_t* bytes = chunk.get();
-  for (;;) {
+  for (std::int64_t offset = FileHandle.Position();;) {
     std::int64_t got = FileHandle.Read(bytes, kDumpChunk);
     if (got < 0) got = 0;
     FileBytes += got;
     if (!text_line_start_.Decided()) text_line_start_.Feed({bytes, static_cast<std::size_t>(got)});
-    std::size_t full = static_cast<std::size_t>(got / 16 * 16);
-    main_.ReInFile.AppendHexLines({bytes, full}, 16, ',');
+    main_.ReInFile.AppendFileHex(viewed_, offset, got, 16, ',');
+    offset += got;
+    if (main_.Progress && got == kDumpChunk && !main_.GoOn(offset, work_)) return;
     if (got < kDumpChunk) {
-      main_.ReInFile.AppendHex({bytes + full, static_cast<std::size_t>(got) - full}, ',');
+      // A last line of 0 bytes still counts.
+      if (got % 16 == 0) main_.ReInFile.AppendHex({}, ',');
       return;
     }
   }

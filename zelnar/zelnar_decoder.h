@@ -7,11 +7,9 @@
 #include <string_view>
 
 #include "conversion/main_state.h"
+#include "zelnar/zelnar_framing.h"
 #include "zelnar/zelnar_settings.h"
 #include "zelnar/zelnar_text_forms.h"
-
-// Size of the payload buffer that the reader fills and the decoder reads.
-inline constexpr std::size_t kZelnarPayloadSize = 32;
 
 // Turns Zelnar record payloads into output lines under one set of settings.
 // The header line and the columns of the data line (offsets, text forms,

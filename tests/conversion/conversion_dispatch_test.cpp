@@ -177,8 +177,10 @@ TEST_F(DispatchTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFile)
   DispatchConversion(main_, veltrane_, AnemometerType::kUnknown, ui);
 
   // Views, count and .log are those of the Zelnar attempt after a Veltrane
-  // attempt that found nothing.
-  MainState alone = ZelnarAlone(path);
+  // attempt that found nothing. (The state of that attempt alone goes
+  // before the file is converted again: on Windows its view of the file
+  // would keep the Veltrane conversion from opening it alone.)
+  auto alone = std::make_unique<MainState>(ZelnarAlone(path));
   std::vector<std::string> expected_in(static_cast<std::size_t>(bytes.size() / 16 + 1));
   for (std::size_t line = 0; line < expected_in.size(); ++line) {
     LineList dump;
@@ -186,13 +188,14 @@ TEST_F(DispatchTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFile)
     dump.AppendHex({bytes.data() + at, std::min<std::size_t>(16, bytes.size() - at)}, ',');
     expected_in[line] = dump.Get(0);
   }
-  for (const std::string& line : Lines(alone.ReInFile)) expected_in.push_back(line);
+  for (const std::string& line : Lines(alone->ReInFile)) expected_in.push_back(line);
   EXPECT_EQ(Lines(main_.ReInFile), expected_in);
-  EXPECT_EQ(Lines(main_.ReOutFile), Lines(alone.ReOutFile));
+  EXPECT_EQ(Lines(main_.ReOutFile), Lines(alone->ReOutFile));
   EXPECT_EQ(main_.RecordCount, 3);
-  EXPECT_EQ(ReadText(dir_.File("run1.log")), CrLfText(Lines(alone.ReOutFile)));
+  EXPECT_EQ(ReadText(dir_.File("run1.log")), CrLfText(Lines(alone->ReOutFile)));
   EXPECT_EQ(main_.Account.dropped_veltrane_records, 1);
   EXPECT_EQ(ui.boxes, std::vector<std::string>{Report(3)});
+  alone.reset();
 
   // The types Zelnar and Veltrane are as they were.
   ScriptedUi veltrane_ui(path);

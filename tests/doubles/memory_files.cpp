@@ -14,6 +14,7 @@ struct Open {
   std::shared_ptr<std::string> bytes;
   bool writing;
   bool read_yet = false;
+  bool scratch = false;  // in the folder for temporary files, not beside the input
 };
 
 // A background save writes from a thread of its own: every operation holds
@@ -116,7 +117,7 @@ std::int64_t ReadAt(Handle handle, std::int64_t offset, void* buffer, std::int64
     bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(faults.shrinks_to)));
   }
   std::int64_t end = static_cast<std::int64_t>(bytes.size());
-  if (!open->writing && faults.read_fails_at >= 0) {
+  if (faults.read_fails_at >= 0) {
     if (offset >= faults.read_fails_at) {
       Fail("Input/output error");
       return -1;
@@ -136,7 +137,7 @@ std::int64_t Size(Handle handle) {
 }
 
 // Drafts have no name until they are placed: they are not among the files.
-bool CreateDraft(const std::string&, bool, Draft& draft) {
+bool CreateDraft(const std::string&, Draft& draft) {
   std::lock_guard lock(The().mutex);
   draft = {};
   if (The().faults.create_fails) return Fail("Permission denied");
@@ -144,21 +145,21 @@ bool CreateDraft(const std::string&, bool, Draft& draft) {
   return true;
 }
 
-bool EndUnbuffered(Handle) { return true; }
+bool SetUnbuffered(Handle, bool unbuffered) { return !unbuffered; }
 
-bool WriteAll(Handle handle, const void* data, std::size_t size) {
+bool WriteAt(Handle handle, std::int64_t offset, const void* data, std::size_t size) {
   std::lock_guard lock(The().mutex);
   Open* open = Find(handle);
-  if (!open || !open->writing) return Fail("Bad file descriptor");
-  std::int64_t room = The().faults.disk_room;
-  if (room >= 0 && open->bytes->size() + size > static_cast<std::size_t>(room)) {
-    open->bytes->append(static_cast<const char*>(data),
-                        static_cast<std::size_t>(room) -
-                            std::min(open->bytes->size(), static_cast<std::size_t>(room)));
-    return Fail("No space left on device");
-  }
-  open->bytes->append(static_cast<const char*>(data), size);
-  return true;
+  if (!open || !open->writing || offset < 0) return Fail("Bad file descriptor");
+  std::string& bytes = *open->bytes;
+  auto at = static_cast<std::size_t>(offset);
+  std::int64_t room = open->scratch ? -1 : The().faults.disk_room;
+  std::size_t end = at + size;
+  bool fits = room < 0 || end <= static_cast<std::size_t>(room);
+  if (!fits) end = std::max(at, static_cast<std::size_t>(room));
+  if (bytes.size() < end) bytes.resize(end);
+  std::memcpy(bytes.data() + at, data, end - at);
+  return fits || Fail("No space left on device");
 }
 
 bool CheckWrites(Handle handle) {
@@ -177,6 +178,8 @@ bool PlaceDraft(Draft& draft, const std::string& target) {
   return true;
 }
 
+void ForgetDraftName(Draft&) {}
+
 void DiscardDraft(Draft& draft) {
   std::lock_guard lock(The().mutex);
   The().handles.erase(draft.handle);
@@ -185,7 +188,13 @@ void DiscardDraft(Draft& draft) {
 
 Handle CreateScratch() {
   std::lock_guard lock(The().mutex);
-  return NewHandle(std::make_shared<std::string>(), true);
+  if (The().faults.scratch_fails) {
+    Fail("No space left on device");
+    return kInvalidHandle;
+  }
+  Handle handle = NewHandle(std::make_shared<std::string>(), true);
+  The().handles[handle].scratch = true;
+  return handle;
 }
 
 bool Close(Handle handle) {

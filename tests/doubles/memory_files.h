@@ -26,7 +26,8 @@ struct Faults {
   std::int64_t read_fails_at = -1;  // reading at or past this offset fails
   std::int64_t shrinks_to = -1;     // the input is cut to this size once first read
   bool create_fails = false;        // no new file can be made
-  std::int64_t disk_room = -1;      // a new file cannot grow past this many bytes
+  std::int64_t disk_room = -1;      // a new file beside the input cannot grow past this
+  bool scratch_fails = false;       // no scratch file can be made
   bool close_fails = false;         // closing a new file reports lost writes
   bool replace_fails = false;       // a new file cannot take an old one's place
 };

@@ -61,15 +61,16 @@ TEST(ZelnarFaults, Read) {
   EXPECT_EQ(early.state.RecordCount, 0);
   EXPECT_EQ(OutputAfter(), kOldLog);
 
-  // Inside the third record: ReBuffer cannot be loaded, which is passed
-  // over, so the two records before decode under the default settings.
+  // Inside the third record: the framing ends there. ReBuffer takes only
+  // the header's lines, which read well, so the two records before decode
+  // under the header's settings.
   FaultRun late;
   RunWithFaults(late, bytes, Faults{.read_fails_at = header_size + 25}, Convert);
   EXPECT_EQ(late.error, "(no error)");
-  EXPECT_EQ(late.state.ReBuffer.Count(), 0);
+  EXPECT_EQ(late.state.ReBuffer.Count(), 20);
   EXPECT_EQ(late.state.RecordCount, 2);
-  EXPECT_EQ(OutputAfter(), CrLfText({"Sa,Sb,AX1,AX2,AX3,", "00,A5,+02.61,+05.15,-00.10,",
-                                     "00,A5,+02.61,+05.15,-00.10,"}));
+  EXPECT_EQ(OutputAfter(), CrLfText({"Sa,Sb,Dir,Mag,W,", "00,A5,261,05.15,-00.10,",
+                                     "00,A5,261,05.15,-00.10,"}));
 
   // A file cut short while it is read: what was framed is counted and saved.
   FaultRun shrunk;

@@ -231,15 +231,14 @@ TEST(ZelnarReader, ConvertsTheWorkedExamples) {
     EXPECT_EQ(run.out, (Texts{c.header, c.line, c.line}));
     EXPECT_EQ(run.log, CrLfText(run.out));
     EXPECT_EQ(run.records, 2);
-    // ReBuffer holds the whole file as text lines: the header's, then the
-    // frames, which hold no line end.
+    // ReBuffer holds the lines that the settings look at, lines 0 to 19:
+    // here the header's; the frames that follow are line 20.
     Texts lines;
     const std::string text(header.begin(), header.end());
     for (std::size_t start = 0, end; (end = text.find("\r\n", start)) != std::string::npos;
          start = end + 2)
       lines.push_back(text.substr(start, end - start));
-    const Bytes frames = Concat({F(c.payload), F(c.payload)});
-    lines.emplace_back(frames.begin(), frames.end());
+    ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(run.buffer, lines);
   }
 }
@@ -373,7 +372,7 @@ TEST(ZelnarReader, AViewThatRefusesALineEndsTheConversion) {
   state.FileName = dir.File("run1.bny");
   WriteBytes(state.FileName, Concat({kHead, F(kRecord1), F(kRecord2), F(kRecord3)}));
   WriteBytes(dir.File("run1.log"), Hex("4F 4C 44 0D 0A"));
-  state.ReOutFile.SetCapacity(90);  // room for the header and one line
+  state.ReOutFile.SetCapacity(60);  // room for the header and one line
   EXPECT_EQ(ErrorOf([&] { ConvertZelnarFile(state); }), "RichEdit line insertion error");
   EXPECT_EQ(Lines(state.ReInFile), (Texts{kHex1, kHex2}));
   EXPECT_EQ(Lines(state.ReOutFile), With(kAxisHeader, {kLine1}));

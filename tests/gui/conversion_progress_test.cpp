@@ -1,0 +1,79 @@
+// The window during a long conversion: a progress dialog that can stop it.
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QtTest>
+#include <chrono>
+
+#include "app/line_view.h"
+#include "app/main_window.h"
+#include "modal_script.h"
+#include "test_support.h"
+#include "tools/sample_generator.h"
+
+namespace {
+
+void TypeFileName(QFileDialog* dialog, const std::string& path) {
+  auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  name->setText(QString::fromStdString(path));
+  QTest::keyClick(name, Qt::Key_Return);
+  if (dialog->isVisible()) dialog->reject();
+}
+
+}  // namespace
+
+class ConversionProgressTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void CancelKeepsTheLinesAndTheEarlierLog();
+};
+
+void ConversionProgressTest::CancelKeepsTheLinesAndTheEarlierLog() {
+  TempDir dir;
+  VeltraneSampleOptions options;
+  options.size = 60'000'000;
+  SampleSummary summary;
+  WriteBytes(dir.File("run1.dat"), VeltraneSample(options, &summary));
+  const std::string old_log = "an earlier conversion's lines\r\n";
+  WriteBytes(dir.File("run1.log"), std::vector<std::uint8_t>(old_log.begin(), old_log.end()));
+
+  TFrmMain window;
+  window.SetProgressDelay(std::chrono::milliseconds(0));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QString report, progress_title;
+  ModalScript script({[&](QWidget* modal) {
+                        auto* dialog = qobject_cast<QFileDialog*>(modal);
+                        if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+                        TypeFileName(dialog, dir.File("run1.dat"));
+                      },
+                      [&](QWidget* modal) {
+                        auto* progress = qobject_cast<QProgressDialog*>(modal);
+                        if (!progress) return qobject_cast<QDialog*>(modal)->reject();
+                        progress_title = progress->objectName();
+                        progress->cancel();
+                      },
+                      [&](QWidget* modal) {
+                        auto* box = qobject_cast<QMessageBox*>(modal);
+                        if (box) report = box->text();
+                        qobject_cast<QDialog*>(modal)->reject();
+                      }});
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+  QVERIFY(script.Done());
+  QCOMPARE(progress_title, QStringLiteral("ConversionProgress"));
+  // Stopped part-way: the count reached, the lines so far, no new .log.
+  const MainState& state = window.State();
+  QVERIFY(state.Cancelled);
+  QVERIFY(state.RecordCount < static_cast<std::int32_t>(summary.records));
+  QCOMPARE(report, QStringLiteral("Decoded %1 records").arg(state.RecordCount));
+  QCOMPARE(state.ReOutFile.Count(), state.RecordCount == 0 ? 0 : state.RecordCount + 1);
+  QVERIFY(state.ReInFile.Count() > 0);
+  QCOMPARE(ReadText(dir.File("run1.log")), old_log);
+  QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+QTEST_MAIN(ConversionProgressTest)
+#include "conversion_progress_test.moc"
