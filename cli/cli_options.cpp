@@ -19,8 +19,7 @@ const char kUsage[] =
     "                    options, named as the \".log\" with \".csv\", when the\n"
     "                    \".log\" is written\n"
     "  --output-dir DIR  write the \".log\" (and \".csv\") into DIR under the same\n"
-    "                    names; a FILE whose output there would be that of an\n"
-    "                    earlier FILE is an error and is not converted\n"
+    "                    names\n"
     "  --no-clobber      keep an existing \".log\" (with --csv, also \".csv\"): the\n"
     "                    FILE is skipped, not converted\n"
     "  --print-input     print the hex lines of the input\n"
@@ -30,10 +29,14 @@ const char kUsage[] =
     "                    one line, in place of its report\n"
     "  --quiet           print no reports, accounts or summary: only errors\n"
     "                    and what --print-input, --print-output and --json ask\n"
+    "  --progress        show how far each conversion has come, on standard\n"
+    "                    error when that is a terminal\n"
     "  --help            print this text\n"
     "  --version         print the version\n"
     "  --                take every later argument as a FILE\n"
     "\n"
+    "A FILE whose output would be that of an earlier FILE of the run, or another\n"
+    "FILE of the run itself, is an error and is not converted.\n"
     "A value follows its option as the next argument or after \"=\"\n"
     "(--type=zelnar). For each FILE the last line printed is\n"
     "\"FILE: Decoded N records\", or \"FILE: skipped (OUTPUT exists)\" with\n"
@@ -75,6 +78,7 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       {"--json", &CliOptions::json},
       {"--quiet", &CliOptions::quiet},
       {"--no-clobber", &CliOptions::no_clobber},
+      {"--progress", &CliOptions::progress},
   };
   bool only_files = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {

@@ -14,6 +14,7 @@ struct CliOptions {
   bool json = false;        // the account as JSON in place of the report line
   bool quiet = false;       // no report lines, accounts or summary
   bool no_clobber = false;  // an existing output is kept and its FILE skipped
+  bool progress = false;    // how far each conversion has come, on a terminal
   std::string output_dir;   // empty: beside each FILE
   bool help = false;
   bool version = false;

@@ -1,6 +1,7 @@
 // anemconv-cli: converts anemometer data files from the command line with
 // the window's own dispatch, FILE standing for the choice in its open dialog.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +26,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -86,24 +90,67 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(path), ignored));
 }
 
-// An output path as a key: names differing only in letter case are one
-// file on Windows.
-std::string PathKey(std::string path) {
+// A path as a key, so that two spellings of one file meet: made absolute
+// where the working folder can be told, and plain; names differing only in
+// letter case are one file on Windows.
+std::string PathKey(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::absolute(FileSystemPath(path), error);
+  if (error) key = FileSystemPath(path);
+  auto text = key.lexically_normal().generic_u8string();
+  std::string plain(text.begin(), text.end());
 #ifdef _WIN32
-  for (char& c : path) {
+  for (char& c : plain) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c == '\\') c = '/';
   }
 #endif
-  return path;
+  return plain;
 }
+
+bool StandardErrorIsATerminal() {
+#ifdef _WIN32
+  return _isatty(_fileno(stderr)) != 0;
+#else
+  return isatty(fileno(stderr)) != 0;
+#endif
+}
+
+// How far the conversion of one file has come, as a line on the terminal
+// that each step writes over.
+class ProgressLine : public ConversionProgress {
+ public:
+  void Start(const std::string& file) {
+    file_ = file;
+    percent_ = -1;
+  }
+  bool Continue(std::int64_t done, std::int64_t total) override {
+    int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(done * 100 / total, 100)) : 0;
+    if (percent != percent_) {
+      percent_ = percent;
+      std::fprintf(stderr, "\r%s: %d%%", file_.c_str(), percent);
+      std::fflush(stderr);
+    }
+    return true;
+  }
+  // Clears the line again.
+  void End() {
+    if (percent_ >= 0) std::fputs("\r\033[K", stderr);
+    percent_ = -1;
+  }
+
+ private:
+  std::string file_;
+  int percent_ = -1;
+};
 
 // One run over the files: the options, the state the files share, what
 // has been written, and the totals.
 class Run {
  public:
-  explicit Run(const CliOptions& options) : options_(options) {
+  Run(const CliOptions& options) : options_(options) {
     state_.OutputFolder = options.output_dir;
+    for (const std::string& file : options.files) inputs_.insert(PathKey(file));
+    if (options.progress && StandardErrorIsATerminal()) state_.Progress = &progress_;
   }
 
   // Converts one file; false when it could not be read, its output was not
@@ -119,7 +166,9 @@ class Run {
   const CliOptions& options_;
   MainState state_;
   TfrmVeltrane veltrane_{state_};
-  std::set<std::string> outputs_;  // with --output-dir, the ".log" paths given so far
+  std::set<std::string> inputs_;   // the FILEs of the run
+  std::set<std::string> outputs_;  // the outputs given so far
+  ProgressLine progress_;
   RunTotals totals_;
 };
 
@@ -130,15 +179,24 @@ bool Run::ConvertOne(const std::string& file) {
   state_.FileName = file;
   const std::string log_path = state_.OutputPath(".log");
   const std::string csv_path = state_.OutputPath(".csv");
-  // Outputs in one folder may meet; the second is never written over the first.
-  if (!options_.output_dir.empty() && !outputs_.insert(PathKey(log_path)).second) {
+  // Outputs may meet (run1.bny and run1.dat both give run1.log): the second
+  // is never written over the first, nor over another FILE of the run.
+  std::vector<std::string> outputs = {log_path};
+  if (options_.csv) outputs.push_back(csv_path);
+  for (const std::string& output : outputs) {
+    const std::string key = PathKey(output);
+    const char* whose = outputs_.count(key)  ? "that of an earlier FILE"
+                        : inputs_.count(key) ? "a FILE of this run"
+                                             : nullptr;
+    if (!whose) continue;
     account.outcome = FileAccount::Outcome::kFailed;
-    account.error = "its output " + log_path + " is that of an earlier FILE";
+    account.error = "its output " + output + " is " + whose;
     Complain(file, account.error);
     ++totals_.with_errors;
     if (options_.json) std::printf("%s\n", AccountJson(account).c_str());
     return false;
   }
+  for (const std::string& output : outputs) outputs_.insert(PathKey(output));
   if (options_.no_clobber) {
     std::vector<std::string> outputs = {log_path};
     if (options_.csv) outputs.push_back(csv_path);
@@ -180,6 +238,11 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   // The path is used as given: a relative one stays relative, so that it
   // works under a folder of any depth.
   CommandLineUi ui(file);
+  progress_.Start(file);
+  struct EndProgress {
+    ProgressLine& line;
+    ~EndProgress() { line.End(); }
+  } end_progress{progress_};
   try {
     DispatchConversion(state_, veltrane_, options_.type, ui);
   } catch (const AppError& error) {

@@ -168,6 +168,29 @@ check "and says the file was skipped" grep -qx "$work/run1.dat: skipped ($work/r
 check "and converts the others" grep -qx "$work/acc.dat: Decoded $arecords records" "$work/out.txt"
 check "and counts it as skipped" grep -qx "2 files, $arecords records, 0 with errors, 1 skipped" "$work/out.txt"
 cp "$work/kept.log" "$work/run1.log"
+
+# FILEs of one run whose outputs meet beside them, or that are another's output.
+cp "$work/acc.dat" "$work/twin.bny"
+cp "$work/run1.dat" "$work/twin.dat"
+"$cli" --quiet "$work/twin.bny" && mv "$work/twin.log" "$work/twin-alone.log"
+"$cli" "$work/twin.bny" "$work/twin.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "FILEs whose .log would meet: the second gives status 1" test $? -eq 1
+check "and is named with the reason" \
+  grep -qx "anemconv-cli: $work/twin.dat: its output $work/twin.log is that of an earlier FILE" "$work/err.txt"
+check "and the first one's .log stays" cmp -s "$work/twin.log" "$work/twin-alone.log"
+cp "$work/run1.log" "$work/twin-input.log"
+(cd "$work" && "$cli" --quiet twin.bny ./twin.log) > /dev/null 2> "$work/err.txt"
+check "a FILE whose output is another FILE of the run is not converted" \
+  grep -qx "anemconv-cli: twin.bny: its output twin.log is a FILE of this run" "$work/err.txt"
+check "and that FILE stays as it was" cmp -s "$work/twin.log" "$work/twin-alone.log"
+
+# How far a conversion has come, on a terminal only.
+"$gen" veltrane --size 3000000 --seed 8 "$work/big.dat" > /dev/null
+script -qec "'$cli' --progress --quiet '$work/big.dat'" /dev/null > "$work/tty.txt"
+check "--progress shows how far a conversion has come on a terminal" grep -q "big.dat: [0-9]*%" "$work/tty.txt"
+"$cli" --progress --quiet "$work/big.dat" 2> "$work/err.txt"
+check "and nothing where standard error is no terminal" test ! -s "$work/err.txt"
+
 "$cli" --quiet "$work/run1.dat" "$work/missing.dat" > "$work/out.txt" 2> "$work/err.txt"
 check "--quiet prints nothing on standard output" test ! -s "$work/out.txt"
 check "but the errors" grep -q "missing.dat" "$work/err.txt"

@@ -69,8 +69,8 @@ TEST(ZelnarFaults, Read) {
   EXPECT_EQ(late.error, "(no error)");
   EXPECT_EQ(late.state.ReBuffer.Count(), 20);
   EXPECT_EQ(late.state.RecordCount, 2);
-  EXPECT_EQ(OutputAfter(), CrLfText({"Sa,Sb,Dir,Mag,W,", "00,A5,261,05.15,-00.10,",
-                                     "00,A5,261,05.15,-00.10,"}));
+  EXPECT_EQ(OutputAfter(),
+            CrLfText({"Sa,Sb,Dir,Mag,W,", "00,A5,261,05.15,-00.10,", "00,A5,261,05.15,-00.10,"}));
 
   // A file cut short while it is read: what was framed is counted and saved.
   FaultRun shrunk;
