@@ -151,6 +151,8 @@ void TFrmMain::BtnConvertClick() {
   if (converting_) return;
   converting_ = true;
   converting_for_.start();
+  progress_text_ = QStringLiteral("Converting %1");
+  progress_file_ = &state_.FileName;
   state_.Progress = this;
   ActSaveCsv->setEnabled(false);
   QString failure;
@@ -189,19 +191,27 @@ void TFrmMain::ConvertAtStart(const QStringList& arguments) {
 }
 
 void TFrmMain::SaveAsCsvClick() {
+  if (converting_) return;
   const QString proposed = QString::fromStdString(OutputPathFor(table_source_, ".csv"));
   const QString chosen = dialogs_->ChooseFileToSave(this, QStringLiteral("Save as CSV"), proposed,
                                                     QStringLiteral("CSV files (*.csv)"));
   if (chosen.isEmpty()) return;
+  // The file is decoded again: a large one shows its progress too.
+  converting_ = true;
+  converting_for_.start();
+  progress_text_ = QStringLiteral("Saving the records of %1 as CSV");
+  progress_file_ = &table_source_;
   QString failure;
   SetBusy(true);
   try {
-    SaveRecordTable(table_source_, table_converter_, chosen.toStdString());
+    SaveRecordTable(table_source_, table_converter_, chosen.toStdString(), this);
   } catch (const std::bad_alloc&) {
     failure = QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
     failure = QString::fromStdString(error.what());
   }
+  converting_ = false;
+  EndProgress();
   SetBusy(false);
   if (!failure.isEmpty()) ShowError(failure);
 }
@@ -212,9 +222,8 @@ bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
     if (converting_for_.elapsed() < progress_delay_.count()) return true;
     // A conversion that has run for a while shows how far it has come and
     // can be stopped; the window repaints meanwhile.
-    progress_ = new QProgressDialog(
-        QStringLiteral("Converting %1").arg(QString::fromStdString(state_.FileName)),
-        QStringLiteral("Cancel"), 0, kSteps, this);
+    progress_ = new QProgressDialog(progress_text_.arg(QString::fromStdString(*progress_file_)),
+                                    QStringLiteral("Cancel"), 0, kSteps, this);
     progress_->setObjectName(QStringLiteral("ConversionProgress"));
     progress_->setWindowTitle(QGuiApplication::applicationDisplayName());
     progress_->setWindowModality(Qt::WindowModal);

@@ -131,4 +131,6 @@ class TFrmMain : public QWidget, private ConversionUi, private ConversionProgres
   QElapsedTimer since_events_;
   QElapsedTimer since_views_;
   QProgressDialog* progress_ = nullptr;
+  QString progress_text_;                       // what the dialog says, of
+  const std::string* progress_file_ = nullptr;  // this file
 };

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "common/app_error.h"
-#include "common/file_replacer.h"
 #include "common/number_text.h"
+#include "common/text_store.h"
 #include "conversion/conversion_dispatch.h"
 #include "veltrane/veltrane.h"
 #include "zelnar/zelnar_decoder.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
 // Room for the longest row and the scratch bytes that the number writers
 // store past their end.
 constexpr std::size_t kRowRoom = 512;
@@ -66,18 +65,15 @@ char* AppendPlainNumber(char* out, std::string_view text) {
   return write + (text.size() - at);
 }
 
-TableWriter::TableWriter(std::string path)
-    : path_(std::move(path)), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+TableWriter::TableWriter(std::string path) : path_(std::move(path)) {}
 
 TableWriter::~TableWriter() = default;
 
 void TableWriter::Start(std::string_view header) {
-  file_.reset();
-  file_ = std::make_unique<FileReplacer>(path_);
-  used_ = 0;
+  rows_store_ = std::make_unique<TextStore>();
+  rows_store_->BeginSave(path_);
   rows_ = 0;
-  // Header names are short: the longest Zelnar header is far below a row's room.
-  RowEnd(Append(buffer_.get(), header));
+  rows_store_->Append(header);
 }
 
 void TableWriter::BeginVeltrane() { Start(kVeltraneTableHeader); }
@@ -88,27 +84,14 @@ void TableWriter::BeginZelnar(const ZelnarDecoder& decoder) {
   Start(header);
 }
 
-char* TableWriter::RowStart(std::int64_t offset) {
-  if (used_ + kRowRoom > kBufferSize) Flush();
-  char* out = AppendInteger(buffer_.get() + used_, rows_);
+char* TableWriter::RowStart(char* out, std::int64_t offset) {
+  out = AppendInteger(out, rows_);
   *out++ = ',';
   return AppendInteger(out, offset);
 }
 
-void TableWriter::RowEnd(char* end) {
-  *end++ = '\r';
-  *end++ = '\n';
-  used_ = static_cast<std::size_t>(end - buffer_.get());
-}
-
-void TableWriter::Flush() {
-  if (used_ == 0) return;
-  file_->Write(buffer_.get(), used_);
-  used_ = 0;
-}
-
 void TableWriter::VeltraneRecord(std::int64_t offset, const TfrmVeltrane& message) {
-  if (!file_) return;
+  if (!rows_store_) return;
   const bool polar = message.Kind == 0xB1B1 || message.Kind == 0xB3B3;
   const bool analogue = message.Kind == 0xB3B3 || message.Kind == 0xB4B4;
   auto hundredths = [](std::int32_t raw) {
@@ -117,69 +100,73 @@ void TableWriter::VeltraneRecord(std::int64_t offset, const TfrmVeltrane& messag
   auto analogue_input = [](std::int16_t raw) {
     return [raw](char* out) { return AppendTenThousandthsFast(out, std::int32_t{raw} * 2); };
   };
-  char* out = RowStart(offset);
-  *out++ = ',';
-  out = Append(out, VeltraneKindName(message.Kind));
-  *out++ = ',';
-  out = AppendHex(out, message.Status, 4);
-  *out++ = ',';
-  if (polar) {
-    out = PlainField(out, [&](char* at) { return AppendDecimal(at, message.Dir); });
+  rows_store_->AppendWritten(kRowRoom, [&](char* out) {
+    out = RowStart(out, offset);
     *out++ = ',';
-    out = PlainField(out, hundredths(message.Mag));
-    out = Append(out, ",,,");
-  } else {
-    out = Append(out, ",,");
-    out = PlainField(out, hundredths(message.U));
+    out = Append(out, VeltraneKindName(message.Kind));
     *out++ = ',';
-    out = PlainField(out, hundredths(message.V));
+    out = AppendHex(out, message.Status, 4);
     *out++ = ',';
-  }
-  out = PlainField(out, hundredths(message.W));
-  *out++ = ',';
-  out = PlainField(out, hundredths(message.Sos));
-  if (analogue) {
-    for (std::int16_t raw : {message.An1, message.An2, message.An3, message.An4}) {
+    if (polar) {
+      out = PlainField(out, [&](char* at) { return AppendDecimal(at, message.Dir); });
       *out++ = ',';
-      out = PlainField(out, analogue_input(raw));
+      out = PlainField(out, hundredths(message.Mag));
+      out = Append(out, ",,,");
+    } else {
+      out = Append(out, ",,");
+      out = PlainField(out, hundredths(message.U));
+      *out++ = ',';
+      out = PlainField(out, hundredths(message.V));
+      *out++ = ',';
     }
+    out = PlainField(out, hundredths(message.W));
     *out++ = ',';
-    out = PlainField(out, hundredths(message.Prt));
-  } else {
-    out = Append(out, ",,,,,");
-  }
-  RowEnd(out);
+    out = PlainField(out, hundredths(message.Sos));
+    if (analogue) {
+      for (std::int16_t raw : {message.An1, message.An2, message.An3, message.An4}) {
+        *out++ = ',';
+        out = PlainField(out, analogue_input(raw));
+      }
+      *out++ = ',';
+      out = PlainField(out, hundredths(message.Prt));
+    } else {
+      out = Append(out, ",,,,,");
+    }
+    return out;
+  });
   ++rows_;
 }
 
 void TableWriter::ZelnarRecord(std::int64_t offset, const ZelnarDecoder& decoder,
                                const std::uint8_t* payload) {
-  if (!file_) return;
-  char* out = RowStart(offset);
-  for (int status = 0; status < 2; ++status) {
-    *out++ = ',';
-    out = AppendHex(out, payload[status], 2);
-  }
-  for (std::size_t value = 0; value < decoder.ValueCount(); ++value) {
-    *out++ = ',';
-    out = PlainField(out, [&](char* at) { return decoder.WriteValue(at, value, payload); });
-  }
-  RowEnd(out);
+  if (!rows_store_) return;
+  rows_store_->AppendWritten(kRowRoom, [&](char* out) {
+    out = RowStart(out, offset);
+    for (int status = 0; status < 2; ++status) {
+      *out++ = ',';
+      out = AppendHex(out, payload[status], 2);
+    }
+    for (std::size_t value = 0; value < decoder.ValueCount(); ++value) {
+      *out++ = ',';
+      out = PlainField(out, [&](char* at) { return decoder.WriteValue(at, value, payload); });
+    }
+    return out;
+  });
   ++rows_;
 }
 
 void TableWriter::Commit() {
-  if (!file_) return;
-  Flush();
-  file_->Commit();
-  file_.reset();
+  if (!rows_store_) return;
+  rows_store_->FinishSave();
+  rows_store_.reset();
 }
 
 void SaveRecordTable(const std::string& input_path, Converter converter,
-                     const std::string& table_path) {
+                     const std::string& table_path, ConversionProgress* progress) {
   MainState state;
   state.FileName = input_path;
   state.SaveLog = false;
+  state.Progress = progress;
   TableWriter table(table_path);
   state.Sink = &table;
   if (converter == Converter::kVeltrane) {
@@ -190,6 +177,7 @@ void SaveRecordTable(const std::string& input_path, Converter converter,
   }
   if (!state.Account.open_error.empty())
     throw AppError(CannotOpenText(input_path, state.Account.open_error));
+  if (state.Cancelled) return;
   if (!table.Begun()) throw AppError("No record found in " + input_path);
   table.Commit();
 }

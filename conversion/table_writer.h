@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "conversion/conversion_account.h"
+#include "conversion/conversion_progress.h"
 #include "conversion/record_sink.h"
 
-class FileReplacer;
+class TextStore;
 
 // The table of a conversion's records as comma-separated values that load
 // with no options: one header row, then one row per record with as many
@@ -22,8 +23,9 @@ class FileReplacer;
 // a missing value is an empty field; status words stay hex text.
 //
 // A record sink: the table is written to a draft beside `path` while the
-// records come, in bounded memory, and takes the place of `path` at Commit.
-// Each Begin starts the table afresh, for the converter that begins.
+// records come (a text store of its rows, written on a thread of its own),
+// in bounded memory, and takes the place of `path` at Commit. Each Begin
+// starts the table afresh, for the converter that begins.
 class TableWriter final : public RecordSink {
  public:
   explicit TableWriter(std::string path);
@@ -31,34 +33,30 @@ class TableWriter final : public RecordSink {
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
 
-  // Raise "Cannot create file PATH (reason)" when the draft cannot be made.
   void BeginVeltrane() override;
   void BeginZelnar(const ZelnarDecoder& decoder) override;
-  // Raise "Cannot write file PATH (reason)" when the draft cannot take a row.
+  // Raise "RichEdit line insertion error" when no file takes the rows.
   void VeltraneRecord(std::int64_t offset, const TfrmVeltrane& message) override;
   void ZelnarRecord(std::int64_t offset, const ZelnarDecoder& decoder,
                     const std::uint8_t* payload) override;
 
   // Puts the table in place of `path`; nothing when no converter began.
-  // Raises as FileReplacer::Commit does.
+  // Raises "Cannot create file PATH (reason)" when the draft could not be
+  // made, and as FileReplacer does.
   void Commit();
 
   const std::string& Path() const { return path_; }
   // Whether a converter began, so that Commit has a table to put in place.
-  bool Begun() const { return file_ != nullptr; }
+  bool Begun() const { return rows_store_ != nullptr; }
   // The rows written since the last Begin.
   std::int64_t Rows() const { return rows_; }
 
  private:
   void Start(std::string_view header);
-  char* RowStart(std::int64_t offset);
-  void RowEnd(char* end);
-  void Flush();
+  char* RowStart(char* out, std::int64_t offset);
 
   std::string path_;
-  std::unique_ptr<FileReplacer> file_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
+  std::unique_ptr<TextStore> rows_store_;
   std::int64_t rows_ = 0;
 };
 
@@ -73,8 +71,9 @@ char* AppendPlainNumber(char* out, std::string_view text);
 
 // Decodes `input_path` with `converter` once more, into a state of its own
 // and without a ".log", and writes the table of its records to
-// `table_path`. Raises "Cannot open file PATH (reason)" when the input
-// cannot be opened, "No record found in PATH" when the converter never
-// began a table, and the errors of the table's file.
+// `table_path`, telling `progress` how far it has come; when that stops it,
+// no table is written. Raises "Cannot open file PATH (reason)" when the
+// input cannot be opened, "No record found in PATH" when the converter
+// never began a table, and the errors of the table's file.
 void SaveRecordTable(const std::string& input_path, Converter converter,
-                     const std::string& table_path);
+                     const std::string& table_path, ConversionProgress* progress = nullptr);
