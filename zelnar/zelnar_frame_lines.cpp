@@ -22,7 +22,9 @@ const std::string& ZelnarFrameLines::Render(std::int64_t line) const {
   rendered_.clear();
   InputFile* input = file_->Input();
   if (!input || line < 0 || line >= count_) return rendered_;
-  auto [frame, start] = index_.Before(line);
+  const auto before = index_.Before(line);
+  std::int64_t frame = before.first;
+  const std::int64_t start = before.second;
   // A frame's line shows only bytes that the frame itself stored, so the
   // buffer's earlier content does not matter.
   std::uint8_t payload[kZelnarPayloadSize] = {};
