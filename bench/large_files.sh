@@ -3,9 +3,9 @@
 # reports each conversion's time and peak memory. With a second build (one
 # that keeps its views in memory), it checks the .log files against that
 # build's: whole where that build can convert the file, else against its
-# .log of the file's first 2 GB (100 MB of the 0xBA bytes), whose lines
-# must begin the new .log (all but the last two, which may see a message
-# the prefix cut).
+# .log of the file's first gigabytes (as much as that build holds), whose
+# lines must begin the new .log (all but the last two, which may see a
+# message the prefix cut).
 #
 #   bench/large_files.sh BUILD_DIR [OTHER_BUILD_DIR] [CASE...]
 #
@@ -47,8 +47,16 @@ for case in "${cases[@]}"; do
   printf '%s: %.1f s, peak memory %d MiB, %s lines, .log %d MB\n' "$case" "$seconds" $((kib / 1024)) \
     "$lines" $(( $(stat -c %s "$log") / 1000000 ))
   if [ -n "$other" ]; then
+    # What the other build can hold: its views take a quarter of the memory
+    # each, and about 3 times (Veltrane), 3.5 times (Zelnar) or 15 times
+    # (0xBA bytes) the input.
+    case $kind in
+      veltrane) whole=2000000000 ;;
+      zelnar) whole=1000000000 ;;
+      *) whole=100000000 ;;
+    esac
     mv "$log" "$work/new.log"
-    if [ "$bytes" -le 2000000000 ] && [ "$kind" != ba ]; then
+    if [ "$bytes" -le "$whole" ]; then
       "$other/anemconv-cli" --type "$type" "$file" > /dev/null
       if cmp -s "$log" "$work/new.log"; then
         echo "  .log the same as the other build's"
@@ -56,16 +64,13 @@ for case in "${cases[@]}"; do
         echo "  .log DIFFERS from the other build's"
       fi
     else
-      # A file of 0xBA bytes takes the other build 20 times its size.
-      prefix=2000000000
-      [ "$kind" = ba ] && prefix=100000000
-      head -c "$prefix" "$file" > "$work/prefix.dat"
+      head -c "$whole" "$file" > "$work/prefix.dat"
       "$other/anemconv-cli" --type "$type" "$work/prefix.dat" > /dev/null
       prefix_lines=$(( $(wc -l < "$work/prefix.log") - 2 ))
       if [ "$(head_md5 "$work/prefix.log" "$prefix_lines")" = "$(head_md5 "$work/new.log" "$prefix_lines")" ]; then
-        echo "  its first $prefix_lines lines the same as the other build's .log of its first $((prefix / 1000000)) MB"
+        echo "  its first $prefix_lines lines the same as the other build's .log of its first $((whole / 1000000)) MB"
       else
-        echo "  its first $prefix_lines lines DIFFER from the other build's .log of its first $((prefix / 1000000)) MB"
+        echo "  its first $prefix_lines lines DIFFER from the other build's .log of its first $((whole / 1000000)) MB"
       fi
       rm -f "$work/prefix.dat" "$work/prefix.log"
     fi

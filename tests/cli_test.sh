@@ -5,17 +5,7 @@ cli=$(realpath "$1")
 gen=$(realpath "$2")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-passes=0
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then
-    echo "ok: $1"
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/check.sh"
 
 "$gen" veltrane --size 50000 --seed 3 --damaged 0 "$work/run1.dat" > "$work/gen.txt"
 records=$(sed -E 's/.*: ([0-9]+) messages.*/\1/' "$work/gen.txt")
@@ -211,5 +201,4 @@ check "no file is a usage error" test $? -eq 2
 check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"
 check "and lists --version" grep -q "^  --version " "$work/out.txt"
 
-echo "$passes passed, $failures failed"
-test "$failures" -eq 0
+checks_done

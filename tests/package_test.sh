@@ -11,17 +11,7 @@ deb=$1
 zip=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passes=0
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  if "${@:2}"; then
-    echo "ok: $1"
-    passes=$((passes + 1))
-  else
-    echo "FAILED: $1"
-    failures=$((failures + 1))
-  fi
-}
+source "$(dirname "$0")/check.sh"
 has_line() {  # has_line FILE LINE
   grep -qxF -- "$2" "$1"
 }
@@ -113,5 +103,4 @@ for name in "${names[@]}"; do
   check "and writes $log as the Linux program does" cmp -s "$work/linux/$log" "$work/windows/$log"
 done
 
-echo "$passes passed, $failures failed"
-test "$failures" -eq 0
+checks_done

@@ -76,7 +76,8 @@ class TfrmVeltrane {
   MainState& main_;
   TextLineStart text_line_start_;       // of the file being converted
   std::shared_ptr<ViewedFile> viewed_;  // the same, as the input view reads it
-  std::int64_t work_ = 0;               // bytes of work in all, for the progress
+  std::int64_t work_ = 0;               // work in all, for the progress,
+  std::int64_t dump_work_ = 0;          // of which the dump
 };
 
 // True when the XOR of the first `count` bytes equals `expected`.

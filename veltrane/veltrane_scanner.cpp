@@ -64,13 +64,15 @@ void TfrmVeltrane::ConvertVeltraneFile() {
   std::optional<LineList::PendingSave> save;
   if (main_.SaveLog) save.emplace(main_.ReOutFile.BeginSave(main_.OutputPath()));
   if (main_.Sink) main_.Sink->BeginVeltrane();
-  work_ = 2 * std::max<std::int64_t>(FileHandle.Size(), 0);  // the dump, then the scan
+  // The dump only reads; the scan takes about eight times as long.
+  dump_work_ = std::max<std::int64_t>(FileHandle.Size(), 0) / 8;
+  work_ = dump_work_ + std::max<std::int64_t>(FileHandle.Size(), 0);
   DumpVeltraneInput();
   FileHandle.Seek(0, InputFile::Origin::kStart);
   for (std::int64_t next_report = 0; !main_.Cancelled;) {
     if (main_.Progress && FileHandle.Position() >= next_report) {
       next_report = FileHandle.Position() + kProgressStep;
-      if (!main_.GoOn(work_ / 2 + FileHandle.Position(), work_)) break;
+      if (!main_.GoOn(dump_work_ + FileHandle.Position(), work_)) break;
     }
     int found = ReadVeltraneMessage();
     if (found < 0) break;
@@ -128,7 +130,7 @@ void TfrmVeltrane::DumpVeltraneInput() {
     if (!text_line_start_.Decided()) text_line_start_.Feed({bytes, static_cast<std::size_t>(got)});
     main_.ReInFile.AppendFileHex(viewed_, offset, got, 16, ',');
     offset += got;
-    if (main_.Progress && got == kDumpChunk && !main_.GoOn(offset, work_)) return;
+    if (main_.Progress && got == kDumpChunk && !main_.GoOn(offset / 8, work_)) return;
     if (got < kDumpChunk) {
       // A last line of 0 bytes still counts.
       if (got % 16 == 0) main_.ReInFile.AppendHex({}, ',');
