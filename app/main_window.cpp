@@ -145,28 +145,36 @@ AnemometerType TFrmMain::SelectedType() const {
   return static_cast<AnemometerType>(type_buttons_->checkedId());
 }
 
-void TFrmMain::BtnConvertClick() {
-  // While the progress dialog lets the window repaint, no second
-  // conversion starts.
-  if (converting_) return;
+template <class Work>
+QString TFrmMain::RunLong(const QString& progress_text, const std::string* file, Work work) {
   converting_ = true;
   converting_for_.start();
-  progress_text_ = QStringLiteral("Converting %1");
-  progress_file_ = &state_.FileName;
-  state_.Progress = this;
-  ActSaveCsv->setEnabled(false);
+  progress_text_ = progress_text;
+  progress_file_ = file;
   QString failure;
   try {
-    DispatchConversion(state_, *frmVeltrane_, SelectedType(), *this);
+    work();
   } catch (const std::bad_alloc&) {
     failure = QStringLiteral("Out of memory");
   } catch (const std::exception& error) {
     failure = QString::fromStdString(error.what());
   }
-  state_.Progress = nullptr;
   converting_ = false;
   EndProgress();
   SetBusy(false);
+  return failure;
+}
+
+void TFrmMain::BtnConvertClick() {
+  // While the progress dialog lets the window repaint, no second
+  // conversion starts.
+  if (converting_) return;
+  ActSaveCsv->setEnabled(false);
+  state_.Progress = this;
+  const QString failure = RunLong(QStringLiteral("Converting %1"), &state_.FileName, [this] {
+    DispatchConversion(state_, *frmVeltrane_, SelectedType(), *this);
+  });
+  state_.Progress = nullptr;
   preset_choice_.clear();
   // The records decoded can be saved as a table even when the ".log" failed.
   table_source_ = state_.FileName;
@@ -197,22 +205,10 @@ void TFrmMain::SaveAsCsvClick() {
                                                     QStringLiteral("CSV files (*.csv)"));
   if (chosen.isEmpty()) return;
   // The file is decoded again: a large one shows its progress too.
-  converting_ = true;
-  converting_for_.start();
-  progress_text_ = QStringLiteral("Saving the records of %1 as CSV");
-  progress_file_ = &table_source_;
-  QString failure;
   SetBusy(true);
-  try {
-    SaveRecordTable(table_source_, table_converter_, chosen.toStdString(), this);
-  } catch (const std::bad_alloc&) {
-    failure = QStringLiteral("Out of memory");
-  } catch (const std::exception& error) {
-    failure = QString::fromStdString(error.what());
-  }
-  converting_ = false;
-  EndProgress();
-  SetBusy(false);
+  const QString failure = RunLong(
+      QStringLiteral("Saving the records of %1 as CSV"), &table_source_,
+      [&] { SaveRecordTable(table_source_, table_converter_, chosen.toStdString(), this); });
   if (!failure.isEmpty()) ShowError(failure);
 }
 

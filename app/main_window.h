@@ -84,6 +84,11 @@ class TFrmMain : public QWidget, private ConversionUi, private ConversionProgres
   void ShowReport(std::int32_t records) override;
   void ShowBox(const QString& text, const QString& caption);
   void ShowError(const QString& text);
+  // Runs `work`, which may tell Continue how far it has come, with the
+  // progress dialog (`progress_text` of `file`) once it runs long; the
+  // message of an error that ends it, or an empty text.
+  template <class Work>
+  QString RunLong(const QString& progress_text, const std::string* file, Work work);
   bool Continue(std::int64_t done, std::int64_t total) override;
   void EndProgress();
   void RefreshViews();

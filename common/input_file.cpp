@@ -1,7 +1,6 @@
 #include "common/input_file.h"
 
 #include <algorithm>
-#include <new>
 #include <utility>
 
 namespace {
@@ -9,10 +8,6 @@ namespace {
 constexpr std::int64_t kAlignment = os_file::kUnbufferedAlignment;
 
 }  // namespace
-
-void InputFile::AlignedDelete::operator()(char* window) const {
-  ::operator delete[](window, std::align_val_t{kAlignment});
-}
 
 InputFile::InputFile(const std::string& path, os_file::Share share, std::int64_t window)
     : handle_(os_file::OpenRead(path, share)),
@@ -133,8 +128,7 @@ std::int64_t InputFile::FillWindow(std::int64_t offset) {
     window_capacity_ = size < 0 ? largest_window_
                                 : std::clamp(size + kAlignment, kSmallestWindow, largest_window_);
     window_capacity_ = (window_capacity_ + kAlignment - 1) / kAlignment * kAlignment;
-    window_.reset(static_cast<char*>(::operator new[](static_cast<std::size_t>(window_capacity_),
-                                                      std::align_val_t{kAlignment})));
+    window_ = NewAlignedBlock(static_cast<std::size_t>(window_capacity_));
   }
   // The window starts at the aligned offset at or before `offset`, and
   // holds no byte at or past the limit.

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "common/aligned_block.h"
 #include "common/os_file.h"
 
 // A file opened for reading through a handle, with the handle services the
@@ -130,10 +131,7 @@ class InputFile {
   bool read_failed_ = false;
   // Aligned, and read at aligned offsets, so that a file that bypasses the
   // system's cache reads too.
-  struct AlignedDelete {
-    void operator()(char* window) const;
-  };
-  std::unique_ptr<char[], AlignedDelete> window_;
+  AlignedBlock window_;
   std::int64_t window_capacity_ = 0;
   std::int64_t window_start_ = 0;
   std::int64_t window_size_ = 0;

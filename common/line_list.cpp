@@ -7,23 +7,8 @@
 #include "common/app_error.h"
 #include "common/file_replacer.h"
 #include "common/input_file.h"
+#include "common/number_text.h"
 #include "common/viewed_file.h"
-
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// Writes two hex digits and the separator per byte; returns the end.
-char* RenderHex(std::span<const std::uint8_t> bytes, char separator, char* out) {
-  for (std::uint8_t byte : bytes) {
-    *out++ = kHexDigits[byte >> 4];
-    *out++ = kHexDigits[byte & 15];
-    *out++ = separator;
-  }
-  return out;
-}
-
-}  // namespace
 
 LineList::LineList() : store_(std::make_unique<TextStore>()) {}
 
@@ -56,8 +41,14 @@ void LineList::Clear() {
   last_segment_ = 0;
 }
 
+bool LineList::AllText() const {
+  return std::all_of(segments_.begin(), segments_.end(),
+                     [](const Segment& s) { return s.kind == Kind::kText; });
+}
+
 void LineList::NewTextSegment(std::int64_t lines) {
-  Segment segment{Kind::kText, count_, lines, store_->Count() - lines};
+  Segment segment{
+      .kind = Kind::kText, .first_line = count_, .count = lines, .first = store_->Count() - lines};
   AddSegment(std::move(segment));
   text_tail_ = true;
 }
@@ -77,7 +68,7 @@ void LineList::AddSegment(Segment segment) {
 
 void LineList::AppendHex(std::span<const std::uint8_t> bytes, char separator) {
   std::string line(bytes.size() * 3, '\0');
-  RenderHex(bytes, separator, line.data());
+  AppendHexBytes(line.data(), bytes, separator);
   Append(line);
 }
 
@@ -90,7 +81,7 @@ void LineList::AppendHexLines(std::span<const std::uint8_t> bytes, std::size_t w
   std::string text(lines * (3 * width + 2) - 2, '\0');
   char* out = text.data();
   for (std::size_t line = 0; line < lines; ++line) {
-    out = RenderHex(bytes.subspan(line * width, width), separator, out);
+    out = AppendHexBytes(out, bytes.subspan(line * width, width), separator);
     if (line + 1 < lines) {
       *out++ = '\r';
       *out++ = '\n';
@@ -115,15 +106,25 @@ void LineList::AppendFileHex(std::shared_ptr<const ViewedFile> file, std::int64_
       return;
     }
   }
-  Segment segment{Kind::kFileHex, count_, lines, offset, size, width, separator, std::move(file)};
+  Segment segment{.kind = Kind::kFileHex,
+                  .first_line = count_,
+                  .count = lines,
+                  .first = offset,
+                  .bytes = size,
+                  .width = width,
+                  .separator = separator,
+                  .file = std::move(file)};
   AddSegment(std::move(segment));
 }
 
 void LineList::NewSourceSegment(const std::shared_ptr<const LineSource>& source, std::int64_t first,
                                 std::int64_t count) {
   if (count <= 0) return;
-  Segment segment{Kind::kSource, count_, count, first};
-  segment.source = source;
+  Segment segment{.kind = Kind::kSource,
+                  .first_line = count_,
+                  .count = count,
+                  .first = first,
+                  .source = source};
   AddSegment(std::move(segment));
 }
 
@@ -175,8 +176,8 @@ std::size_t LineList::Read(std::int64_t index, std::int64_t from, char* out,
   const std::int64_t got = segment.file->Read(segment.first + within * segment.width, bytes, width);
   const std::int64_t length = 3 * std::max<std::int64_t>(got, 0);
   if (from >= length) return 0;
-  RenderHex({bytes, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))}, segment.separator,
-            text);
+  AppendHexBytes(text, {bytes, static_cast<std::size_t>(std::max<std::int64_t>(got, 0))},
+                 segment.separator);
   const std::size_t take = std::min<std::size_t>(capacity, static_cast<std::size_t>(length - from));
   std::memcpy(out, text + from, take);
   return take;
@@ -246,9 +247,7 @@ void LineList::LoadFromFile(const std::string& path, std::int64_t most_lines) {
 
 void LineList::SaveToFile(const std::string& path) const {
   FileReplacer file(path);
-  if (std::all_of(segments_.begin(), segments_.end(),
-                  [](const Segment& s) { return s.kind == Kind::kText; }) &&
-      store_->Count() == count_) {
+  if (AllText() && store_->Count() == count_) {
     store_->WriteTo(file);
   } else {
     std::string buffer;
@@ -271,8 +270,7 @@ void LineList::SaveToFile(const std::string& path) const {
 LineList::PendingSave LineList::BeginSave(const std::string& path) {
   if (saving_in_store_) store_->CancelSave();
   saving_ = true;
-  saving_in_store_ = std::all_of(segments_.begin(), segments_.end(),
-                                 [](const Segment& s) { return s.kind == Kind::kText; });
+  saving_in_store_ = AllText();
   if (saving_in_store_) store_->BeginSave(path);
   return PendingSave(this, path);
 }

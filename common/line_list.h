@@ -152,8 +152,8 @@ class LineList {
     std::int64_t bytes = 0;   // of a file hex segment
     int width = 0;            // bytes a line of a file hex segment
     char separator = ' ';
-    std::shared_ptr<const ViewedFile> file;
-    std::shared_ptr<const LineSource> source;
+    std::shared_ptr<const ViewedFile> file{};
+    std::shared_ptr<const LineSource> source{};
   };
 
   void AddText(std::int64_t lines) {
@@ -168,6 +168,8 @@ class LineList {
   void NewSourceSegment(const std::shared_ptr<const LineSource>& source, std::int64_t first,
                         std::int64_t count);
   void AddSegment(Segment segment);
+  // Whether every line is a text line, so that the store alone is saved.
+  bool AllText() const;
   const Segment& SegmentOf(std::int64_t index) const;
   void EndSave(const std::string& path, bool finish);
 

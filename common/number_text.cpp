@@ -86,6 +86,15 @@ U128 Scaled(const Extended& value, int scale, bool round) {
 
 }  // namespace
 
+char* AppendHexBytes(char* out, std::span<const std::uint8_t> bytes, char separator) {
+  for (std::uint8_t byte : bytes) {
+    *out++ = kHexDigits[byte >> 4];
+    *out++ = kHexDigits[byte & 15];
+    *out++ = separator;
+  }
+  return out;
+}
+
 char* AppendHex(char* out, std::uint64_t value, int min_digits) {
   int digits = value == 0 ? 1 : (67 - std::countl_zero(value)) / 4;
   digits = std::max(digits, std::clamp(min_digits, 1, 16));

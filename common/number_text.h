@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "common/extended.h"
 
@@ -11,6 +12,10 @@
 
 // Upper-case hexadecimal with at least `min_digits` digits (at most 16).
 char* AppendHex(char* out, std::uint64_t value, int min_digits);
+
+// Each byte as two upper-case hex digits followed by `separator`
+// ("1A,2B," or "1A 2B ").
+char* AppendHexBytes(char* out, std::span<const std::uint8_t> bytes, char separator);
 
 // Decimal text: "-" before negative values, no leading zeros, no separators.
 char* AppendDecimal(char* out, std::int32_t value);

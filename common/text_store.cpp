@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "common/app_error.h"
@@ -19,10 +18,6 @@ constexpr std::size_t kMostBlocks = 16;
 constexpr std::int64_t kReadWindow = 64 << 10;
 
 }  // namespace
-
-void TextStore::BlockDelete::operator()(char* block) const {
-  ::operator delete[](block, std::align_val_t{os_file::kUnbufferedAlignment});
-}
 
 TextStore::TextStore() = default;
 
@@ -146,8 +141,7 @@ void TextStore::NextBlock() {
   if (spare_.empty()) {
     // Only a machine out of memory refuses a block: the line being stored
     // is then given up, the list as it was before it.
-    spare_.emplace_back(static_cast<char*>(
-        ::operator new[](kBlockSize, std::align_val_t{os_file::kUnbufferedAlignment})));
+    spare_.push_back(NewAlignedBlock(kBlockSize));
   }
   blocks_.push_back(std::move(spare_.back()));
   spare_.pop_back();
@@ -240,7 +234,7 @@ void TextStore::MoveToScratch(std::int64_t from) {
 // failed scratch file cannot store the lines.
 void TextStore::CheckWriter() {
   if (!writer_ || !writer_->Failed()) return;
-  const bool draft_failed = draft_ && !parts_.empty() && parts_.back().handle == draft_->Handle();
+  const bool draft_failed = DraftTakesTheStream();
   std::string reason = writer_->FailureReason();
   std::int64_t from = writer_->FailedAt();
   writer_.reset();
@@ -252,6 +246,10 @@ void TextStore::CheckWriter() {
   if (save_error_.empty())
     save_error_ = "Cannot write file " + draft_->Target() + " (" + reason + ")";
   MoveToScratch(from);
+}
+
+bool TextStore::DraftTakesTheStream() const {
+  return draft_ && !parts_.empty() && parts_.back().handle == draft_->Handle();
 }
 
 void TextStore::BeginSave(const std::string& path) {
@@ -290,20 +288,18 @@ void TextStore::FinishSave() {
     file.Commit();
     return;
   }
-  if (draft_ && !parts_.empty() && parts_.back().handle == draft_->Handle() && !blocks_.empty()) {
+  if (DraftTakesTheStream() && !blocks_.empty()) {
     // The block being filled goes too; it is written again whole if it fills.
     std::size_t filled = kBlockSize - room_;
     writer_->Push(size_ - static_cast<std::int64_t>(filled), blocks_.back().get(), filled);
-    writer_->Drain();
-    CheckWriter();
   }
+  if (writer_) writer_->Drain();
+  CheckWriter();
   if (!save_error_.empty()) {
     std::string error = std::move(save_error_);
     save_error_.clear();
     throw AppError(error);
   }
-  if (writer_) writer_->Drain();
-  CheckWriter();
   const os_file::Handle drafted = draft_->Handle();
   StopWriter();
   draft_->Commit();

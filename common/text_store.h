@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/aligned_block.h"
 #include "common/input_file.h"
 #include "common/os_file.h"
 #include "common/sparse_index.h"
@@ -113,16 +114,15 @@ class TextStore {
   void Rollback(std::int64_t start);
   void MoveToScratch(std::int64_t from);
   void CheckWriter();
+  // Whether the stream goes to the draft of the save in progress.
+  bool DraftTakesTheStream() const;
   [[noreturn]] void Refuse();
   std::span<const char> SpanAt(std::int64_t offset) const;
   std::int64_t LineEnd(std::int64_t start) const;
   std::pair<std::int64_t, std::int64_t> Locate(std::int64_t line) const;
 
   // Blocks are aligned for writes that bypass the system's cache.
-  struct BlockDelete {
-    void operator()(char* block) const;
-  };
-  using Block = std::unique_ptr<char[], BlockDelete>;
+  using Block = AlignedBlock;
 
   // The stream from blocks_start_ on, in memory; the last block is being
   // filled at write_.

@@ -6,6 +6,9 @@
 // window's progress dialog, the command line's progress line. A conversion
 // asks about once a megabyte of its input, and not at all when nobody
 // listens.
+// How often a conversion asks, in bytes of its input.
+inline constexpr std::int64_t kProgressStep = std::int64_t{1} << 20;
+
 class ConversionProgress {
  public:
   virtual ~ConversionProgress() = default;

@@ -16,8 +16,6 @@ constexpr int kLongLength = 23;
 // Reads of this size go straight from the file to the buffer, past the
 // read-ahead window.
 constexpr std::int64_t kDumpChunk = 1 << 20;
-// How often a conversion tells how far it has come, in bytes of the input.
-constexpr std::int64_t kProgressStep = 1 << 20;
 
 // Little-endian 16-bit field at `offset`.
 std::uint16_t Word(const std::uint8_t* bytes, int offset) {

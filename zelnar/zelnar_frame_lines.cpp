@@ -4,13 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "common/number_text.h"
 #include "zelnar/zelnar_framing.h"
-
-namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-}  // namespace
 
 ZelnarFrameLines::ZelnarFrameLines(std::shared_ptr<const ViewedFile> file,
                                    std::int64_t frame_length)
@@ -31,11 +26,9 @@ const std::string& ZelnarFrameLines::Render(std::int64_t line) const {
   FrameZelnarRecords(*input, start, frame_length_, payload,
                      [&](const std::uint8_t* bytes, std::size_t stored, std::int64_t) {
                        if (frame++ < line) return true;
-                       for (std::size_t i = 0; i < std::min(stored, kZelnarPayloadSize); ++i) {
-                         rendered_ += kHexDigits[bytes[i] >> 4];
-                         rendered_ += kHexDigits[bytes[i] & 15];
-                         rendered_ += ' ';
-                       }
+                       const std::size_t shown = std::min(stored, kZelnarPayloadSize);
+                       rendered_.resize(3 * shown);
+                       AppendHexBytes(rendered_.data(), {bytes, shown}, ' ');
                        return false;
                      });
   return rendered_;

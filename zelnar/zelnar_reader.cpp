@@ -20,8 +20,6 @@ namespace {
 
 // The settings look at no line past this one of the configuration buffer.
 constexpr std::int64_t kBufferLines = 20;
-// How often a conversion tells how far it has come, in bytes of the input.
-constexpr std::int64_t kProgressStep = 1 << 20;
 
 // The offset of the first 0xBA at or after `offset`, or -1 when the file
 // ends first or the conversion is stopped.

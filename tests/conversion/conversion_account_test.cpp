@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "chosen_file.h"
 #include "conversion/conversion_dispatch.h"
 #include "conversion/record_sink.h"
 #include "sample_files.h"
@@ -20,22 +21,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The open dialog answers with one path; the boxes are not looked at.
-class ChosenFile : public ConversionUi {
- public:
-  explicit ChosenFile(std::string path) : path_(std::move(path)) {}
-  bool RunOpenDialog(int, std::string& chosen_path) override {
-    chosen_path = path_;
-    return true;
-  }
-  void ShowCannotOpen(const std::string&, const std::string&) override {}
-  void ShowFailedAttempt(const std::string&) override {}
-  void ShowReport(std::int32_t) override {}
-
- private:
-  std::string path_;
-};
 
 // Converts `bytes` as a file of `type` and returns the account.
 ConversionAccount Account(const Bytes& bytes, AnemometerType type) {

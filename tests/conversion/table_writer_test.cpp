@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chosen_file.h"
 #include "conversion/conversion_dispatch.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
@@ -53,17 +54,7 @@ TableRun ConvertWithTable(const Bytes& bytes, AnemometerType type) {
   TableWriter table(dir.File("run1.csv"));
   state.Sink = &table;
   TfrmVeltrane veltrane(state);
-  struct Chosen : ConversionUi {
-    std::string path;
-    bool RunOpenDialog(int, std::string& chosen) override {
-      chosen = path;
-      return true;
-    }
-    void ShowCannotOpen(const std::string&, const std::string&) override {}
-    void ShowFailedAttempt(const std::string&) override {}
-    void ShowReport(std::int32_t) override {}
-  } ui;
-  ui.path = path;
+  ChosenFile ui(path);
   DispatchConversion(state, veltrane, type, ui);
   EXPECT_FALSE(std::filesystem::exists(dir.File("run1.csv"))) << "in place before Commit";
   table.Commit();
