@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/conversion_dispatch.h"
+#include "conversion/conversion.h"
 
 struct CliOptions {
   AnemometerType type = AnemometerType::kUnknown;

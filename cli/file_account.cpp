@@ -106,6 +106,10 @@ std::string AccountJson(const FileAccount& account) {
   json["no_log_reason"] =
       conversion.log_path.empty() ? TextOrNull(conversion.no_log_reason) : Json();
   json["csv"] = TextOrNull(account.csv_path);
+  json["read_error"] =
+      conversion.read_error_offset < 0
+          ? Json()
+          : Json{{"offset", conversion.read_error_offset}, {"reason", conversion.read_error}};
   return Dump(json);
 }
 

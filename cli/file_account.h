@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/conversion_account.h"
+#include "records/conversion_account.h"
 
 // What the command line did with one FILE, for its account.
 struct FileAccount {
@@ -15,7 +15,7 @@ struct FileAccount {
   std::string error;
   // "Decoded N records", empty when no report was made.
   std::string report;
-  std::int32_t records = 0;
+  std::int64_t records = 0;
   // The table written, empty when none was.
   std::string csv_path;
   // Why the file was skipped.

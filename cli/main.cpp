@@ -1,5 +1,5 @@
 // anemconv-cli: converts anemometer data files from the command line with
-// the window's own dispatch, FILE standing for the choice in its open dialog.
+// the conversion call that the window makes, one FILE after another.
 
 #include <algorithm>
 #include <cerrno>
@@ -15,11 +15,8 @@
 
 #include "cli/cli_options.h"
 #include "cli/file_account.h"
-#include "common/app_error.h"
-#include "conversion/conversion_dispatch.h"
-#include "conversion/main_state.h"
-#include "conversion/table_writer.h"
-#include "veltrane/veltrane.h"
+#include "common/output_path.h"
+#include "conversion/conversion.h"
 #include "version.h"
 
 #ifdef _WIN32
@@ -51,33 +48,6 @@ void Complain(const std::string& file, const std::string& reason) {
   std::fflush(stdout);
   std::fprintf(stderr, "anemconv-cli: %s: %s\n", file.c_str(), reason.c_str());
 }
-
-// The open dialog answers with the file; what is reported is kept.
-class CommandLineUi : public ConversionUi {
- public:
-  explicit CommandLineUi(std::string path) : path_(std::move(path)) {}
-
-  bool RunOpenDialog(int, std::string& chosen_path) override {
-    chosen_path = path_;
-    return true;
-  }
-  void ShowCannotOpen(const std::string& path, const std::string& reason) override {
-    cannot_open = CannotOpenText(path, reason);
-  }
-  void ShowFailedAttempt(const std::string& message) override {
-    failed_attempt = true;
-    failure = message.empty() ? "the Zelnar conversion failed" : message;
-  }
-  void ShowReport(std::int32_t records) override { report = ReportText(records); }
-
-  std::string cannot_open;
-  bool failed_attempt = false;
-  std::string failure;
-  std::string report;
-
- private:
-  std::string path_;
-};
 
 // The path as the file system takes it, from UTF-8 on every platform.
 std::filesystem::path FileSystemPath(const std::string& path) {
@@ -148,9 +118,8 @@ class ProgressLine : public ConversionProgress {
 class Run {
  public:
   Run(const CliOptions& options) : options_(options) {
-    state_.OutputFolder = options.output_dir;
     for (const std::string& file : options.files) inputs_.insert(PathKey(file));
-    if (options.progress && StandardErrorIsATerminal()) state_.Progress = &progress_;
+    if (options.progress && StandardErrorIsATerminal()) progress_listener_ = &progress_;
   }
 
   // Converts one file; false when it could not be read, its output was not
@@ -160,15 +129,14 @@ class Run {
   const RunTotals& Totals() const { return totals_; }
 
  private:
-  void Tell(const FileAccount& account);
+  void Tell(const FileAccount& account, const ConversionViews& views);
   bool Convert(const std::string& file, FileAccount& account);
 
   const CliOptions& options_;
-  MainState state_;
-  TfrmVeltrane veltrane_{state_};
   std::set<std::string> inputs_;   // the FILEs of the run
   std::set<std::string> outputs_;  // the outputs given so far
   ProgressLine progress_;
+  ConversionProgress* progress_listener_ = nullptr;
   RunTotals totals_;
 };
 
@@ -176,9 +144,8 @@ bool Run::ConvertOne(const std::string& file) {
   ++totals_.files;
   FileAccount account;
   account.file = file;
-  state_.FileName = file;
-  const std::string log_path = state_.OutputPath(".log");
-  const std::string csv_path = state_.OutputPath(".csv");
+  const std::string log_path = OutputPathIn(options_.output_dir, file, ".log");
+  const std::string csv_path = OutputPathIn(options_.output_dir, file, ".csv");
   // Outputs may meet (run1.bny and run1.dat both give run1.log): the second
   // is never written over the first, nor over another FILE of the run.
   std::vector<std::string> outputs = {log_path};
@@ -212,72 +179,62 @@ bool Run::ConvertOne(const std::string& file) {
       return false;
     }
   }
-  bool converted = Convert(file, account);
-  if (!converted) ++totals_.with_errors;
-  totals_.records += account.records;
-  Tell(account);
-  return converted;
+  return Convert(file, account);
 }
 
-// Converts `file` into `account`; false on any error, each named on
-// standard error.
+// Converts `file` into `account`, and tells what was asked; false on any
+// error, each named on standard error.
 bool Run::Convert(const std::string& file, FileAccount& account) {
+  // The path is used as given: a relative one stays relative, so that it
+  // works under a folder of any depth.
+  ConversionRequest request;
+  request.path = file;
+  request.type = options_.type;
+  request.output_folder = options_.output_dir;
+  request.save_table = options_.csv;
+  // The views are filled only to be printed.
+  ConversionViews views;
+  const bool print = options_.print_input || options_.print_output;
+  progress_.Start(file);
+  const ConversionResult result =
+      ::Convert(request, print ? &views : nullptr, nullptr, progress_listener_);
+  progress_.End();
+  account.conversion = result.account;
+  bool converted = true;
   auto fail = [&](const std::string& error) {
     Complain(file, error);
     account.outcome = FileAccount::Outcome::kFailed;
     account.error += (account.error.empty() ? "" : "; ") + error;
-    return false;
+    converted = false;
   };
-  std::unique_ptr<TableWriter> table;
-  if (options_.csv) table = std::make_unique<TableWriter>(state_.OutputPath(".csv"));
-  state_.Sink = table.get();
-  struct NoSinkAfter {
-    MainState& state;
-    ~NoSinkAfter() { state.Sink = nullptr; }
-  } no_sink_after{state_};
-  // The path is used as given: a relative one stays relative, so that it
-  // works under a folder of any depth.
-  CommandLineUi ui(file);
-  progress_.Start(file);
-  struct EndProgress {
-    ProgressLine& line;
-    ~EndProgress() { line.End(); }
-  } end_progress{progress_};
-  try {
-    DispatchConversion(state_, veltrane_, options_.type, ui);
-  } catch (const AppError& error) {
-    account.conversion = state_.Account;
-    return fail(error.what());
-  } catch (const std::bad_alloc&) {
-    account.conversion = state_.Account;
-    return fail("Out of memory");
+  if (result.failed_attempt)
+    fail(result.failed_attempt->empty() ? "the Zelnar conversion failed" : *result.failed_attempt);
+  bool opened = true;
+  for (const AppError& failure : result.failures) {
+    fail(failure.what());
+    if (failure.Operation() == FileOperation::kOpen) opened = false;
   }
-  account.conversion = state_.Account;
-  if (!ui.cannot_open.empty()) return fail(ui.cannot_open);
-  account.report = ui.report;
-  account.records = state_.RecordCount;
-  bool written = true;
-  if (ui.failed_attempt) written = fail(ui.failure);
-  // The table goes with the ".log": only where that was written.
-  if (table && !state_.Account.log_path.empty()) {
-    try {
-      table->Commit();
-      account.csv_path = table->Path();
-    } catch (const AppError& error) {
-      written = fail(error.what());
-    }
+  // A file that could not be opened, or whose conversion an error ended,
+  // has no report.
+  if (result.report && opened) {
+    account.report = ReportText(result.records);
+    account.records = result.records;
   }
-  return written;
+  account.csv_path = result.table_path;
+  if (!converted) ++totals_.with_errors;
+  totals_.records += account.records;
+  Tell(account, views);
+  return converted;
 }
 
 // Prints what was asked for one file that has a report.
-void Run::Tell(const FileAccount& account) {
+void Run::Tell(const FileAccount& account, const ConversionViews& views) {
   if (account.report.empty()) {
     if (options_.json) std::printf("%s\n", AccountJson(account).c_str());
     return;
   }
-  if (options_.print_input) PrintLines(state_.ReInFile);
-  if (options_.print_output) PrintLines(state_.ReOutFile);
+  if (options_.print_input) PrintLines(views.ReInFile);
+  if (options_.print_output) PrintLines(views.ReOutFile);
   if (options_.json) {
     std::printf("%s\n", AccountJson(account).c_str());
   } else if (!options_.quiet) {

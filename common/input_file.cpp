@@ -43,6 +43,9 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     window_start_ = std::exchange(other.window_start_, 0);
     window_size_ = std::exchange(other.window_size_, 0);
     position_ = std::exchange(other.position_, 0);
+    read_failed_ = std::exchange(other.read_failed_, false);
+    failed_at_ = std::exchange(other.failed_at_, -1);
+    failure_reason_ = std::move(other.failure_reason_);
   }
   return *this;
 }
@@ -64,7 +67,10 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
   if (count >= largest_window_) {
     count = std::min(count, std::max<std::int64_t>(0, limit_ - position_));
     std::int64_t got = count == 0 ? 0 : os_file::ReadAt(handle_, position_, dest, count);
-    if (got < 0) return -1;
+    if (got < 0) {
+      NoteFailure(position_);
+      return -1;
+    }
     position_ += got;
     return got;
   }
@@ -138,5 +144,12 @@ std::int64_t InputFile::FillWindow(std::int64_t offset) {
   window_start_ = start;
   window_size_ = std::clamp<std::int64_t>(got, 0, std::max<std::int64_t>(0, limit_ - start));
   read_failed_ = got < 0;
+  if (read_failed_) NoteFailure(offset);
   return got < 0 ? got : std::max<std::int64_t>(0, window_start_ + window_size_ - offset);
+}
+
+void InputFile::NoteFailure(std::int64_t offset) {
+  if (failed_at_ >= 0) return;
+  failure_reason_ = os_file::LastErrorText();
+  failed_at_ = offset;
 }

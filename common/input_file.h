@@ -99,6 +99,11 @@ class InputFile {
 
   // Whether the last read from the file failed (rather than met the end).
   bool ReadFailed() const { return read_failed_; }
+  // The first read that failed since the file was opened: the offset of the
+  // first byte it did not deliver, and the system's reason. An offset of -1:
+  // none failed.
+  std::int64_t FailedAt() const { return failed_at_; }
+  const std::string& FailureReason() const { return failure_reason_; }
 
   // Takes no byte at or past `end` from the file from now on, as if the file
   // ended there: for a file that is still being written beyond `end`.
@@ -122,6 +127,8 @@ class InputFile {
   // Reads the window full from `offset` on; returns what the read returned
   // (-1 on failure, the window then empty).
   std::int64_t FillWindow(std::int64_t offset);
+  // Notes a read that failed at `offset`, unless one failed before.
+  void NoteFailure(std::int64_t offset);
 
   os_file::Handle handle_ = os_file::kInvalidHandle;
   bool owned_ = true;
@@ -129,6 +136,8 @@ class InputFile {
   std::int64_t largest_window_ = kLargestWindow;
   std::int64_t limit_ = INT64_MAX;
   bool read_failed_ = false;
+  std::int64_t failed_at_ = -1;
+  std::string failure_reason_;
   // Aligned, and read at aligned offsets, so that a file that bypasses the
   // system's cache reads too.
   AlignedBlock window_;

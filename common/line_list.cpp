@@ -5,10 +5,19 @@
 #include <utility>
 
 #include "common/app_error.h"
-#include "common/file_replacer.h"
 #include "common/input_file.h"
 #include "common/number_text.h"
+#include "common/text_file_writer.h"
 #include "common/viewed_file.h"
+
+std::size_t RenderedLineSource::Read(std::int64_t line, std::int64_t from, char* out,
+                                     std::size_t capacity) const {
+  const std::string& text = Rendered(line);
+  if (from < 0 || static_cast<std::size_t>(from) >= text.size()) return 0;
+  const std::size_t take = std::min(capacity, text.size() - static_cast<std::size_t>(from));
+  std::memcpy(out, text.data() + from, take);
+  return take;
+}
 
 LineList::LineList() : store_(std::make_unique<TextStore>()) {}
 
@@ -24,8 +33,6 @@ LineList& LineList::operator=(LineList&& other) noexcept {
   segments_ = std::move(other.segments_);
   count_ = std::exchange(other.count_, 0);
   text_tail_ = std::exchange(other.text_tail_, false);
-  saving_ = std::exchange(other.saving_, false);
-  saving_in_store_ = std::exchange(other.saving_in_store_, false);
   last_segment_ = 0;
   other.segments_.clear();
   other.Clear();
@@ -37,13 +44,7 @@ void LineList::Clear() {
   segments_.clear();
   count_ = 0;
   text_tail_ = false;
-  saving_ = saving_in_store_ = false;
   last_segment_ = 0;
-}
-
-bool LineList::AllText() const {
-  return std::all_of(segments_.begin(), segments_.end(),
-                     [](const Segment& s) { return s.kind == Kind::kText; });
 }
 
 void LineList::NewTextSegment(std::int64_t lines) {
@@ -54,14 +55,7 @@ void LineList::NewTextSegment(std::int64_t lines) {
 }
 
 void LineList::AddSegment(Segment segment) {
-  if (segment.kind != Kind::kText) {
-    text_tail_ = false;
-    // Only a list of text lines is saved beside the appends.
-    if (saving_in_store_) {
-      store_->CancelSave();
-      saving_in_store_ = false;
-    }
-  }
+  if (segment.kind != Kind::kText) text_tail_ = false;
   count_ += segment.count;
   segments_.push_back(std::move(segment));
 }
@@ -192,8 +186,7 @@ std::string LineList::Get(std::int64_t index) const {
 
 void LineList::LoadFromFile(const std::string& path, std::int64_t most_lines) {
   InputFile file(path);
-  if (!file.IsOpen())
-    throw AppError("Cannot open file " + path + " (" + os_file::LastErrorText() + ")");
+  if (!file.IsOpen()) throw AppError(FileOperation::kOpen, path, os_file::LastErrorText());
   LineList loaded;
   std::string line;  // a line that runs over the end of a window
   const bool cut = most_lines >= 0;
@@ -210,8 +203,7 @@ void LineList::LoadFromFile(const std::string& path, std::int64_t most_lines) {
   for (std::int64_t offset = 0; !cut || loaded.Count() < most_lines;) {
     std::span<const std::uint8_t> ahead = file.Ahead(offset);
     if (ahead.empty()) {
-      if (file.ReadFailed())
-        throw AppError("Cannot read file " + path + " (" + os_file::LastErrorText() + ")");
+      if (file.ReadFailed()) throw AppError(FileOperation::kRead, path, file.FailureReason());
       break;
     }
     const char* p = reinterpret_cast<const char*>(ahead.data());
@@ -246,56 +238,12 @@ void LineList::LoadFromFile(const std::string& path, std::int64_t most_lines) {
 }
 
 void LineList::SaveToFile(const std::string& path) const {
-  FileReplacer file(path);
-  if (AllText() && store_->Count() == count_) {
-    store_->WriteTo(file);
-  } else {
-    std::string buffer;
-    std::vector<char> line;
-    for (std::int64_t i = 0; i < count_; ++i) {
-      line.resize(static_cast<std::size_t>(Length(i)));
-      line.resize(Read(i, 0, line.data(), line.size()));
-      buffer.append(line.data(), line.size());
-      buffer += "\r\n";
-      if (buffer.size() >= (1 << 20)) {
-        file.Write(buffer.data(), buffer.size());
-        buffer.clear();
-      }
-    }
-    file.Write(buffer.data(), buffer.size());
+  TextFileWriter file(path);
+  std::vector<char> line;
+  for (std::int64_t i = 0; i < count_; ++i) {
+    line.resize(static_cast<std::size_t>(Length(i)));
+    line.resize(Read(i, 0, line.data(), line.size()));
+    file.Append({line.data(), line.size()});
   }
   file.Commit();
-}
-
-LineList::PendingSave LineList::BeginSave(const std::string& path) {
-  if (saving_in_store_) store_->CancelSave();
-  saving_ = true;
-  saving_in_store_ = AllText();
-  if (saving_in_store_) store_->BeginSave(path);
-  return PendingSave(this, path);
-}
-
-void LineList::EndSave(const std::string& path, bool finish) {
-  if (!saving_) return;
-  saving_ = false;
-  const bool in_store = std::exchange(saving_in_store_, false);
-  if (!finish) {
-    if (in_store) store_->CancelSave();
-    return;
-  }
-  if (in_store)
-    store_->FinishSave();
-  else
-    SaveToFile(path);
-}
-
-LineList::PendingSave::PendingSave(PendingSave&& other) noexcept
-    : list_(std::exchange(other.list_, nullptr)), path_(std::move(other.path_)) {}
-
-LineList::PendingSave::~PendingSave() {
-  if (list_) list_->EndSave(path_, false);
-}
-
-void LineList::PendingSave::Finish() {
-  if (LineList* list = std::exchange(list_, nullptr)) list->EndSave(path_, true);
 }

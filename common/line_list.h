@@ -24,11 +24,26 @@ class LineSource {
                            std::size_t capacity) const = 0;
 };
 
-// The ordered list of text lines behind a view. Text lines go to a text
-// store, in memory while they are few and in a file beyond (the ".log" being
-// saved, or a scratch file); lines that show the bytes of a file as hex, and
-// lines of a LineSource, are made again from their file when they are read.
-// So the memory a list takes stays bounded however many lines it holds.
+// A LineSource that makes one line at a time as text; the line made last
+// serves its Length and Read.
+class RenderedLineSource : public LineSource {
+ public:
+  std::int64_t Length(std::int64_t line) const override {
+    return static_cast<std::int64_t>(Rendered(line).size());
+  }
+  std::size_t Read(std::int64_t line, std::int64_t from, char* out,
+                   std::size_t capacity) const override;
+
+ protected:
+  // The text of a line; empty outside the source.
+  virtual const std::string& Rendered(std::int64_t line) const = 0;
+};
+
+// The ordered list of text lines behind a view. Text lines are kept in
+// memory, for the few that a conversion appends as text; lines that show
+// the bytes of a file as hex, and lines of a LineSource, are made again
+// from their file when they are read. So the memory a list takes stays
+// bounded however many lines of a file it holds.
 class LineList {
  public:
   // Longest text that Get hands back; longer lines are cut there.
@@ -113,34 +128,15 @@ class LineList {
   // file %s (reason)" or "Cannot write file %s (reason)".
   void SaveToFile(const std::string& path) const;
 
-  // A save of the list to a file that goes on while lines are appended:
-  // a list of text lines is written beside the appends, into the file that
-  // becomes the saved one. Finish puts it in place, with the effect and
-  // errors that SaveToFile would have at that moment. A save that is not
-  // finished is cancelled when it goes, leaving any file of that name as it
-  // was. The lines stay in the list either way.
-  class PendingSave {
-   public:
-    PendingSave(PendingSave&& other) noexcept;
-    PendingSave& operator=(PendingSave&&) = delete;
-    ~PendingSave();
-    void Finish();
-
-   private:
-    friend class LineList;
-    PendingSave(LineList* list, std::string path) : list_(list), path_(std::move(path)) {}
-    LineList* list_;
-    std::string path_;
-  };
-  [[nodiscard]] PendingSave BeginSave(const std::string& path);
-
   // Limits the stored text; an append beyond it raises "RichEdit line
   // insertion error" and leaves the list as it was. There is no limit
-  // unless one is set: the text goes to a file when it grows.
+  // unless one is set.
   void SetCapacity(std::uint64_t bytes) { store_->SetCapacity(bytes); }
 
   // Bytes of memory the list holds.
-  std::size_t MemoryUsed() const { return store_->MemoryUsed(); }
+  std::size_t MemoryUsed() const {
+    return store_->MemoryUsed() + segments_.capacity() * sizeof(Segment);
+  }
 
  private:
   enum class Kind : std::uint8_t { kText, kFileHex, kSource };
@@ -168,17 +164,11 @@ class LineList {
   void NewSourceSegment(const std::shared_ptr<const LineSource>& source, std::int64_t first,
                         std::int64_t count);
   void AddSegment(Segment segment);
-  // Whether every line is a text line, so that the store alone is saved.
-  bool AllText() const;
   const Segment& SegmentOf(std::int64_t index) const;
-  void EndSave(const std::string& path, bool finish);
 
   std::unique_ptr<TextStore> store_;
   std::vector<Segment> segments_;
   std::int64_t count_ = 0;
   bool text_tail_ = false;  // the last segment takes text lines
-  // A save in progress: whether it goes beside the appends in the store.
-  bool saving_ = false;
-  bool saving_in_store_ = false;
   mutable std::size_t last_segment_ = 0;
 };

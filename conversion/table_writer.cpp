@@ -7,11 +7,7 @@
 
 #include "common/app_error.h"
 #include "common/number_text.h"
-#include "common/text_store.h"
-#include "conversion/conversion_dispatch.h"
-#include "veltrane/veltrane.h"
-#include "zelnar/zelnar_decoder.h"
-#include "zelnar/zelnar_reader.h"
+#include "common/text_file_writer.h"
 
 namespace {
 
@@ -37,11 +33,11 @@ char* PlainField(char* out, Write write) {
 
 std::string_view VeltraneKindName(std::uint16_t kind) {
   switch (kind) {
-    case 0xB1B1:
+    case kVeltranePolar:
       return "polar";
-    case 0xB2B2:
+    case kVeltraneUvw:
       return "uvw";
-    case 0xB3B3:
+    case kVeltranePolarAnalogue:
       return "polar_analogue";
     default:
       return "uvw_analogue";
@@ -70,18 +66,21 @@ TableWriter::TableWriter(std::string path) : path_(std::move(path)) {}
 TableWriter::~TableWriter() = default;
 
 void TableWriter::Start(std::string_view header) {
-  rows_store_ = std::make_unique<TextStore>();
-  rows_store_->BeginSave(path_);
+  // A table begun before is given up, its draft with it.
+  file_.reset();
+  layout_ = nullptr;
+  file_ = std::make_unique<TextFileWriter>(path_);
   rows_ = 0;
-  rows_store_->Append(header);
+  file_->Append(header);
 }
 
 void TableWriter::BeginVeltrane() { Start(kVeltraneTableHeader); }
 
-void TableWriter::BeginZelnar(const ZelnarDecoder& decoder) {
-  std::string header = "record,offset," + decoder.Header();
+void TableWriter::BeginZelnar(const ZelnarLayout& layout) {
+  std::string header = "record,offset," + layout.Header();
   if (header.back() == ',') header.pop_back();
   Start(header);
+  layout_ = &layout;
 }
 
 char* TableWriter::RowStart(char* out, std::int64_t offset) {
@@ -90,45 +89,43 @@ char* TableWriter::RowStart(char* out, std::int64_t offset) {
   return AppendInteger(out, offset);
 }
 
-void TableWriter::VeltraneRecord(std::int64_t offset, const TfrmVeltrane& message) {
-  if (!rows_store_) return;
-  const bool polar = message.Kind == 0xB1B1 || message.Kind == 0xB3B3;
-  const bool analogue = message.Kind == 0xB3B3 || message.Kind == 0xB4B4;
+void TableWriter::Record(const VeltraneMessage& message) {
+  if (!file_ || layout_) return;
   auto hundredths = [](std::int32_t raw) {
     return [raw](char* out) { return AppendHundredthsFast(out, raw); };
   };
   auto analogue_input = [](std::int16_t raw) {
     return [raw](char* out) { return AppendTenThousandthsFast(out, std::int32_t{raw} * 2); };
   };
-  rows_store_->AppendWritten(kRowRoom, [&](char* out) {
-    out = RowStart(out, offset);
+  file_->AppendWritten(kRowRoom, [&](char* out) {
+    out = RowStart(out, message.offset);
     *out++ = ',';
-    out = Append(out, VeltraneKindName(message.Kind));
+    out = Append(out, VeltraneKindName(message.kind));
     *out++ = ',';
-    out = AppendHex(out, message.Status, 4);
+    out = AppendHex(out, message.status, 4);
     *out++ = ',';
-    if (polar) {
-      out = PlainField(out, [&](char* at) { return AppendDecimal(at, message.Dir); });
+    if (message.Polar()) {
+      out = PlainField(out, [&](char* at) { return AppendDecimal(at, message.dir); });
       *out++ = ',';
-      out = PlainField(out, hundredths(message.Mag));
+      out = PlainField(out, hundredths(message.mag));
       out = Append(out, ",,,");
     } else {
       out = Append(out, ",,");
-      out = PlainField(out, hundredths(message.U));
+      out = PlainField(out, hundredths(message.u));
       *out++ = ',';
-      out = PlainField(out, hundredths(message.V));
+      out = PlainField(out, hundredths(message.v));
       *out++ = ',';
     }
-    out = PlainField(out, hundredths(message.W));
+    out = PlainField(out, hundredths(message.w));
     *out++ = ',';
-    out = PlainField(out, hundredths(message.Sos));
-    if (analogue) {
-      for (std::int16_t raw : {message.An1, message.An2, message.An3, message.An4}) {
+    out = PlainField(out, hundredths(message.sos));
+    if (message.Analogue()) {
+      for (std::int16_t raw : {message.an1, message.an2, message.an3, message.an4}) {
         *out++ = ',';
         out = PlainField(out, analogue_input(raw));
       }
       *out++ = ',';
-      out = PlainField(out, hundredths(message.Prt));
+      out = PlainField(out, hundredths(message.prt));
     } else {
       out = Append(out, ",,,,,");
     }
@@ -137,18 +134,19 @@ void TableWriter::VeltraneRecord(std::int64_t offset, const TfrmVeltrane& messag
   ++rows_;
 }
 
-void TableWriter::ZelnarRecord(std::int64_t offset, const ZelnarDecoder& decoder,
-                               const std::uint8_t* payload) {
-  if (!rows_store_) return;
-  rows_store_->AppendWritten(kRowRoom, [&](char* out) {
-    out = RowStart(out, offset);
+void TableWriter::Record(const ZelnarRecord& record) {
+  if (!file_ || !layout_) return;
+  const ZelnarLayout& layout = *layout_;
+  const std::uint8_t* payload = record.payload;
+  file_->AppendWritten(kRowRoom, [&](char* out) {
+    out = RowStart(out, record.offset);
     for (int status = 0; status < 2; ++status) {
       *out++ = ',';
       out = AppendHex(out, payload[status], 2);
     }
-    for (std::size_t value = 0; value < decoder.ValueCount(); ++value) {
+    for (std::size_t value = 0; value < layout.ValueCount(); ++value) {
       *out++ = ',';
-      out = PlainField(out, [&](char* at) { return decoder.WriteValue(at, value, payload); });
+      out = PlainField(out, [&](char* at) { return layout.WriteValue(at, value, payload); });
     }
     return out;
   });
@@ -156,28 +154,8 @@ void TableWriter::ZelnarRecord(std::int64_t offset, const ZelnarDecoder& decoder
 }
 
 void TableWriter::Commit() {
-  if (!rows_store_) return;
-  rows_store_->FinishSave();
-  rows_store_.reset();
-}
-
-void SaveRecordTable(const std::string& input_path, Converter converter,
-                     const std::string& table_path, ConversionProgress* progress) {
-  MainState state;
-  state.FileName = input_path;
-  state.SaveLog = false;
-  state.Progress = progress;
-  TableWriter table(table_path);
-  state.Sink = &table;
-  if (converter == Converter::kVeltrane) {
-    TfrmVeltrane veltrane(state);
-    veltrane.ConvertVeltraneFile();
-  } else {
-    ConvertZelnarFile(state);
-  }
-  if (!state.Account.open_error.empty())
-    throw AppError(CannotOpenText(input_path, state.Account.open_error));
-  if (state.Cancelled) return;
-  if (!table.Begun()) throw AppError("No record found in " + input_path);
-  table.Commit();
+  if (!file_) return;
+  file_->Commit();
+  file_.reset();
+  layout_ = nullptr;
 }

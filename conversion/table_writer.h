@@ -6,11 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/conversion_account.h"
-#include "conversion/conversion_progress.h"
-#include "conversion/record_sink.h"
+#include "records/record_sink.h"
 
-class TextStore;
+class TextFileWriter;
 
 // The table of a conversion's records as comma-separated values that load
 // with no options: one header row, then one row per record with as many
@@ -23,9 +21,8 @@ class TextStore;
 // a missing value is an empty field; status words stay hex text.
 //
 // A record sink: the table is written to a draft beside `path` while the
-// records come (a text store of its rows, written on a thread of its own),
-// in bounded memory, and takes the place of `path` at Commit. Each Begin
-// starts the table afresh, for the converter that begins.
+// records come, in bounded memory, and takes the place of `path` at Commit.
+// Each Begin starts the table afresh, for the converter that begins.
 class TableWriter final : public RecordSink {
  public:
   explicit TableWriter(std::string path);
@@ -33,21 +30,20 @@ class TableWriter final : public RecordSink {
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
 
+  // Raise "Cannot create file PATH (reason)" when the draft cannot be made.
   void BeginVeltrane() override;
-  void BeginZelnar(const ZelnarDecoder& decoder) override;
-  // Raise "RichEdit line insertion error" when no file takes the rows.
-  void VeltraneRecord(std::int64_t offset, const TfrmVeltrane& message) override;
-  void ZelnarRecord(std::int64_t offset, const ZelnarDecoder& decoder,
-                    const std::uint8_t* payload) override;
+  void BeginZelnar(const ZelnarLayout& layout) override;
+  // Raise "Cannot write file PATH (reason)" once a write of the draft failed.
+  void Record(const VeltraneMessage& message) override;
+  void Record(const ZelnarRecord& record) override;
 
   // Puts the table in place of `path`; nothing when no converter began.
-  // Raises "Cannot create file PATH (reason)" when the draft could not be
-  // made, and as FileReplacer does.
+  // Raises as TextFileWriter::Commit does.
   void Commit();
 
   const std::string& Path() const { return path_; }
   // Whether a converter began, so that Commit has a table to put in place.
-  bool Begun() const { return rows_store_ != nullptr; }
+  bool Begun() const { return file_ != nullptr; }
   // The rows written since the last Begin.
   std::int64_t Rows() const { return rows_; }
 
@@ -56,7 +52,8 @@ class TableWriter final : public RecordSink {
   char* RowStart(char* out, std::int64_t offset);
 
   std::string path_;
-  std::unique_ptr<TextStore> rows_store_;
+  std::unique_ptr<TextFileWriter> file_;
+  const ZelnarLayout* layout_ = nullptr;  // of the Zelnar records, while they come
   std::int64_t rows_ = 0;
 };
 
@@ -68,12 +65,3 @@ inline constexpr std::string_view kVeltraneTableHeader =
 // "+", no leading zeros of the integer part but one; nothing at all for a
 // missing value (a text of dashes alone). Returns the end.
 char* AppendPlainNumber(char* out, std::string_view text);
-
-// Decodes `input_path` with `converter` once more, into a state of its own
-// and without a ".log", and writes the table of its records to
-// `table_path`, telling `progress` how far it has come; when that stops it,
-// no table is written. Raises "Cannot open file PATH (reason)" when the
-// input cannot be opened, "No record found in PATH" when the converter
-// never began a table, and the errors of the table's file.
-void SaveRecordTable(const std::string& input_path, Converter converter,
-                     const std::string& table_path, ConversionProgress* progress = nullptr);

@@ -1,7 +1,6 @@
-#include <string_view>
+#include "veltrane/veltrane_formatter.h"
 
 #include "common/number_text.h"
-#include "veltrane/veltrane.h"
 
 namespace {
 
@@ -26,36 +25,38 @@ char* Analogue(char* out, std::int16_t raw) {
 
 }  // namespace
 
-void TfrmVeltrane::FormatVeltraneRecord() {
-  const bool polar = Kind == 0xB1B1 || Kind == 0xB3B3;
-  const bool analogue = Kind == 0xB3B3 || Kind == 0xB4B4;
-  if (HeaderPending) {
-    main_.ReOutFile.Append(polar ? (analogue ? kPolarAnalogueHeader : kPolarHeader)
-                                 : (analogue ? kUvwAnalogueHeader : kUvwHeader));
-    HeaderPending = false;
+std::string_view VeltraneHeader(std::uint16_t kind) {
+  switch (kind) {
+    case kVeltranePolar:
+      return kPolarHeader;
+    case kVeltranePolarAnalogue:
+      return kPolarAnalogueHeader;
+    case kVeltraneUvwAnalogue:
+      return kUvwAnalogueHeader;
+    default:
+      return kUvwHeader;
   }
-  // The longest line has 66 characters; the number writers may store up to
-  // 8 bytes at a time, a little past the end of what they write.
-  main_.ReOutFile.AppendWritten(80, [&](char* out) {
-    out = AppendHex(out, Status, 4);
+}
+
+char* WriteVeltraneLine(char* out, const VeltraneMessage& message) {
+  out = AppendHex(out, message.status, 4);
+  *out++ = ',';
+  if (message.Polar()) {
+    out = AppendDecimal(out, message.dir);
     *out++ = ',';
-    if (polar) {
-      out = AppendDecimal(out, Dir);
-      *out++ = ',';
-      out = Hundredths(out, Mag);
-    } else {
-      out = Hundredths(out, U);
-      out = Hundredths(out, V);
-    }
-    out = Hundredths(out, W);
-    out = Hundredths(out, Sos);
-    if (analogue) {
-      out = Analogue(out, An1);
-      out = Analogue(out, An2);
-      out = Analogue(out, An3);
-      out = Analogue(out, An4);
-      out = Hundredths(out, Prt);
-    }
-    return out;
-  });
+    out = Hundredths(out, message.mag);
+  } else {
+    out = Hundredths(out, message.u);
+    out = Hundredths(out, message.v);
+  }
+  out = Hundredths(out, message.w);
+  out = Hundredths(out, message.sos);
+  if (message.Analogue()) {
+    out = Analogue(out, message.an1);
+    out = Analogue(out, message.an2);
+    out = Analogue(out, message.an3);
+    out = Analogue(out, message.an4);
+    out = Hundredths(out, message.prt);
+  }
+  return out;
 }

@@ -16,10 +16,6 @@ constexpr const char* kAnalogueNames[] = {"AIP1,", "AIP2,", "AIP3,", "AIP4,", "A
 // A sonic temperature is followed by three spaces, not a comma.
 constexpr std::string_view kAfterSonicTemperature = "   ";
 
-// Each column moves on by at most 8 bytes of text and 3 of separator but
-// may write up to 12; two status bytes come first.
-constexpr std::size_t kLineCapacity = 6 + 14 * 12;
-
 // The texts below are written straight from the raw value. They equal
 // ZelnarFormText for every raw value: the hundredths of raw x 0.01 are
 // exact, and the analogue roundings come from a table built from it.
@@ -190,32 +186,23 @@ void ZelnarDecoder::AddColumn(int offset, ZelnarTextForm form, std::string_view 
   separator.copy(column.separator, sizeof column.separator);
 }
 
-void ZelnarDecoder::Decode(MainState& main, const std::uint8_t* payload) const {
-  main.ZelnarHeaderLine.assign(header_);
-  if (main.ZelnarHeaderPending) {
-    main.ReOutFile.Append(main.ZelnarHeaderLine);
-    main.ZelnarHeaderPending = false;
-  }
-  main.ReOutFile.AppendWritten(kLineCapacity, [&](char* line) {
-    char* out = StatusByte(line, payload[0]);
-    out = StatusByte(out, payload[1]);
-    for (std::size_t i = 0; i < column_count_; ++i) {
-      const Column& column = columns_[i];
-      // Every field is big-endian: the byte at the lower offset is the high one.
-      auto raw =
-          static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
-      if (column.missing_length != 0 && raw == ZelnarMissingValue) {
-        std::memcpy(out, column.missing, sizeof column.missing);
-        out += column.missing_length;
-      } else {
-        out = FormText(out, column.form, raw, analogue_texts_);
-      }
-      std::memcpy(out, column.separator, sizeof column.separator);
-      out += column.separator_length;
+char* ZelnarDecoder::WriteLine(char* line, const std::uint8_t* payload) const {
+  char* out = StatusByte(line, payload[0]);
+  out = StatusByte(out, payload[1]);
+  for (std::size_t i = 0; i < column_count_; ++i) {
+    const Column& column = columns_[i];
+    // Every field is big-endian: the byte at the lower offset is the high one.
+    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+    if (column.missing_length != 0 && raw == ZelnarMissingValue) {
+      std::memcpy(out, column.missing, sizeof column.missing);
+      out += column.missing_length;
+    } else {
+      out = FormText(out, column.form, raw, analogue_texts_);
     }
-    return out;
-  });
-  ++main.RecordCount;
+    std::memcpy(out, column.separator, sizeof column.separator);
+    out += column.separator_length;
+  }
+  return out;
 }
 
 char* ZelnarDecoder::WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const {
@@ -226,8 +213,4 @@ char* ZelnarDecoder::WriteValue(char* out, std::size_t index, const std::uint8_t
     return out + column.missing_length;
   }
   return FormText(out, column.form, raw, analogue_texts_);
-}
-
-void DecodeZelnarRecord(MainState& main, const std::uint8_t* payload) {
-  ZelnarDecoder(ReadZelnarSettings(main.ReBuffer)).Decode(main, payload);
 }

@@ -1,16 +1,15 @@
 #include "zelnar/zelnar_reader.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 
+#include "common/app_error.h"
 #include "common/input_file.h"
+#include "common/text_file_writer.h"
 #include "common/viewed_file.h"
-#include "conversion/record_sink.h"
 #include "zelnar/zelnar_decoder.h"
 #include "zelnar/zelnar_frame_lines.h"
 #include "zelnar/zelnar_framing.h"
@@ -22,102 +21,134 @@ namespace {
 constexpr std::int64_t kBufferLines = 20;
 
 // The offset of the first 0xBA at or after `offset`, or -1 when the file
-// ends first or the conversion is stopped.
-std::int64_t FindSeparatorByte(MainState& main, InputFile& file, std::int64_t offset,
+// ends first, a read fails or the conversion is stopped.
+std::int64_t FindSeparatorByte(ConverterOutputs& outputs, InputFile& file, std::int64_t offset,
                                std::int64_t size) {
+  const bool listened = outputs.progress && outputs.progress->Listened();
   for (;;) {
     std::span<const std::uint8_t> ahead = file.Ahead(offset);
-    if (ahead.empty() || (main.Progress && !main.GoOn(offset, size))) return -1;
+    if (ahead.empty() || (listened && !outputs.GoOn(offset, size))) return -1;
     const void* found = std::memchr(ahead.data(), kZelnarSeparatorByte, ahead.size());
     if (found) return offset + (static_cast<const std::uint8_t*>(found) - ahead.data());
     offset += static_cast<std::int64_t>(ahead.size());
   }
 }
 
+void NoteReadError(ConversionAccount& account, std::int64_t offset, const std::string& reason) {
+  account.read_error_offset = offset;
+  account.read_error = reason;
+  account.no_log_reason = "the file could not be read";
+}
+
 }  // namespace
 
-void ConvertZelnarFile(MainState& main) {
-  main.ZelnarHeaderPending = true;
-  ConversionAccount& account = main.Account;
+std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& outputs,
+                               ConversionAccount& account) {
   account.Start(Converter::kZelnar);
-  InputFile ZelnarStream(main.FileName);
+  InputFile ZelnarStream(path);
   if (!ZelnarStream.IsOpen()) {
     account.open_error = os_file::LastErrorText();
     account.no_log_reason = "the file could not be opened";
-    return;
+    return 0;
   }
+  auto read_failed = [&] {
+    NoteReadError(account, ZelnarStream.FailedAt(), ZelnarStream.FailureReason());
+    return 0;
+  };
   const std::int64_t size = std::max<std::int64_t>(ZelnarStream.Size(), 0);
   account.file_bytes = size;
   // Header scan: the second 0xBA of the file, wherever it lies.
-  const std::int64_t first = FindSeparatorByte(main, ZelnarStream, 0, size);
+  const std::int64_t first = FindSeparatorByte(outputs, ZelnarStream, 0, size);
   const std::int64_t second =
-      first < 0 ? -1 : FindSeparatorByte(main, ZelnarStream, first + 1, size);
+      first < 0 ? -1 : FindSeparatorByte(outputs, ZelnarStream, first + 1, size);
   // Length discovery: T - S + 1, with T the first 0xBA after S.
   const std::int64_t next =
-      second < 0 ? -1 : FindSeparatorByte(main, ZelnarStream, second + 1, size);
+      second < 0 ? -1 : FindSeparatorByte(outputs, ZelnarStream, second + 1, size);
+  if (ZelnarStream.FailedAt() >= 0) return read_failed();
   if (next < 0) {
-    account.no_log_reason = main.Cancelled ? "the conversion was cancelled"
-                                           : "the file ends before the frame length is known";
-    return;
+    account.no_log_reason = outputs.Cancelled() ? "the conversion was cancelled"
+                                                : "the file ends before the frame length is known";
+    return 0;
   }
   const std::int64_t frame_length = next - second + 1;
 
   // The buffer holds the lines that the settings look at, as a load of the
-  // whole file would give them.
-  main.ReBuffer.Clear();
+  // whole file would give them; a buffer that cannot be loaded leaves the
+  // settings at their defaults, unless a read of the file failed.
+  LineList own_buffer;
+  LineList& buffer = outputs.buffer_lines ? *outputs.buffer_lines : own_buffer;
+  buffer.Clear();
   try {
-    main.ReBuffer.LoadFromFile(main.FileName, kBufferLines);
+    buffer.LoadFromFile(path, kBufferLines);
+  } catch (const AppError& error) {
+    if (error.Operation() == FileOperation::kRead) {
+      NoteReadError(account, error.Offset(), error.Reason());
+      return 0;
+    }
   } catch (...) {
-    // The settings then take their defaults.
   }
-  // ReBuffer stays as loaded for the whole conversion, so its settings are
-  // read once instead of once per record; the lines are the same.
-  const ZelnarDecoder decoder(ReadZelnarSettings(main.ReBuffer));
+  const ZelnarDecoder decoder(ReadZelnarSettings(buffer));
 
-  // The hex lines are made again from the file when they are shown.
+  // The lines are made again from the file when they are shown.
   auto frames =
-      std::make_shared<ZelnarFrameLines>(std::make_shared<ViewedFile>(main.FileName), frame_length);
-  const std::shared_ptr<const LineSource> frame_lines = frames;
-  // The ".log" is written beside the framing as the output lines come, and
-  // takes its place at the end; an error drops it.
-  std::optional<LineList::PendingSave> save;
-  if (main.SaveLog) save.emplace(main.ReOutFile.BeginSave(main.OutputPath()));
-  if (main.Sink) main.Sink->BeginZelnar(decoder);
+      std::make_shared<ZelnarFrames>(std::make_shared<ViewedFile>(path), frame_length, decoder);
+  const std::shared_ptr<const LineSource> frame_lines = std::make_shared<ZelnarFrameLines>(frames);
+  const std::shared_ptr<const LineSource> record_lines =
+      std::make_shared<ZelnarRecordLines>(frames);
+  // The ".log" is written beside the framing, and takes its place at the
+  // end; an error drops it.
+  std::optional<TextFileWriter> log;
+  if (!outputs.log_path.empty()) log.emplace(outputs.log_path);
+  if (outputs.sink) outputs.sink->BeginZelnar(decoder);
+  const bool listened = outputs.progress && outputs.progress->Listened();
   // Not cleared between frames: a short frame leaves the bytes of earlier
   // frames past its own.
   std::uint8_t payload[kZelnarPayloadSize] = {};
+  std::int64_t& records = account.records;
+  std::int64_t next_report = 0;
   // With a well-formed file the framing starts on the first byte of the
   // separator that ends the header.
-  const std::int32_t count_before = main.RecordCount;
-  std::int64_t next_report = 0;
-  const ZelnarFramingEnd end =
-      FrameZelnarRecords(ZelnarStream, second - 1, frame_length, payload,
-                         [&](const std::uint8_t* bytes, std::size_t stored, std::int64_t start) {
-                           frames->Add(start);
-                           main.ReInFile.AppendSource(frame_lines, frames->Count() - 1, 1);
-                           if (stored > kZelnarPayloadSize) ++account.long_frames;
-                           decoder.Decode(main, bytes);
-                           if (main.Sink) main.Sink->ZelnarRecord(start, decoder, bytes);
-                           if (main.Progress && start >= next_report) {
-                             next_report = start + kProgressStep;
-                             return main.GoOn(start, size);
-                           }
-                           return true;
-                         });
-  ZelnarStream.Close();
+  const ZelnarFramingEnd end = FrameZelnarRecords(
+      ZelnarStream, second - 1, frame_length, payload,
+      [&](const std::uint8_t* bytes, std::size_t stored, std::int64_t start) {
+        frames->Add(start, bytes);
+        if (outputs.input_lines) outputs.input_lines->AppendSource(frame_lines, records, 1);
+        if (stored > kZelnarPayloadSize) ++account.long_frames;
+        if (records == 0) {
+          if (log) log->Append(decoder.Header());
+          if (outputs.output_lines) outputs.output_lines->AppendSource(record_lines, 0, 1);
+        }
+        if (log)
+          log->AppendWritten(kZelnarLineCapacity,
+                             [&](char* out) { return decoder.WriteLine(out, bytes); });
+        if (outputs.output_lines) outputs.output_lines->AppendSource(record_lines, records + 1, 1);
+        if (outputs.sink) outputs.sink->Record(ZelnarRecord{start, bytes});
+        ++records;
+        if (listened && start >= next_report) {
+          next_report = start + kProgressStep;
+          return outputs.GoOn(start, size);
+        }
+        return true;
+      });
   if (end == ZelnarFramingEnd::kCutShort) account.cut_frames = 1;
   if (end == ZelnarFramingEnd::kSteppedOver) account.overstepped_frames = 1;
-  account.records = main.RecordCount - count_before;
-  account.record_bytes = account.records * frame_length;
+  account.record_bytes = records * frame_length;
+  if (ZelnarStream.FailedAt() >= 0) {
+    account.cut_frames = 0;
+    read_failed();
+    return records;
+  }
+  ZelnarStream.Close();
   // A conversion stopped part-way keeps its lines and count, and no ".log".
-  if (main.Cancelled) {
+  if (outputs.Cancelled()) {
     account.no_log_reason = "the conversion was cancelled";
-    return;
+    return records;
   }
-  if (!save) {
+  if (!log) {
     account.no_log_reason = "none was asked for";
-    return;
+    return records;
   }
-  save->Finish();
-  account.log_path = main.OutputPath();
+  log->Commit();
+  account.log_path = outputs.log_path;
+  return records;
 }

@@ -1,17 +1,24 @@
 #pragma once
 
-#include "conversion/main_state.h"
+#include <cstdint>
+#include <string>
 
-// Converts the Zelnar file that main.FileName names: finds the end of the
-// configuration header, learns the frame length from the first record,
-// loads the whole file into ReBuffer, then appends one hex line to ReInFile
-// and decodes one record per complete frame, and saves ReOutFile as the
-// ".log" file once the framing has begun (unless SaveLog is cleared). Each
-// record also goes to the main state's Sink, when one is set, and the
-// figures of the framing to its Account. A file that cannot be opened, or
-// that ends before the frame length is known, changes no line and no count
-// (only ZelnarHeaderPending and the Account). Raises AppError when a view refuses a line or the
-// ".log" cannot be written; an earlier ".log" then stays as it was.
+#include "records/conversion_account.h"
+#include "records/converter_outputs.h"
+
+// Converts the Zelnar file at `path`: finds the end of the configuration
+// header, learns the frame length from the first record, loads the first
+// lines of the file into the buffer lines and reads the settings from them,
+// then appends one hex line to the input lines and decodes one record per
+// complete frame into the output lines (the header line first) and the
+// ".log", which takes its place once the framing has begun. Each record
+// also goes to the sink, and the figures of the framing to `account`. A
+// file that cannot be opened, or that ends before the frame length is
+// known, gives no line. A read of the file that fails is noted in `account`
+// and ends the conversion, with the lines so far kept and no ".log".
+// Counts the records in the account as they are decoded, and returns
+// their number. Raises the errors of the ".log"
+// (TextFileWriter); an earlier ".log" then stays as it was.
 //
 // Where the format leaves room: offsets are 64-bit, so a header or first
 // record of any length is framed; a frame of more than 32 payload bytes
@@ -19,4 +26,5 @@
 // count steps over the frame length can never complete, so the framing
 // ends there as at the end of the file; the payload buffer starts each
 // conversion filled with zeros.
-void ConvertZelnarFile(MainState& main);
+std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& outputs,
+                               ConversionAccount& account);

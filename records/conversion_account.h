@@ -13,6 +13,10 @@ struct ConversionAccount {
   // Why the chosen file could not be opened; empty when every attempt
   // opened it.
   std::string open_error;
+  // The first read of the file that failed: at which byte, and why; the
+  // conversion stopped there. An offset of -1: no read failed.
+  std::int64_t read_error_offset = -1;
+  std::string read_error;
   // "Unknown" mode: the Veltrane messages that were found and dropped
   // because the file is recognisably Zelnar.
   std::int32_t dropped_veltrane_records = 0;

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/aligned_block.h"
+
+class BackgroundWriter;
+class FileReplacer;
+
+// Writes lines of text, each followed by CR LF, to a file that takes the
+// place of its target only when it is whole: a ".log" or a table. The text
+// is gathered in blocks that a thread of its own writes while more lines
+// come, bypassing the system's file cache where it can; a few blocks at most
+// are in memory at once. Nothing is read back. A writer that is not
+// committed leaves any earlier file of the target's name as it was.
+class TextFileWriter {
+ public:
+  // Makes the draft beside `target`. Raises "Cannot create file TARGET
+  // (reason)".
+  explicit TextFileWriter(std::string target);
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  // Appends `line` and a CR LF. Raises "Cannot write file TARGET (reason)"
+  // once a write of the file has failed; nothing more is written then.
+  void Append(std::string_view line) {
+    if (line.size() + 2 <= room_) {
+      std::memcpy(write_, line.data(), line.size());
+      EndLine(line.size());
+      return;
+    }
+    AppendSlow(line);
+  }
+
+  // Appends the line that `write(out)` writes at `out` (it returns the end
+  // of the line and may store up to `max_size` bytes there, scratch past
+  // that end included), and a CR LF: the same as Append of that text,
+  // without a copy where it fits in place.
+  template <class Write>
+  void AppendWritten(std::size_t max_size, Write write) {
+    if (max_size + 2 <= room_) {
+      EndLine(static_cast<std::size_t>(write(write_) - write_));
+      return;
+    }
+    std::string line(max_size, '\0');
+    line.resize(static_cast<std::size_t>(write(line.data()) - line.data()));
+    AppendSlow(line);
+  }
+
+  // Puts the file in place of the target, once every line has been written.
+  // Raises "Cannot write file TARGET (reason)" when a write failed, and the
+  // errors of FileReplacer::Commit.
+  void Commit();
+
+  const std::string& Target() const { return target_; }
+  // Bytes appended: the lines with their CR LF.
+  std::int64_t Size() const { return size_ + static_cast<std::int64_t>(filled_); }
+
+ private:
+  void EndLine(std::size_t size) {
+    write_[size] = '\r';
+    write_[size + 1] = '\n';
+    write_ += size + 2;
+    room_ -= size + 2;
+    filled_ += size + 2;
+  }
+  void AppendSlow(std::string_view line);
+  void Store(const char* data, std::size_t size);
+  // Hands the full block to the writer and takes a free one.
+  void NextBlock();
+  void RaiseIfFailed() const;
+
+  std::string target_;
+  std::unique_ptr<FileReplacer> file_;
+  // Blocks handed to the writer, oldest first, and blocks free for use.
+  std::deque<AlignedBlock> written_;
+  std::int64_t written_start_ = 0;  // stream offset of the first of them
+  std::vector<AlignedBlock> spare_;
+  AlignedBlock block_;      // being filled
+  std::int64_t size_ = 0;   // bytes handed to the writer
+  std::size_t filled_ = 0;  // bytes in block_
+  char* write_ = nullptr;
+  std::size_t room_ = 0;
+  // Goes first, so that it stops before the blocks it writes go.
+  std::unique_ptr<BackgroundWriter> writer_;
+};

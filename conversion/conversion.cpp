@@ -1,0 +1,154 @@
+#include "conversion/conversion.h"
+
+#include <exception>
+#include <new>
+
+#include "common/output_path.h"
+#include "conversion/table_writer.h"
+#include "conversion/zelnar_recognition.h"
+#include "records/converter_outputs.h"
+#include "veltrane/veltrane_converter.h"
+#include "zelnar/zelnar_reader.h"
+
+namespace {
+
+// Why "Unknown" mode took the records of the converter it took.
+constexpr char kVeltraneFound[] = "Veltrane messages found";
+constexpr char kNoVeltrane[] = "no Veltrane message found";
+constexpr char kVeltraneDropped[] = "Veltrane messages dropped: the file is recognisably Zelnar";
+
+// Hands each record to two sinks in turn.
+class BothSinks final : public RecordSink {
+ public:
+  BothSinks(RecordSink& first, RecordSink& second) : first_(first), second_(second) {}
+  void BeginVeltrane() override {
+    first_.BeginVeltrane();
+    second_.BeginVeltrane();
+  }
+  void Record(const VeltraneMessage& message) override {
+    first_.Record(message);
+    second_.Record(message);
+  }
+  void BeginZelnar(const ZelnarLayout& layout) override {
+    first_.BeginZelnar(layout);
+    second_.BeginZelnar(layout);
+  }
+  void Record(const ZelnarRecord& record) override {
+    first_.Record(record);
+    second_.Record(record);
+  }
+
+ private:
+  RecordSink& first_;
+  RecordSink& second_;
+};
+
+// The dispatch rule: which converters run, in which order, and why the
+// records of "Unknown" mode are those they are.
+void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs,
+              ConversionResult& result) {
+  ConversionAccount& account = result.account;
+  switch (request.type) {
+    case AnemometerType::kUnknown: {
+      const std::int64_t kept =
+          ConvertVeltraneFile(request.path, outputs, account, [](const VeltraneScan& scan) {
+            return RecognisablyZelnar(scan.begins_with_text_line, scan.message_bytes,
+                                      scan.file_bytes);
+          });
+      result.records = kept;
+      account.choice = kept != 0                               ? kVeltraneFound
+                       : account.dropped_veltrane_records != 0 ? kVeltraneDropped
+                                                               : kNoVeltrane;
+      // A read that failed is no sign of another kind of file.
+      if (kept != 0 || outputs.Cancelled() || account.read_error_offset >= 0) return;
+      try {
+        result.records = ConvertZelnarFile(request.path, outputs, account);
+      } catch (const std::bad_alloc&) {
+        result.failed_attempt = "Out of memory";
+      } catch (const std::exception& error) {
+        result.failed_attempt = error.what();
+      } catch (...) {
+        result.failed_attempt = "";
+      }
+      // Records decoded before an error stay counted.
+      if (result.failed_attempt) result.records = account.records;
+      return;
+    }
+    case AnemometerType::kZelnar:
+      result.records = ConvertZelnarFile(request.path, outputs, account);
+      return;
+    case AnemometerType::kVeltrane:
+      result.records = ConvertVeltraneFile(request.path, outputs, account);
+      return;
+  }
+}
+
+}  // namespace
+
+std::string ConversionRequest::LogPath() const { return OutputPathIn(output_folder, path, ".log"); }
+
+std::string ConversionRequest::TablePath() const {
+  return table_path.empty() ? OutputPathIn(output_folder, path, ".csv") : table_path;
+}
+
+std::string ReportText(std::int64_t records) {
+  return "Decoded " + std::to_string(records) + " records";
+}
+
+ConversionResult Convert(const ConversionRequest& request, ConversionViews* views, RecordSink* sink,
+                         ConversionProgress* progress) {
+  ConversionResult result;
+  ConversionAccount& account = result.account;
+  ProgressGate gate(progress);
+  ConverterOutputs outputs;
+  if (views) {
+    outputs.input_lines = &views->ReInFile;
+    outputs.output_lines = &views->ReOutFile;
+    outputs.buffer_lines = &views->ReBuffer;
+  }
+  if (request.save_log) outputs.log_path = request.LogPath();
+  outputs.progress = &gate;
+  std::optional<TableWriter> table;
+  if (request.save_table) table.emplace(request.TablePath());
+  std::optional<BothSinks> both;
+  if (sink && table) both.emplace(*sink, *table);
+  outputs.sink = both ? &*both : table ? &*table : sink;
+
+  auto fail = [&](AppError error) {
+    result.failures.push_back(std::move(error));
+    result.report = false;
+    result.records = account.records;
+  };
+  try {
+    Dispatch(request, outputs, result);
+  } catch (const AppError& error) {
+    fail(error);
+  } catch (const std::bad_alloc&) {
+    fail(AppError("Out of memory"));
+  } catch (const std::exception& error) {
+    fail(AppError(error.what()));
+  }
+  result.cancelled = gate.Cancelled();
+  if (!account.open_error.empty())
+    result.failures.emplace_back(FileOperation::kOpen, request.path, account.open_error);
+  if (account.read_error_offset >= 0)
+    result.failures.emplace_back(FileOperation::kRead, request.path, account.read_error,
+                                 account.read_error_offset);
+
+  // The table goes with the ".log": only where that was written.
+  if (table && result.failures.empty() && !result.failed_attempt && !result.cancelled) {
+    const bool wanted =
+        request.save_log ? !account.log_path.empty() : table->Begun() && result.records > 0;
+    try {
+      if (wanted) {
+        table->Commit();
+        result.table_path = table->Path();
+      } else if (!request.save_log) {
+        throw AppError("No record found in " + request.path);
+      }
+    } catch (const AppError& error) {
+      result.failures.push_back(error);
+    }
+  }
+  return result;
+}

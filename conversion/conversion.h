@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/app_error.h"
+#include "common/line_list.h"
+#include "records/conversion_account.h"
+#include "records/conversion_progress.h"
+#include "records/record_sink.h"
+
+// Anemometer types, numbered as the items of the window's type selector.
+enum class AnemometerType { kUnknown = 0, kZelnar = 1, kVeltrane = 2 };
+
+// The lines of the three views of a conversion.
+struct ConversionViews {
+  LineList ReInFile;   // input view: hex lines
+  LineList ReOutFile;  // output view: header and data lines
+  LineList ReBuffer;   // hidden configuration buffer of the Zelnar reader
+
+  void Clear() {
+    ReInFile.Clear();
+    ReOutFile.Clear();
+    ReBuffer.Clear();
+  }
+};
+
+// One conversion to make: of which file, read as which type, and which
+// outputs to save where.
+struct ConversionRequest {
+  // The file, as given: a relative path stays relative.
+  std::string path;
+  AnemometerType type = AnemometerType::kUnknown;
+  // Whether the ".log" is saved.
+  bool save_log = true;
+  // Whether the table of the records is saved: with the ".log", only where
+  // that was written; without it, whenever a converter found records.
+  bool save_table = false;
+  // The folder of the ".log" and the table; empty: the input's own folder.
+  std::string output_folder;
+  // The table's path; empty: the ".csv" beside the ".log".
+  std::string table_path;
+
+  // Where the ".log" and the table go.
+  std::string LogPath() const;
+  std::string TablePath() const;
+};
+
+// What a conversion did, for a front end to show.
+struct ConversionResult {
+  // The number of records decoded, as the report gives it.
+  std::int64_t records = 0;
+  ConversionAccount account;
+  // "Unknown" mode: the message of the error that ended the Zelnar attempt,
+  // shown in a box with an empty caption before the report.
+  std::optional<std::string> failed_attempt;
+  // The progress stopped it: the lines and count so far stay, no output
+  // was saved.
+  bool cancelled = false;
+  // What failed, in the order shown: the file could not be opened or read,
+  // or an output could not be made or written.
+  std::vector<AppError> failures;
+  // Whether the report follows the failures: false when an error ended the
+  // conversion, whose count is then left unreported.
+  bool report = true;
+  // The table written, empty when none was.
+  std::string table_path;
+};
+
+// "Decoded N records".
+std::string ReportText(std::int64_t records);
+
+// Converts the file that `request` names, by its type: "Zelnar" and
+// "Veltrane" run their converter; "Unknown" runs the Veltrane converter
+// first and the Zelnar converter when that found nothing, or found messages
+// in a file that is recognisably Zelnar (zelnar_recognition.h), which it
+// then drops; the account's choice says which of these it was, and an error
+// inside the Zelnar attempt is its failed attempt. Appends to the views and
+// hands the records to the sink, where they are given; tells `progress`
+// how far it has come, and stops when it says no. Shows nothing and asks
+// nothing; every failure is in the result.
+ConversionResult Convert(const ConversionRequest& request, ConversionViews* views = nullptr,
+                         RecordSink* sink = nullptr, ConversionProgress* progress = nullptr);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "common/line_list.h"
+#include "records/conversion_progress.h"
+#include "records/record_sink.h"
+
+// What a converter makes of one file besides its account, each of them
+// optional: the lines of the views, the ".log", the records handed on, and
+// who is told how far it has come.
+struct ConverterOutputs {
+  LineList* input_lines = nullptr;   // the input view: hex lines
+  LineList* output_lines = nullptr;  // the output view: header and data lines
+  LineList* buffer_lines = nullptr;  // the configuration buffer of a Zelnar file
+  // The ".log" to write, empty for none.
+  std::string log_path;
+  RecordSink* sink = nullptr;
+  ProgressGate* progress = nullptr;
+
+  // Whether the conversion may go on: false once the progress said no.
+  bool GoOn(std::int64_t done, std::int64_t total) {
+    return !progress || progress->GoOn(done, total);
+  }
+  bool Cancelled() const { return progress && progress->Cancelled(); }
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The columns that a Zelnar file's settings give its records: the header
+// line's names and the text of each value.
+class ZelnarLayout {
+ public:
+  virtual ~ZelnarLayout() = default;
+  // The header line: "Sa,Sb," and the name of each value.
+  virtual const std::string& Header() const = 0;
+  // The number of values after the two status bytes.
+  virtual std::size_t ValueCount() const = 0;
+  // Writes value `index` of the record in `payload` as the data line holds
+  // it, without its separator; returns its end. Stores up to 9 bytes past
+  // `out`.
+  virtual char* WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const = 0;
+};
+
+// One decoded Zelnar record: where its frame began in the file (normally on
+// its separator), and the 32-byte payload buffer it was decoded from, valid
+// while the record is handed on.
+struct ZelnarRecord {
+  std::int64_t offset = 0;
+  const std::uint8_t* payload = nullptr;
+};
