@@ -1,7 +1,6 @@
 // anemconv: the window program. Starts the application, creates the main
-// window (which creates the Veltrane decoder object and the About window
-// after it), converts a file named as the first argument, and runs the
-// event loop until the main window is closed.
+// window (which creates the About window after it), converts a file named as the first argument,
+// and runs the event loop until the main window is closed.
 
 #include <QApplication>
 #include <QMessageBox>

@@ -25,7 +25,7 @@
 #include "app/about_window.h"
 #include "app/design_fonts.h"
 #include "app/line_view.h"
-#include "conversion/table_writer.h"
+#include "common/output_path.h"
 
 namespace {
 
@@ -135,7 +135,6 @@ TFrmMain::TFrmMain() {
   ReOutFile->viewport()->installEventFilter(this);
   setAcceptDrops(true);
 
-  frmVeltrane_ = std::make_unique<TfrmVeltrane>(state_);
   FrmAbout_ = new TFrmAbout(this);
 }
 
@@ -145,24 +144,22 @@ AnemometerType TFrmMain::SelectedType() const {
   return static_cast<AnemometerType>(type_buttons_->checkedId());
 }
 
-template <class Work>
-QString TFrmMain::RunLong(const QString& progress_text, const std::string* file, Work work) {
+ConversionResult TFrmMain::RunLong(const QString& progress_text, const ConversionRequest& request,
+                                   ConversionViews* views, RecordSink* sink) {
   converting_ = true;
   converting_for_.start();
-  progress_text_ = progress_text;
-  progress_file_ = file;
-  QString failure;
+  progress_text_ = progress_text.arg(QString::fromStdString(request.path));
+  ConversionResult result;
   try {
-    work();
+    result = Convert(request, views, sink, this);
   } catch (const std::bad_alloc&) {
-    failure = QStringLiteral("Out of memory");
-  } catch (const std::exception& error) {
-    failure = QString::fromStdString(error.what());
+    result.failures.emplace_back("Out of memory");
+    result.report = false;
   }
   converting_ = false;
   EndProgress();
   SetBusy(false);
-  return failure;
+  return result;
 }
 
 void TFrmMain::BtnConvertClick() {
@@ -170,17 +167,37 @@ void TFrmMain::BtnConvertClick() {
   // conversion starts.
   if (converting_) return;
   ActSaveCsv->setEnabled(false);
-  state_.Progress = this;
-  const QString failure = RunLong(QStringLiteral("Converting %1"), &state_.FileName, [this] {
-    DispatchConversion(state_, *frmVeltrane_, SelectedType(), *this);
-  });
-  state_.Progress = nullptr;
-  preset_choice_.clear();
+  // Everything a press shows starts from scratch; the configuration buffer
+  // is the Zelnar reader's own.
+  views_.ReInFile.Clear();
+  views_.ReOutFile.Clear();
+  result_ = {};
+  // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
+  // whichever entry the user picked the time before.
+  const AnemometerType type = SelectedType();
+  const QString chosen = ChooseFile(type == AnemometerType::kZelnar ? 1 : 2);
+  if (chosen.isEmpty()) {
+    ShowResult(result_);
+    return;
+  }
+  ConversionRequest request;
+  // The core takes UTF-8 paths on every platform.
+  request.path = chosen.toStdString();
+  request.type = type;
+  SetBusy(true);
+  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_, sink_);
   // The records decoded can be saved as a table even when the ".log" failed.
-  table_source_ = state_.FileName;
-  table_converter_ = state_.Account.converter;
-  ActSaveCsv->setEnabled(state_.RecordCount > 0 && table_converter_ != Converter::kNone);
-  if (!failure.isEmpty()) ShowError(failure);
+  table_source_ = request.path;
+  table_converter_ = result_.account.converter;
+  ActSaveCsv->setEnabled(result_.records > 0 && table_converter_ != Converter::kNone);
+  ShowResult(result_);
+}
+
+void TFrmMain::ShowResult(const ConversionResult& result) {
+  if (result.failed_attempt) ShowBox(QString::fromStdString(*result.failed_attempt), QString());
+  for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
+  if (result.report)
+    ShowBox(QString::fromStdString(ReportText(result.records)), QStringLiteral("Finished"));
 }
 
 void TFrmMain::ConvertFile(const QString& path) {
@@ -204,12 +221,19 @@ void TFrmMain::SaveAsCsvClick() {
   const QString chosen = dialogs_->ChooseFileToSave(this, QStringLiteral("Save as CSV"), proposed,
                                                     QStringLiteral("CSV files (*.csv)"));
   if (chosen.isEmpty()) return;
-  // The file is decoded again: a large one shows its progress too.
+  // The file is decoded again, for its table alone: a large one shows its
+  // progress too.
+  ConversionRequest request;
+  request.path = table_source_;
+  request.type = table_converter_ == Converter::kVeltrane ? AnemometerType::kVeltrane
+                                                          : AnemometerType::kZelnar;
+  request.save_log = false;
+  request.save_table = true;
+  request.table_path = chosen.toStdString();
   SetBusy(true);
-  const QString failure = RunLong(
-      QStringLiteral("Saving the records of %1 as CSV"), &table_source_,
-      [&] { SaveRecordTable(table_source_, table_converter_, chosen.toStdString(), this); });
-  if (!failure.isEmpty()) ShowError(failure);
+  const ConversionResult result =
+      RunLong(QStringLiteral("Saving the records of %1 as CSV"), request, nullptr, nullptr);
+  for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
 }
 
 bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
@@ -218,8 +242,7 @@ bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
     if (converting_for_.elapsed() < progress_delay_.count()) return true;
     // A conversion that has run for a while shows how far it has come and
     // can be stopped; the window repaints meanwhile.
-    progress_ = new QProgressDialog(progress_text_.arg(QString::fromStdString(*progress_file_)),
-                                    QStringLiteral("Cancel"), 0, kSteps, this);
+    progress_ = new QProgressDialog(progress_text_, QStringLiteral("Cancel"), 0, kSteps, this);
     progress_->setObjectName(QStringLiteral("ConversionProgress"));
     progress_->setWindowTitle(QGuiApplication::applicationDisplayName());
     progress_->setWindowModality(Qt::WindowModal);
@@ -304,7 +327,7 @@ void TFrmMain::ShowOutputMenu(const QPoint& where) {
   menu.exec(where);
 }
 
-bool TFrmMain::RunOpenDialog(int filter_index, std::string& chosen_path) {
+QString TFrmMain::ChooseFile(int filter_index) {
   RefreshViews();
   QString chosen = preset_choice_;
   preset_choice_.clear();
@@ -315,25 +338,10 @@ bool TFrmMain::RunOpenDialog(int filter_index, std::string& chosen_path) {
     }
     if (!last_folder_.isEmpty()) OpenDialog1->setDirectory(last_folder_);
     chosen = dialogs_->ChooseFileToOpen(*OpenDialog1);
-    if (chosen.isEmpty()) return false;
+    if (chosen.isEmpty()) return chosen;
   }
   last_folder_ = QFileInfo(chosen).absolutePath();
-  // The core takes UTF-8 paths on every platform.
-  chosen_path = chosen.toStdString();
-  SetBusy(true);
-  return true;
-}
-
-void TFrmMain::ShowCannotOpen(const std::string& path, const std::string& reason) {
-  ShowError(QString::fromStdString(CannotOpenText(path, reason)));
-}
-
-void TFrmMain::ShowFailedAttempt(const std::string& message) {
-  ShowBox(QString::fromStdString(message), QString());
-}
-
-void TFrmMain::ShowReport(std::int32_t records) {
-  ShowBox(QString::fromStdString(ReportText(records)), QStringLiteral("Finished"));
+  return chosen;
 }
 
 void TFrmMain::ShowBox(const QString& text, const QString& caption) {

@@ -8,9 +8,7 @@
 
 #include "app/file_dialogs.h"
 #include "app/text_rows.h"
-#include "conversion/conversion_dispatch.h"
-#include "conversion/main_state.h"
-#include "veltrane/veltrane.h"
+#include "conversion/conversion.h"
 
 class LineView;
 class QAction;
@@ -23,24 +21,26 @@ class QPushButton;
 class TFrmAbout;
 
 // The main window: the input and output views, the anemometer type, and the
-// buttons "&Begin", "&About" and "&Close". It owns the conversion state, the
-// Veltrane decoder object working on it and the About window, and gives the
-// conversion its open dialog and message boxes. A file dropped on it is
-// converted as if chosen after "&Begin"; the output view's context menu
-// saves the records of the file converted last as a table. A conversion
-// that runs for a while shows a progress dialog that can stop it.
-class TFrmMain : public QWidget, private ConversionUi, private ConversionProgress {
+// buttons "&Begin", "&About" and "&Close". It owns the lines of the views
+// and the About window. "&Begin" asks for the file, converts it with the
+// core's one call and shows what it did. A file dropped on it is converted
+// as if chosen after "&Begin"; the output view's context menu saves the
+// records of the file converted last as a table. A conversion that runs for
+// a while shows a progress dialog that can stop it.
+class TFrmMain : public QWidget, private ConversionProgress {
   Q_OBJECT
 
  public:
-  // Builds the window, then the Veltrane decoder object, then the About window.
+  // Builds the window, then the About window.
   TFrmMain();
   ~TFrmMain() override;
 
-  // The conversion state behind the views.
-  MainState& State() { return state_; }
-  // The Veltrane decoder object, never shown.
-  TfrmVeltrane& frmVeltrane() { return *frmVeltrane_; }
+  // The lines behind the views.
+  ConversionViews& Views() { return views_; }
+  // Also hands the records of every conversion to `sink`, until unset.
+  void SetRecordSink(RecordSink* sink) { sink_ = sink; }
+  // What the last conversion did.
+  const ConversionResult& LastResult() const { return result_; }
   // The About window, hidden until "&About".
   TFrmAbout& FrmAbout() { return *FrmAbout_; }
 
@@ -50,8 +50,10 @@ class TFrmMain : public QWidget, private ConversionUi, private ConversionProgres
   // The file dialogs the window runs; the window's own until replaced.
   void SetFileDialogs(FileDialogs& dialogs) { dialogs_ = &dialogs; }
 
-  // One conversion, from the open dialog to the report; an error that ends
-  // it is shown in an error box and the window goes on.
+  // One conversion: asks for the file in the open dialog, converts it, and
+  // shows its failures in boxes before the report "Decoded N records"; an
+  // error that ends it is shown in an error box instead of the report, and
+  // the window goes on.
   void BtnConvertClick();
   // One conversion of `path` with the selected type, as if it had been
   // chosen in the open dialog.
@@ -78,27 +80,31 @@ class TFrmMain : public QWidget, private ConversionUi, private ConversionProgres
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool RunOpenDialog(int filter_index, std::string& chosen_path) override;
-  void ShowCannotOpen(const std::string& path, const std::string& reason) override;
-  void ShowFailedAttempt(const std::string& message) override;
-  void ShowReport(std::int32_t records) override;
+  // The file to convert: a file dropped or named at start, or else the open
+  // dialog's choice, with filter entry `filter_index` (1 "Zelnar Binary
+  // files", 2 "All files") selected; empty when the user cancelled.
+  QString ChooseFile(int filter_index);
+  // Shows what a conversion did: its failed attempt, its failures, its
+  // report.
+  void ShowResult(const ConversionResult& result);
   void ShowBox(const QString& text, const QString& caption);
   void ShowError(const QString& text);
-  // Runs `work`, which may tell Continue how far it has come, with the
-  // progress dialog (`progress_text` of `file`) once it runs long; the
-  // message of an error that ends it, or an empty text.
-  template <class Work>
-  QString RunLong(const QString& progress_text, const std::string* file, Work work);
+  // Converts as `request` says, telling Continue how far it has come, with
+  // the progress dialog (`progress_text` of the file) once it runs long.
+  ConversionResult RunLong(const QString& progress_text, const ConversionRequest& request,
+                           ConversionViews* views, RecordSink* sink);
   bool Continue(std::int64_t done, std::int64_t total) override;
   void EndProgress();
   void RefreshViews();
   void ShowOutputMenu(const QPoint& where);
   void SetBusy(bool busy);
 
-  MainState state_;
-  LineListRows in_rows_{state_.ReInFile};
-  LineListRows out_rows_{state_.ReOutFile};
-  LineListRows buffer_rows_{state_.ReBuffer};
+  ConversionViews views_;
+  ConversionResult result_;
+  RecordSink* sink_ = nullptr;
+  LineListRows in_rows_{views_.ReInFile};
+  LineListRows out_rows_{views_.ReOutFile};
+  LineListRows buffer_rows_{views_.ReBuffer};
 
   QFileDialog* OpenDialog1;
   QPushButton* BtnConvert;
@@ -114,7 +120,6 @@ class TFrmMain : public QWidget, private ConversionUi, private ConversionProgres
 
   QAction* ActSaveCsv;
 
-  std::unique_ptr<TfrmVeltrane> frmVeltrane_;
   TFrmAbout* FrmAbout_;
   bool shown_before_ = false;
 
@@ -136,6 +141,5 @@ class TFrmMain : public QWidget, private ConversionUi, private ConversionProgres
   QElapsedTimer since_events_;
   QElapsedTimer since_views_;
   QProgressDialog* progress_ = nullptr;
-  QString progress_text_;                       // what the dialog says, of
-  const std::string* progress_file_ = nullptr;  // this file
+  QString progress_text_;  // what the dialog says
 };
