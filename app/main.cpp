@@ -9,9 +9,11 @@
 #include <exception>
 
 #include "app/main_window.h"
+#include "common/standard_streams.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
+  if (!EnsureStandardStreams()) return 1;
   // Answered before the application object, which needs a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {

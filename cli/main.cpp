@@ -15,7 +15,9 @@
 
 #include "cli/cli_options.h"
 #include "cli/file_account.h"
+#include "common/file_identity.h"
 #include "common/output_path.h"
+#include "common/standard_streams.h"
 #include "conversion/conversion.h"
 #include "version.h"
 
@@ -60,23 +62,6 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(path), ignored));
 }
 
-// A path as a key, so that two spellings of one file meet: made absolute
-// where the working folder can be told, and plain; names differing only in
-// letter case are one file on Windows.
-std::string PathKey(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path key = std::filesystem::absolute(FileSystemPath(path), error);
-  if (error) key = FileSystemPath(path);
-  auto text = key.lexically_normal().generic_u8string();
-  std::string plain(text.begin(), text.end());
-#ifdef _WIN32
-  for (char& c : plain) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-#endif
-  return plain;
-}
-
 bool StandardErrorIsATerminal() {
 #ifdef _WIN32
   return _isatty(_fileno(stderr)) != 0;
@@ -118,7 +103,7 @@ class ProgressLine : public ConversionProgress {
 class Run {
  public:
   Run(const CliOptions& options) : options_(options) {
-    for (const std::string& file : options.files) inputs_.insert(PathKey(file));
+    for (const std::string& file : options.files) inputs_.insert(FileIdentity::Of(file));
     if (options.progress && StandardErrorIsATerminal()) progress_listener_ = &progress_;
   }
 
@@ -133,8 +118,8 @@ class Run {
   bool Convert(const std::string& file, FileAccount& account);
 
   const CliOptions& options_;
-  std::set<std::string> inputs_;   // the FILEs of the run
-  std::set<std::string> outputs_;  // the outputs given so far
+  std::set<FileIdentity> inputs_;   // the FILEs of the run
+  std::set<FileIdentity> outputs_;  // the outputs given so far
   ProgressLine progress_;
   ConversionProgress* progress_listener_ = nullptr;
   RunTotals totals_;
@@ -151,7 +136,7 @@ bool Run::ConvertOne(const std::string& file) {
   std::vector<std::string> outputs = {log_path};
   if (options_.csv) outputs.push_back(csv_path);
   for (const std::string& output : outputs) {
-    const std::string key = PathKey(output);
+    const FileIdentity key = FileIdentity::Of(output);
     const char* whose = outputs_.count(key)  ? "that of an earlier FILE"
                         : inputs_.count(key) ? "a FILE of this run"
                                              : nullptr;
@@ -163,7 +148,7 @@ bool Run::ConvertOne(const std::string& file) {
     if (options_.json) std::printf("%s\n", AccountJson(account).c_str());
     return false;
   }
-  for (const std::string& output : outputs) outputs_.insert(PathKey(output));
+  for (const std::string& output : outputs) outputs_.insert(FileIdentity::Of(output));
   if (options_.no_clobber) {
     std::vector<std::string> outputs = {log_path};
     if (options_.csv) outputs.push_back(csv_path);
@@ -179,7 +164,10 @@ bool Run::ConvertOne(const std::string& file) {
       return false;
     }
   }
-  return Convert(file, account);
+  const bool converted = Convert(file, account);
+  // An output made or replaced is a new file, known so from now on.
+  for (const std::string& output : outputs) outputs_.insert(FileIdentity::Of(output));
+  return converted;
 }
 
 // Converts `file` into `account`, and tells what was asked; false on any
@@ -283,6 +271,7 @@ int RunAll(const std::vector<std::string>& arguments) {
 #ifdef _WIN32
 // Windows hands the arguments over as UTF-16; the core takes UTF-8 paths.
 int wmain(int argc, wchar_t** argv) {
+  if (!EnsureStandardStreams()) return 1;
   ::SetConsoleOutputCP(CP_UTF8);
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
@@ -295,5 +284,8 @@ int wmain(int argc, wchar_t** argv) {
   return RunAll(arguments);
 }
 #else
-int main(int argc, char** argv) { return RunAll({argv + 1, argv + argc}); }
+int main(int argc, char** argv) {
+  if (!EnsureStandardStreams()) return 1;
+  return RunAll({argv + 1, argv + argc});
+}
 #endif
