@@ -134,6 +134,13 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
       read_error = true;
       break;
     }
+    // The ".log" first: a record it refuses is not counted, nor shown.
+    if (records == 0) {
+      const std::string_view header = VeltraneHeader(message.kind);
+      log.Add(header.size(),
+              [&](char* out) { return std::copy(header.begin(), header.end(), out); });
+    }
+    log.Add(kVeltraneLineCapacity, [&](char* out) { return WriteVeltraneLine(out, message); });
     lines->NoteScan(records, position);
     lines->Found(records, message.kind);
     if (outputs.output_lines) {
@@ -142,12 +149,6 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
       else
         outputs.output_lines->AppendSource(record_lines, records + 1, 1);
     }
-    if (records == 0) {
-      const std::string_view header = VeltraneHeader(message.kind);
-      log.Add(header.size(),
-              [&](char* out) { return std::copy(header.begin(), header.end(), out); });
-    }
-    log.Add(kVeltraneLineCapacity, [&](char* out) { return WriteVeltraneLine(out, message); });
     if (outputs.sink) outputs.sink->Record(message);
     ++records;
     message_bytes += message.length;

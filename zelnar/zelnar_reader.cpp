@@ -114,14 +114,15 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
         frames->Add(start, bytes);
         if (outputs.input_lines) outputs.input_lines->AppendSource(frame_lines, records, 1);
         if (stored > kZelnarPayloadSize) ++account.long_frames;
-        if (records == 0) {
-          if (log) log->Append(decoder.Header());
-          if (outputs.output_lines) outputs.output_lines->AppendSource(record_lines, 0, 1);
-        }
-        if (log)
+        // The ".log" first: a record it refuses is not counted, nor shown.
+        if (log) {
+          if (records == 0) log->Append(decoder.Header());
           log->AppendWritten(kZelnarLineCapacity,
                              [&](char* out) { return decoder.WriteLine(out, bytes); });
-        if (outputs.output_lines) outputs.output_lines->AppendSource(record_lines, records + 1, 1);
+        }
+        if (outputs.output_lines)
+          outputs.output_lines->AppendSource(record_lines, records == 0 ? 0 : records + 1,
+                                             records == 0 ? 2 : 1);
         if (outputs.sink) outputs.sink->Record(ZelnarRecord{start, bytes});
         ++records;
         if (listened && start >= next_report) {

@@ -65,12 +65,13 @@ void ConversionProgressTest::CancelKeepsTheLinesAndTheEarlierLog() {
   QVERIFY(script.Done());
   QCOMPARE(progress_title, QStringLiteral("ConversionProgress"));
   // Stopped part-way: the count reached, the lines so far, no new .log.
-  const MainState& state = window.State();
-  QVERIFY(state.Cancelled);
-  QVERIFY(state.RecordCount < static_cast<std::int32_t>(summary.records));
-  QCOMPARE(report, QStringLiteral("Decoded %1 records").arg(state.RecordCount));
-  QCOMPARE(state.ReOutFile.Count(), state.RecordCount == 0 ? 0 : state.RecordCount + 1);
-  QVERIFY(state.ReInFile.Count() > 0);
+  const ConversionResult& result = window.LastResult();
+  const ConversionViews& views = window.Views();
+  QVERIFY(result.cancelled);
+  QVERIFY(result.records < static_cast<std::int64_t>(summary.records));
+  QCOMPARE(report, QStringLiteral("Decoded %1 records").arg(result.records));
+  QCOMPARE(views.ReOutFile.Count(), result.records == 0 ? 0 : result.records + 1);
+  QVERIFY(views.ReInFile.Count() > 0);
   QCOMPARE(ReadText(dir.File("run1.log")), old_log);
   QCOMPARE(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }

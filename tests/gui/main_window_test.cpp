@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -15,11 +16,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "app/about_window.h"
 #include "app/file_dialogs.h"
 #include "app/line_view.h"
-#include "conversion/record_sink.h"
+#include "common/output_path.h"
 #include "modal_script.h"
+#include "records/record_sink.h"
 #include "sample_files.h"
 
 namespace {
@@ -98,9 +104,9 @@ class PresetDialogs : public FileDialogs {
 class CursorProbe : public RecordSink {
  public:
   void BeginVeltrane() override {}
-  void VeltraneRecord(std::int64_t, const TfrmVeltrane&) override { Note(); }
-  void BeginZelnar(const ZelnarDecoder&) override {}
-  void ZelnarRecord(std::int64_t, const ZelnarDecoder&, const std::uint8_t*) override { Note(); }
+  void Record(const VeltraneMessage&) override { Note(); }
+  void BeginZelnar(const ZelnarLayout&) override {}
+  void Record(const ZelnarRecord&) override { Note(); }
 
   bool noted = false;
   Qt::CursorShape shape = Qt::ArrowCursor;
@@ -136,6 +142,51 @@ Box ConvertChosen(TFrmMain& window, PresetDialogs& dialogs, int type, const std:
   return report;
 }
 
+// The names in `folder`, sorted.
+QStringList FileNames(const std::filesystem::path& folder) {
+  QStringList names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names << QString::fromStdString(entry.path().filename().string());
+  names.sort();
+  return names;
+}
+
+// The table that the command line saves for `input` read with the type of
+// selector item `type`, in `folder`; empty when it failed.
+std::string CliTable(const std::string& input, int type, const std::string& folder) {
+  const QStringList types = {"unknown", "zelnar", "veltrane"};
+  QProcess cli;
+  cli.start(QStringLiteral(ANEMCONV_CLI),
+            {"--quiet", "--csv", "--type", types.at(type), "--output-dir",
+             QString::fromStdString(folder), QString::fromStdString(input)});
+  if (!cli.waitForFinished(60'000) || cli.exitStatus() != QProcess::NormalExit ||
+      cli.exitCode() != 0)
+    return {};
+  return ReadText(OutputPathIn(folder, input, ".csv"));
+}
+
+// Sets an environment variable while it lives, then restores it.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value)
+      : name_(name), was_set_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+    qputenv(name_, QByteArray::fromStdString(value));
+  }
+  ~ScopedVariable() {
+    if (was_set_)
+      qputenv(name_, old_);
+    else
+      qunsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool was_set_;
+  QByteArray old_;
+};
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -153,7 +204,9 @@ class MainWindowTest : public QObject {
   void Accelerators();
   void Converts_data();
   void Converts();
+  void ShowsAnErrorAndGoesOn_data();
   void ShowsAnErrorAndGoesOn();
+  void NamesAFileThatCannotBeOpened_data();
   void NamesAFileThatCannotBeOpened();
   void ShowsTheErrorOfAFailedZelnarAttempt();
   void ConvertsAFileWithAUnicodeName();
@@ -358,7 +411,7 @@ void MainWindowTest::Converts() {
   WriteBytes(dir.File("run1.dat"), VeltraneFile());
   WriteBytes(dir.File("run1.bny"), ZelnarFile());
   TFrmMain window;
-  window.State().ReInFile.Append("left from before");
+  window.Views().ReInFile.Append("left from before");
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   TypeItem(window, type)->click();
@@ -388,8 +441,8 @@ void MainWindowTest::Converts() {
   QCOMPARE(box.caption, QStringLiteral("Finished"));
   QCOMPARE(box.icon, QMessageBox::NoIcon);
   QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-  QCOMPARE(window.State().ReInFile.Count(), inLines);
-  QCOMPARE(window.State().ReOutFile.Count(), outLines);
+  QCOMPARE(window.Views().ReInFile.Count(), inLines);
+  QCOMPARE(window.Views().ReOutFile.Count(), outLines);
   // The views show the new lines from the top, scroll bars to match.
   QCOMPARE(in_view->TopRow(), 0);
   QCOMPARE(in_view->verticalScrollBar()->maximum(),
@@ -398,40 +451,106 @@ void MainWindowTest::Converts() {
   QCOMPARE(out_view->SelectedText().count(QLatin1Char('\n')), std::max(0, outLines - 1));
 }
 
+void MainWindowTest::ShowsAnErrorAndGoesOn_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<bool>("readOnlyFolder");  // else a folder of the .log's name
+  QTest::addColumn<QString>("reason");
+  // The Veltrane conversion makes the whole input view before any output.
+  QTest::addColumn<bool>("wholeInput");
+  QTest::newRow("Veltrane, a folder named as the .log")
+      << 2 << "run1.dat" << false << "Is a directory" << true;
+  QTest::newRow("Zelnar, a folder named as the .log")
+      << 1 << "run1.bny" << false << "Is a directory" << false;
+  QTest::newRow("Veltrane file as Unknown, a folder named as the .log")
+      << 0 << "run1.dat" << false << "Is a directory" << true;
+  QTest::newRow("Veltrane, a read-only folder")
+      << 2 << "run1.dat" << true << "Permission denied" << true;
+  QTest::newRow("Zelnar, a read-only folder")
+      << 1 << "run1.bny" << true << "Permission denied" << false;
+}
+
 void MainWindowTest::ShowsAnErrorAndGoesOn() {
+  QFETCH(int, type);
+  QFETCH(QString, file);
+  QFETCH(bool, readOnlyFolder);
+  QFETCH(QString, reason);
+  QFETCH(bool, wholeInput);
+#ifdef _WIN32
+  if (readOnlyFolder) QSKIP("folders have no write permission to take away");
+#else
+  if (readOnlyFolder && geteuid() == 0) QSKIP("root writes into read-only folders");
+#endif
   TempDir dir;
+  const std::string input = dir.File(file.toStdString());
+  const std::string log = OutputPathFor(input);
   WriteBytes(dir.File("run1.dat"), VeltraneFile());
-  std::filesystem::create_directory(dir.File("run1.log"));
+  WriteBytes(dir.File("run1.bny"), ZelnarFile());
+  namespace fs = std::filesystem;
+  if (readOnlyFolder)
+    fs::permissions(dir.Path(),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  else
+    fs::create_directory(log);
   TFrmMain window;
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  TypeItem(window, 2)->click();
+  TypeItem(window, type)->click();
 
-  Box box;
-  QStringList later;
-  ModalScript script({[&](QWidget* modal) {
-                        auto* dialog = qobject_cast<QFileDialog*>(modal);
-                        if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
-                        TypeFileName(dialog, dir.File("run1.dat"));
-                      },
-                      RecordBox(box), RejectLater(later), RejectLater(later)});
+  Box error, report;
+  QStringList seen;
+  auto choose = [&](QWidget* modal) {
+    seen << NameOf(modal);
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
+    TypeFileName(dialog, input);
+  };
+  auto record = [&](Box& box) {
+    return [&seen, &box](QWidget* modal) {
+      seen << NameOf(modal);
+      RecordBox(box)(modal);
+    };
+  };
+  ModalScript script({choose, record(error), choose, record(report)});
   QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
-  QCOMPARE(box.text, QString::fromStdString("Cannot create file " + dir.File("run1.log") +
-                                            " (Is a directory)"));
-  QCOMPARE(box.caption, QGuiApplication::applicationDisplayName());
-  QCOMPARE(box.icon, QMessageBox::Critical);
-  QCOMPARE(window.State().RecordCount, kVeltraneFileRecords);
-  QCOMPARE(window.findChild<LineView*>(QStringLiteral("ReInFile"))->verticalScrollBar()->maximum(),
-           0);
+  QCOMPARE(error.text, QString::fromStdString("Cannot create file " + log + " (") + reason + ")");
+  QCOMPARE(error.caption, QGuiApplication::applicationDisplayName());
+  QCOMPARE(error.icon, QMessageBox::Critical);
+  QVERIFY(!window.LastResult().report);
+  // Nothing is left beside the inputs, no .log and no part of one.
+  QStringList left = {"run1.bny", "run1.dat"};
+  if (!readOnlyFolder) left << QString::fromStdString(fs::path(log).filename().string());
+  QCOMPARE(FileNames(dir.Path()), left);
+  // The views keep what was converted until the error: their lines begin
+  // those of a conversion that succeeds, and the output view holds a data
+  // line for each record counted.
+  const std::vector<std::string> in_lines = Lines(window.Views().ReInFile);
+  const std::vector<std::string> out_lines = Lines(window.Views().ReOutFile);
+  const std::int64_t records = window.LastResult().records;
+  QCOMPARE(static_cast<std::int64_t>(out_lines.size()), records == 0 ? 0 : records + 1);
+  auto* in_view = window.findChild<LineView*>(QStringLiteral("ReInFile"));
+  QCOMPARE(in_view->verticalScrollBar()->maximum(),
+           std::max<int>(0, static_cast<int>(in_lines.size()) - in_view->PageRows()));
 
-  // No report box followed; the window still converts.
+  // No report box followed; the window goes on and converts.
   QTest::qWait(50);
-  QVERIFY(later.isEmpty());
+  QCOMPARE(seen, QStringList({"OpenDialog1", "QMessageBox"}));
   QVERIFY(window.isVisible());
-  std::filesystem::remove(dir.File("run1.log"));
+  if (readOnlyFolder)
+    fs::permissions(dir.Path(), fs::perms::owner_write, fs::perm_options::add);
+  else
+    fs::remove(log);
   QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
   QVERIFY(script.Done());
-  QCOMPARE(later, QStringList({"OpenDialog1", "QMessageBox"}));
+  QCOMPARE(report.text, QStringLiteral("Decoded 3 records"));
+  const std::vector<std::string> whole_in = Lines(window.Views().ReInFile);
+  const std::vector<std::string> whole_out = Lines(window.Views().ReOutFile);
+  if (wholeInput) QCOMPARE(in_lines, whole_in);
+  QVERIFY(in_lines.size() <= whole_in.size());
+  QVERIFY(std::equal(in_lines.begin(), in_lines.end(), whole_in.begin()));
+  QVERIFY(out_lines.size() <= whole_out.size());
+  QVERIFY(std::equal(out_lines.begin(), out_lines.end(), whole_out.begin()));
 }
 
 // Chooses `path` in the open dialog with the type `type` selected, and
@@ -449,21 +568,33 @@ void ConvertWithBoxes(TFrmMain& window, int type, const std::string& path, Box& 
   QVERIFY(script.Done());
 }
 
+void MainWindowTest::NamesAFileThatCannotBeOpened_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<int>("inLines");
+  // The Veltrane dump of a file it could not read: one empty line.
+  QTest::newRow("Veltrane") << 2 << 1;
+  QTest::newRow("Zelnar") << 1 << 0;
+  QTest::newRow("Unknown") << 0 << 1;
+}
+
 void MainWindowTest::NamesAFileThatCannotBeOpened() {
+  QFETCH(int, type);
+  QFETCH(int, inLines);
   TempDir dir;
   TFrmMain window;
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   Box error, report;
-  ConvertWithBoxes(window, 2, dir.File("missing.dat"), error, report);
+  ConvertWithBoxes(window, type, dir.File("missing.dat"), error, report);
   QCOMPARE(error.text, QString::fromStdString("Cannot open file " + dir.File("missing.dat") +
                                               " (No such file or directory)"));
   QCOMPARE(error.caption, QGuiApplication::applicationDisplayName());
   QCOMPARE(error.icon, QMessageBox::Critical);
   QCOMPARE(report.text, QStringLiteral("Decoded 0 records"));
   QCOMPARE(report.caption, QStringLiteral("Finished"));
-  // The Veltrane dump of a file it could not read: one empty line.
-  QCOMPARE(window.State().ReInFile.Count(), 1);
+  QCOMPARE(window.Views().ReInFile.Count(), inLines);
+  QCOMPARE(window.Views().ReOutFile.Count(), 0);
+  QVERIFY(!std::filesystem::exists(dir.File("missing.log")));
 }
 
 void MainWindowTest::ShowsTheErrorOfAFailedZelnarAttempt() {
@@ -500,7 +631,9 @@ void MainWindowTest::ConvertsAFileWithAUnicodeName() {
   QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
   QVERIFY(script.Done());
   QCOMPARE(report.text, QStringLiteral("Decoded 3 records"));
-  QCOMPARE(window.State().FileName, dir.File(name + ".dat"));
+  QCOMPARE(window.LastResult().account.file_bytes,
+           static_cast<std::int64_t>(VeltraneFile().size()));
+  QCOMPARE(window.LastResult().account.log_path, dir.File(name + ".log"));
   QVERIFY(std::filesystem::exists(std::filesystem::u8path(dir.File(name + ".log"))));
 }
 
@@ -529,8 +662,7 @@ void MainWindowTest::ConvertsADroppedFile() {
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   TypeItem(window, type)->click();
-  window.State().ReOutFile.Append("left from before");
-  window.State().RecordCount = 9;
+  window.Views().ReOutFile.Append("left from before");
 
   QMimeData text;
   text.setText(QStringLiteral("not a file"));
@@ -549,8 +681,10 @@ void MainWindowTest::ConvertsADroppedFile() {
   QCOMPARE(opened, QStringList());
   QCOMPARE(box.text, report);
   QCOMPARE(box.caption, QStringLiteral("Finished"));
-  QCOMPARE(window.State().ReOutFile.Count(), outLines);
-  QCOMPARE(window.State().FileName, dir.File(file.toStdString()));
+  QCOMPARE(window.Views().ReOutFile.Count(), outLines);
+  // The dropped file, no other, was read.
+  QCOMPARE(window.LastResult().account.file_bytes,
+           static_cast<std::int64_t>(std::filesystem::file_size(dir.File(file.toStdString()))));
 }
 
 void MainWindowTest::ConvertsTheFileNamedAtStart() {
@@ -612,7 +746,7 @@ void MainWindowTest::ShowsABusyCursorWhileConverting() {
   PresetDialogs dialogs;
   window.SetFileDialogs(dialogs);
   CursorProbe probe;
-  window.State().Sink = &probe;
+  window.SetRecordSink(&probe);
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   TypeItem(window, 2)->click();
@@ -665,21 +799,34 @@ void MainWindowTest::SavesTheRecordsAsCsv() {
   QCOMPARE(ConvertChosen(window, dialogs, type, input).text, QStringLiteral("Decoded 3 records"));
   QVERIFY(save->isEnabled());
   std::filesystem::remove(dir.File("run1.log"));
-  const std::vector<std::string> out_lines = Lines(window.State().ReOutFile);
+  const std::vector<std::string> out_lines = Lines(window.Views().ReOutFile);
 
   // Cancelled: nothing written.
   save->trigger();
   QCOMPARE(dialogs.proposals, QStringList({QString::fromStdString(dir.File("run1.csv"))}));
   QVERIFY(!std::filesystem::exists(dir.File("run1.csv")));
 
-  dialogs.save_answer = QString::fromStdString(dir.File("chosen.csv"));
-  save->trigger();
+  TempDir cli_folder;
+  const std::string cli_table = CliTable(input, type, cli_folder.Path().string());
+  QVERIFY(!cli_table.empty());
+
+  // Saved whole, with no box, where the temporary folder is missing.
+  {
+    const ScopedVariable tmpdir("TMPDIR", dir.File("no-such-folder"));
+    Box failure;
+    ModalScript boxes({RecordBox(failure)});
+    dialogs.save_answer = QString::fromStdString(dir.File("chosen.csv"));
+    save->trigger();
+    QCOMPARE(failure.text, QString());
+  }
   const std::string table = ReadText(dir.File("chosen.csv"));
   QCOMPARE(QString::fromStdString(table.substr(0, table.find('\r'))), header);
   QCOMPARE(std::count(table.begin(), table.end(), '\n'), 4);
-  // The views and the .log are left alone.
-  QVERIFY(!std::filesystem::exists(dir.File("run1.log")));
-  QCOMPARE(Lines(window.State().ReOutFile), out_lines);
+  QVERIFY(table == cli_table);
+  // Only the table is written: the views are left alone, no .log is made
+  // and nothing else is left in the folder.
+  QCOMPARE(FileNames(dir.Path()), QStringList({"chosen.csv", "run1.bny", "run1.dat"}));
+  QCOMPARE(Lines(window.Views().ReOutFile), out_lines);
 
   // A conversion that finds nothing leaves nothing to save.
   QCOMPARE(ConvertChosen(window, dialogs, 2, dir.File("run1.bny")).text,
