@@ -115,6 +115,7 @@ class Run {
 
  private:
   void Tell(const FileAccount& account, const ConversionViews& views);
+  void Skip(FileAccount& account, const std::string& output);
   bool Convert(const std::string& file, FileAccount& account);
 
   const CliOptions& options_;
@@ -154,13 +155,7 @@ bool Run::ConvertOne(const std::string& file) {
     if (options_.csv) outputs.push_back(csv_path);
     for (const std::string& output : outputs) {
       if (!Exists(output)) continue;
-      account.outcome = FileAccount::Outcome::kSkipped;
-      account.skip_reason = output + " exists";
-      ++totals_.skipped;
-      if (options_.json)
-        std::printf("%s\n", AccountJson(account).c_str());
-      else if (!options_.quiet)
-        std::printf("%s: skipped (%s)\n", file.c_str(), account.skip_reason.c_str());
+      Skip(account, output);
       return false;
     }
   }
@@ -180,6 +175,7 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   request.type = options_.type;
   request.output_folder = options_.output_dir;
   request.save_table = options_.csv;
+  request.keep_existing = options_.no_clobber;
   // The views are filled only to be printed.
   ConversionViews views;
   const bool print = options_.print_input || options_.print_output;
@@ -188,6 +184,11 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
       ::Convert(request, print ? &views : nullptr, nullptr, progress_listener_);
   progress_.End();
   account.conversion = result.account;
+  if (!result.kept_existing.empty() && result.failures.empty()) {
+    // A file of that name came while this one was converted: kept too.
+    Skip(account, result.kept_existing);
+    return false;
+  }
   bool converted = true;
   auto fail = [&](const std::string& error) {
     Complain(file, error);
@@ -213,6 +214,17 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   totals_.records += account.records;
   Tell(account, views);
   return converted;
+}
+
+// Tells that the FILE of `account` was skipped, since `output` exists.
+void Run::Skip(FileAccount& account, const std::string& output) {
+  account.outcome = FileAccount::Outcome::kSkipped;
+  account.skip_reason = output + " exists";
+  ++totals_.skipped;
+  if (options_.json)
+    std::printf("%s\n", AccountJson(account).c_str());
+  else if (!options_.quiet)
+    std::printf("%s: skipped (%s)\n", account.file.c_str(), account.skip_reason.c_str());
 }
 
 // Prints what was asked for one file that has a report.

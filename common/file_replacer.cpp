@@ -9,17 +9,14 @@ FileReplacer::FileReplacer(std::string target) : target_(std::move(target)) {
 }
 
 FileReplacer::~FileReplacer() {
-  if (committed_)
-    os_file::Close(draft_.handle);
-  else
-    os_file::DiscardDraft(draft_);
+  if (!placed_) os_file::DiscardDraft(draft_);
 }
 
 void FileReplacer::Fail(const char* what) {
   std::string reason = os_file::LastErrorText();
   // What was written stays readable until the object goes; only the name
   // that would have let it stay is taken away.
-  if (!committed_) os_file::ForgetDraftName(draft_);
+  if (!placed_) os_file::ForgetDraftName(draft_);
   throw AppError(what + target_ + " (" + reason + ")");
 }
 
@@ -29,20 +26,27 @@ void FileReplacer::RaiseWriteFailure(const std::string& reason) const {
 
 void FileReplacer::Write(const void* data, std::size_t size) {
   if (size == 0) return;
-  if (draft_.handle == os_file::kInvalidHandle || !WriteAt(size_, data, size))
-    Fail("Cannot write file ");
+  if (!draft_.file || !WriteAt(size_, data, size)) Fail("Cannot write file ");
   size_ += static_cast<std::int64_t>(size);
 }
 
 bool FileReplacer::WriteAt(std::int64_t offset, const void* data, std::size_t size) {
-  return os_file::WriteAt(draft_.handle, offset, data, size);
+  return os_file::WriteAt(draft_.file.Get(), offset, data, size);
 }
 
-void FileReplacer::Commit() {
-  if (draft_.handle == os_file::kInvalidHandle || !os_file::CheckWrites(draft_.handle))
-    Fail("Cannot write file ");
-  if (!os_file::PlaceDraft(draft_, target_)) Fail("Cannot create file ");
-  committed_ = true;
+bool FileReplacer::Commit(os_file::Placement placement) {
+  if (!draft_.file || !os_file::CheckWrites(draft_.file.Get())) Fail("Cannot write file ");
+  switch (os_file::PlaceDraft(draft_, target_, placement)) {
+    case os_file::Placed::kPlaced:
+      placed_ = true;
+      return true;
+    case os_file::Placed::kTargetKept:
+      Abandon();
+      return false;
+    case os_file::Placed::kFailed:
+      break;
+  }
+  Fail("Cannot create file ");
 }
 
 void FileReplacer::Abandon() { os_file::ForgetDraftName(draft_); }

@@ -3,14 +3,14 @@
 #include <cstdint>
 #include <string>
 
+#include "common/file_handle.h"
+
 // The operating system's file services, behind one small interface so that
 // each platform supplies its own implementation (os_file_posix.cpp,
 // os_file_win32.cpp). Paths are UTF-8. Nothing here throws; a failure
-// leaves its reason for LastErrorText.
+// leaves its reason for LastErrorText. Handles, and Close, are in
+// file_handle.h.
 namespace os_file {
-
-using Handle = std::intptr_t;
-inline constexpr Handle kInvalidHandle = -1;
 
 // Whether others may open a file while we hold it, where the platform has
 // share modes: kNone also fails the open when someone else holds the file.
@@ -31,11 +31,13 @@ std::int64_t Size(Handle handle);
 // A new file that is written, and read back, before it takes the place of
 // a target. Where the system allows it, the draft has no name at all while
 // it is written, and the system removes it by itself when it is closed or
-// its process dies. Elsewhere it has a short hidden name beside the target
-// (`stand_in`), and drafts that dead processes left behind in that folder
-// are removed when the next one is made there.
+// its process dies. Elsewhere it has a hidden name beside the target, made
+// from the target's (".run1.log.anemconv-Xa81Qz.tmp" for "run1.log"), in
+// `stand_in`; that file is created new, never taken over, and a process
+// killed while it writes leaves it behind. No draft operation removes,
+// renames or writes a file that it did not create.
 struct Draft {
-  Handle handle = kInvalidHandle;
+  FileHandle file;
   std::string stand_in;
 };
 
@@ -58,13 +60,26 @@ bool WriteAt(Handle handle, std::int64_t offset, const void* data, std::size_t s
 // without closing it; false when some were lost.
 bool CheckWrites(Handle handle);
 
-// Puts the draft in the place of `target` in one step, replacing a regular
-// file or a link there and keeping the permission bits of a file it
-// replaces; a folder, a device or a write-protected file is not replaced.
-// Where the system lets others replace a file that is open, the handle
-// stays open and reads the placed file; elsewhere (Windows) it is closed
-// and kInvalidHandle, and the file is read by its name.
-bool PlaceDraft(Draft& draft, const std::string& target);
+// Whether a draft may take the place of a file that is already there.
+enum class Placement { kReplace, kKeepExisting };
+
+// What became of a draft that was to be placed.
+enum class Placed { kPlaced, kTargetKept, kFailed };
+
+// Puts the draft in the place of `target` in one step. With kReplace it
+// replaces a regular file or a link there, keeping the owner and group
+// where the process may and the permission bits but setuid, setgid and
+// sticky of a file it replaces; a folder, a device or a write-protected
+// file is not replaced (kFailed). With kKeepExisting it takes the name only
+// where nothing has it, even when another process makes that name at the
+// same time; kTargetKept when something had it: the draft then stays as it
+// was, for DiscardDraft or ForgetDraftName. Once placed, where the system
+// lets others replace a file that is open, the handle stays open and reads
+// the placed file; elsewhere (Windows) it is closed and the file is read by
+// its name. A process killed while it places a draft may leave it behind
+// under a name as `stand_in` has.
+Placed PlaceDraft(Draft& draft, const std::string& target,
+                  Placement placement = Placement::kReplace);
 
 // Closes a draft that was not placed and removes it.
 void DiscardDraft(Draft& draft);
@@ -76,9 +91,6 @@ void ForgetDraftName(Draft& draft);
 // A new file in the system's folder for temporary files, for writing and
 // reading back, which the system removes when it is closed.
 Handle CreateScratch();
-
-// Closes a handle; false when the close reports a failure (lost writes).
-bool Close(Handle handle);
 
 // Description of the last failure of the calling thread, for messages
 // ("No space left on device").

@@ -1,6 +1,6 @@
-#include <dirent.h>
+#include "common/os_file_posix.h"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "common/os_file.h"
+#include "common/draft_name.h"
 
 namespace os_file {
 
@@ -54,63 +54,89 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Named drafts begin so; the name is short, so that it stays within the
-// limits that the target's own name meets.
-constexpr char kStandInPrefix[] = ".anemconv-";
-constexpr char kStandInSuffix[] = ".tmp";
-
-std::string StandInName(const std::string& folder) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = folder + kStandInPrefix;
-  for (int i = 0; i < 8; ++i) name += kDigits[random() % 36];
-  return name + kStandInSuffix;
+// The hidden name of a draft of `target` beside it, with a random part.
+std::string DraftPath(const std::string& target, std::mt19937_64& random) {
+  const std::string folder = FolderOf(target);
+  return folder + DraftName(std::string_view(target).substr(folder.size()), random());
 }
 
-// Removes the named drafts in `folder` whose writers are gone: a writer
-// holds a lock on its draft for as long as it lives.
-void RemoveAbandonedDrafts(const std::string& folder) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return;
-  const std::size_t prefix = std::strlen(kStandInPrefix);
-  const std::size_t suffix = std::strlen(kStandInSuffix);
-  while (const dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name.size() <= prefix + suffix || name.compare(0, prefix, kStandInPrefix) != 0 ||
-        name.compare(name.size() - suffix, suffix, kStandInSuffix) != 0)
-      continue;
-    std::string path = folder + name;
-    int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-      ::unlink(path.c_str());
-    ::close(fd);
+// The random source of the calling thread's draft names, seeded again in
+// a process made by fork, which would otherwise draw the same names.
+std::mt19937_64& ThreadRandom() {
+  static thread_local pid_t seeded_in = 0;
+  static thread_local std::mt19937_64 random;
+  if (seeded_in != ::getpid()) {
+    seeded_in = ::getpid();
+    std::random_device device;
+    random.seed((std::uint64_t{device()} << 32) ^ device() ^ static_cast<std::uint64_t>(seeded_in));
   }
-  ::closedir(dir);
+  return random;
 }
 
-// Links a nameless file to `name`.
+// Names are tried so often before a folder is taken to be full of them.
+constexpr int kNameAttempts = 64;
+
+// Links a nameless file to `name`; fails with EEXIST when something has it.
 bool LinkNameless(int fd, const std::string& name) {
 #ifdef AT_EMPTY_PATH
   if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
 #endif
+  // Without the privilege that an empty path needs, the file is named
+  // through its descriptor's link.
   std::string self = "/proc/self/fd/" + std::to_string(fd);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Only a regular file (or a link, itself replaced) may stand in the way: a
 // folder, a device or a write-protected file of the target's name stays.
-// Fills `mode` with the permission bits to keep, or leaves it.
-bool MayReplace(const std::string& target, mode_t& mode) {
+// The draft `fd` takes the owner and group of a file it will replace where
+// the process may, and its permission bits but setuid, setgid and sticky.
+bool TakeOverFrom(const std::string& target, int fd) {
   struct stat info;
   if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT || Fail(errno);
   if (S_ISLNK(info.st_mode)) return true;
   if (S_ISDIR(info.st_mode)) return Fail(EISDIR);
   if (!S_ISREG(info.st_mode)) return FailWith(KindOf(info.st_mode));
   if (::access(target.c_str(), W_OK) != 0) return Fail(errno);
-  mode = info.st_mode & 07777;
+  // Only a privileged process may give a file away; the group alone may
+  // still be one of the process's own.
+  if (::fchown(fd, info.st_uid, info.st_gid) != 0) (void)::fchown(fd, -1, info.st_gid);
+  // A file system without permission bits (FAT) refuses them: nothing to keep.
+  (void)::fchmod(fd, info.st_mode & 0777);
   return true;
+}
+
+// Puts a draft where nothing has the target's name.
+Placed PlaceNew(Draft& draft, const std::string& target) {
+  if (draft.stand_in.empty()) {
+    if (LinkNameless(static_cast<int>(draft.file.Get()), target)) return Placed::kPlaced;
+    if (errno == EEXIST) return Placed::kTargetKept;
+    Fail(errno);
+    return Placed::kFailed;
+  }
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, draft.stand_in.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
+      0) {
+    draft.stand_in.clear();
+    return Placed::kPlaced;
+  }
+  if (errno == EEXIST) return Placed::kTargetKept;
+  if (errno != EINVAL && errno != ENOSYS) {
+    Fail(errno);
+    return Placed::kFailed;
+  }
+#endif
+  // Where a rename cannot refuse to replace, a second name of the draft is
+  // made, which cannot replace either, and the draft's own is then removed.
+  if (::link(draft.stand_in.c_str(), target.c_str()) != 0) {
+    if (errno == EEXIST) return Placed::kTargetKept;
+    Fail(errno);
+    return Placed::kFailed;
+  }
+  ::unlink(draft.stand_in.c_str());
+  draft.stand_in.clear();
+  return Placed::kPlaced;
 }
 
 }  // namespace
@@ -167,33 +193,36 @@ std::int64_t Size(Handle handle) {
   return info.st_size;
 }
 
-bool CreateDraft(const std::string& target, Draft& draft) {
-  const std::string folder = FolderOf(target);
+bool CreateNamedDraft(const std::string& target, Draft& draft, std::mt19937_64& random) {
   draft = {};
-  RemoveAbandonedDrafts(folder);
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string name = DraftPath(target, random);
+    int fd = OpenRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return Fail(errno);
+    }
+    draft.file = FileHandle(fd);
+    draft.stand_in = name;
+    return true;
+  }
+  return Fail(EEXIST);
+}
+
+bool CreateDraft(const std::string& target, Draft& draft) {
+  draft = {};
 #ifdef O_TMPFILE
+  const std::string folder = FolderOf(target);
   int nameless =
       OpenRetrying(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (nameless >= 0) {
-    draft.handle = nameless;
+    draft.file = FileHandle(nameless);
     return true;
   }
   // Other failures than a file system without nameless files are final.
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
 #endif
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name = StandInName(folder);
-    int fd = OpenRetrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return Fail(errno);
-    }
-    ::flock(fd, LOCK_EX | LOCK_NB);  // held while this process lives
-    draft.handle = fd;
-    draft.stand_in = name;
-    return true;
-  }
-  return Fail(EEXIST);
+  return CreateNamedDraft(target, draft, ThreadRandom());
 }
 
 bool SetUnbuffered(Handle handle, bool unbuffered) {
@@ -233,31 +262,40 @@ bool CheckWrites(Handle handle) {
   return ::close(copy) == 0 || Fail(errno);
 }
 
-bool PlaceDraft(Draft& draft, const std::string& target) {
-  mode_t mode = 0;
-  if (!MayReplace(target, mode)) return false;
-  int fd = static_cast<int>(draft.handle);
-  if (mode != 0) ::fchmod(fd, mode);
-  if (!draft.stand_in.empty()) {
-    if (::rename(draft.stand_in.c_str(), target.c_str()) != 0) return Fail(errno);
-    draft.stand_in.clear();
-    return true;
+Placed PlaceDraft(Draft& draft, const std::string& target, Placement placement) {
+  if (!draft.file) {
+    Fail(EBADF);
+    return Placed::kFailed;
   }
-  // A nameless draft gets a short name beside the target first, which then
-  // takes the target's place in one step.
-  const std::string folder = FolderOf(target);
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name = StandInName(folder);
+  if (placement == Placement::kKeepExisting) return PlaceNew(draft, target);
+  const int fd = static_cast<int>(draft.file.Get());
+  if (!TakeOverFrom(target, fd)) return Placed::kFailed;
+  if (!draft.stand_in.empty()) {
+    if (::rename(draft.stand_in.c_str(), target.c_str()) != 0) {
+      Fail(errno);
+      return Placed::kFailed;
+    }
+    draft.stand_in.clear();
+    return Placed::kPlaced;
+  }
+  // A nameless draft gets a hidden name beside the target, which then takes
+  // the target's place in one step; nothing else happens in between, so
+  // that a process killed there leaves a named draft as seldom as can be.
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    std::string name = DraftPath(target, ThreadRandom());
     if (!LinkNameless(fd, name)) {
       if (errno == EEXIST) continue;
-      return Fail(errno);
+      Fail(errno);
+      return Placed::kFailed;
     }
-    if (::rename(name.c_str(), target.c_str()) == 0) return true;
+    if (::rename(name.c_str(), target.c_str()) == 0) return Placed::kPlaced;
     int error = errno;
     ::unlink(name.c_str());
-    return Fail(error);
+    Fail(error);
+    return Placed::kFailed;
   }
-  return Fail(EEXIST);
+  Fail(EEXIST);
+  return Placed::kFailed;
 }
 
 void ForgetDraftName(Draft& draft) {
@@ -266,8 +304,7 @@ void ForgetDraftName(Draft& draft) {
 }
 
 void DiscardDraft(Draft& draft) {
-  if (!draft.stand_in.empty()) ::unlink(draft.stand_in.c_str());
-  if (draft.handle != kInvalidHandle) ::close(static_cast<int>(draft.handle));
+  ForgetDraftName(draft);
   draft = {};
 }
 

@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "common/draft_name.h"
 #include "common/os_file.h"
 
 namespace os_file {
@@ -111,14 +113,14 @@ std::int64_t Size(Handle handle) {
 }
 
 bool CreateDraft(const std::string& target, Draft& draft) {
-  // A short hidden name beside the target, marked for deletion at once: the
+  // A hidden name beside the target, marked for deletion at once: the
   // system removes the draft when it is closed, or when its process ends,
   // unless PlaceDraft takes the mark back.
+  static thread_local std::mt19937_64 random{std::random_device{}() ^ ::GetCurrentProcessId()};
   draft = {};
   const std::string folder = FolderOf(target);
-  for (unsigned attempt = 0; attempt < 16; ++attempt) {
-    std::string name = folder + ".anemconv-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                       std::to_string(::GetTickCount() + attempt) + ".tmp";
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::string name = folder + DraftName(std::string_view(target).substr(folder.size()), random());
     HANDLE file = ::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
@@ -126,14 +128,13 @@ bool CreateDraft(const std::string& target, Draft& draft) {
       if (::GetLastError() == ERROR_FILE_EXISTS) continue;
       return Fail();
     }
+    draft.file = FileHandle(reinterpret_cast<Handle>(file));
+    draft.stand_in = name;
     if (!SetDeleted(file, true)) {
       Fail();
-      ::CloseHandle(file);
-      ::DeleteFileW(Wide(name).c_str());
+      DiscardDraft(draft);
       return false;
     }
-    draft.handle = reinterpret_cast<Handle>(file);
-    draft.stand_in = name;
     return true;
   }
   ::SetLastError(ERROR_FILE_EXISTS);
@@ -160,37 +161,52 @@ bool WriteAt(Handle handle, std::int64_t offset, const void* data, std::size_t s
 
 bool CheckWrites(Handle) { return true; }
 
-bool PlaceDraft(Draft& draft, const std::string& target) {
-  HANDLE file = Native(draft.handle);
+Placed PlaceDraft(Draft& draft, const std::string& target, Placement placement) {
+  if (!draft.file) {
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    Fail();
+    return Placed::kFailed;
+  }
+  HANDLE file = Native(draft.file.Get());
   // A folder or a read-only file of the target's name makes the rename fail.
   std::wstring to = Wide(target);
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
+  rename->ReplaceIfExists = placement == Placement::kReplace ? TRUE : FALSE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(to.size() * sizeof(wchar_t));
   std::copy(to.begin(), to.end(), rename->FileName);
-  if (!SetDeleted(file, false)) return Fail();
+  if (!SetDeleted(file, false)) {
+    Fail();
+    return Placed::kFailed;
+  }
   if (!::SetFileInformationByHandle(file, FileRenameInfo, rename,
                                     static_cast<DWORD>(buffer.size()))) {
-    Fail();
+    const DWORD error = ::GetLastError();
     SetDeleted(file, true);
-    return false;
+    if (placement == Placement::kKeepExisting &&
+        (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS))
+      return Placed::kTargetKept;
+    ::SetLastError(error);
+    Fail();
+    return Placed::kFailed;
   }
   draft.stand_in.clear();
   // An open file cannot be replaced here, not even by its own program's
   // next save: the placed file is left closed, to be read by its name.
-  ::CloseHandle(file);
-  draft.handle = kInvalidHandle;
-  return true;
+  draft.file.Close();
+  return Placed::kPlaced;
 }
 
 // The draft is marked for deletion already: it goes when it is closed.
 void ForgetDraftName(Draft& draft) { draft.stand_in.clear(); }
 
 void DiscardDraft(Draft& draft) {
-  if (draft.handle != kInvalidHandle) ::CloseHandle(Native(draft.handle));
-  if (!draft.stand_in.empty()) ::DeleteFileW(Wide(draft.stand_in).c_str());
+  // It goes by its handle where it can; only where the system refuses the
+  // mark is it removed by the name that it was made under.
+  const bool marked = !draft.file || SetDeleted(Native(draft.file.Get()), true);
+  draft.file.Close();
+  if (!marked && !draft.stand_in.empty()) ::DeleteFileW(Wide(draft.stand_in).c_str());
   draft = {};
 }
 

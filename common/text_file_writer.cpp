@@ -96,12 +96,12 @@ void TextFileWriter::RaiseIfFailed() const {
   if (writer_->Failed()) throw AppError(FileOperation::kWrite, target_, writer_->FailureReason());
 }
 
-void TextFileWriter::Commit() {
+bool TextFileWriter::Commit(os_file::Placement placement) {
   writer_->Push(size_, block_.get(), filled_);
   size_ += static_cast<std::int64_t>(filled_);
   filled_ = 0;
   room_ = 0;
   writer_->Drain();
   RaiseIfFailed();
-  file_->Commit();
+  return file_->Commit(placement);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/aligned_block.h"
+#include "common/os_file.h"
 
 class BackgroundWriter;
 class FileReplacer;
@@ -55,10 +56,12 @@ class TextFileWriter {
     AppendSlow(line);
   }
 
-  // Puts the file in place of the target, once every line has been written.
-  // Raises "Cannot write file TARGET (reason)" when a write failed, and the
-  // errors of FileReplacer::Commit.
-  void Commit();
+  // Puts the file in place of the target, once every line has been written;
+  // true when it is there. With kKeepExisting it takes the target's name
+  // only where nothing has it: false when something had it, which stays as
+  // it was. Raises "Cannot write file TARGET (reason)" when a write failed,
+  // and the errors of FileReplacer::Commit.
+  bool Commit(os_file::Placement placement = os_file::Placement::kReplace);
 
   const std::string& Target() const { return target_; }
   // Bytes appended: the lines with their CR LF.

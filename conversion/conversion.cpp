@@ -107,6 +107,9 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
     outputs.buffer_lines = &views->ReBuffer;
   }
   if (request.save_log) outputs.log_path = request.LogPath();
+  const os_file::Placement placement =
+      request.keep_existing ? os_file::Placement::kKeepExisting : os_file::Placement::kReplace;
+  outputs.log_placement = placement;
   outputs.progress = &gate;
   std::optional<TableWriter> table;
   if (request.save_table) table.emplace(request.TablePath());
@@ -129,6 +132,7 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
     fail(AppError(error.what()));
   }
   result.cancelled = gate.Cancelled();
+  if (account.log_existed) result.kept_existing = request.LogPath();
   if (!account.open_error.empty())
     result.failures.emplace_back(FileOperation::kOpen, request.path, account.open_error);
   if (account.read_error_offset >= 0)
@@ -140,10 +144,11 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
     const bool wanted =
         request.save_log ? !account.log_path.empty() : table->Begun() && result.records > 0;
     try {
-      if (wanted) {
-        table->Commit();
+      if (wanted && table->Commit(placement))
         result.table_path = table->Path();
-      } else if (!request.save_log) {
+      else if (wanted)
+        result.kept_existing = table->Path();
+      else if (!request.save_log) {
         throw AppError("No record found in " + request.path);
       }
     } catch (const AppError& error) {

@@ -42,6 +42,9 @@ struct ConversionRequest {
   std::string output_folder;
   // The table's path; empty: the ".csv" beside the ".log".
   std::string table_path;
+  // Whether an output takes its name only where no file has it, even one
+  // made while the conversion ran; otherwise it replaces that file.
+  bool keep_existing = false;
 
   // Where the ".log" and the table go.
   std::string LogPath() const;
@@ -67,6 +70,9 @@ struct ConversionResult {
   bool report = true;
   // The table written, empty when none was.
   std::string table_path;
+  // With keep_existing: the output that was not written because a file of
+  // its name was there, kept as it was.
+  std::string kept_existing;
 };
 
 // "Decoded N records".

@@ -153,9 +153,10 @@ void TableWriter::Record(const ZelnarRecord& record) {
   ++rows_;
 }
 
-void TableWriter::Commit() {
-  if (!file_) return;
-  file_->Commit();
+bool TableWriter::Commit(os_file::Placement placement) {
+  if (!file_) return true;
+  const bool placed = file_->Commit(placement);
   file_.reset();
   layout_ = nullptr;
+  return placed;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/os_file.h"
 #include "records/record_sink.h"
 
 class TextFileWriter;
@@ -38,8 +39,8 @@ class TableWriter final : public RecordSink {
   void Record(const ZelnarRecord& record) override;
 
   // Puts the table in place of `path`; nothing when no converter began.
-  // Raises as TextFileWriter::Commit does.
-  void Commit();
+  // Returns and raises as TextFileWriter::Commit does.
+  bool Commit(os_file::Placement placement = os_file::Placement::kReplace);
 
   const std::string& Path() const { return path_; }
   // Whether a converter began, so that Commit has a table to put in place.

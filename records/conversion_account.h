@@ -22,6 +22,8 @@ struct ConversionAccount {
   std::int32_t dropped_veltrane_records = 0;
   // The ".log" written, empty when none was.
   std::string log_path;
+  // No ".log" was written because a file of its name was there to keep.
+  bool log_existed = false;
   // Why no ".log" was written, when none was and the converter knows.
   std::string no_log_reason;
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/line_list.h"
+#include "common/os_file.h"
 #include "records/conversion_progress.h"
 #include "records/record_sink.h"
 
@@ -13,8 +14,10 @@ struct ConverterOutputs {
   LineList* input_lines = nullptr;   // the input view: hex lines
   LineList* output_lines = nullptr;  // the output view: header and data lines
   LineList* buffer_lines = nullptr;  // the configuration buffer of a Zelnar file
-  // The ".log" to write, empty for none.
+  // The ".log" to write, empty for none, and whether it may replace a file
+  // of its name.
   std::string log_path;
+  os_file::Placement log_placement = os_file::Placement::kReplace;
   RecordSink* sink = nullptr;
   ProgressGate* progress = nullptr;
 

@@ -40,10 +40,11 @@ class LogLines {
     }
   }
   bool Asked() const { return !path_.empty(); }
-  // Puts the file in place; raises a failure kept for the end.
-  void Commit() {
+  // Puts the file in place; false when a file of its name was kept. Raises
+  // a failure kept for the end.
+  bool Commit(os_file::Placement placement) {
     if (failure_) throw *failure_;
-    if (file_) file_->Commit();
+    return !file_ || file_->Commit(placement);
   }
 
  private:
@@ -177,8 +178,10 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     account.no_log_reason = "no record was found";
   } else if (!log.Asked()) {
     account.no_log_reason = "none was asked for";
+  } else if (!log.Commit(outputs.log_placement)) {
+    account.log_existed = true;
+    account.no_log_reason = outputs.log_path + " exists";
   } else {
-    log.Commit();
     account.log_path = outputs.log_path;
   }
   return records;

@@ -149,7 +149,11 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
     account.no_log_reason = "none was asked for";
     return records;
   }
-  log->Commit();
+  if (!log->Commit(outputs.log_placement)) {
+    account.log_existed = true;
+    account.no_log_reason = outputs.log_path + " exists";
+    return records;
+  }
   account.log_path = outputs.log_path;
   return records;
 }

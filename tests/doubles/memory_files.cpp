@@ -63,6 +63,11 @@ std::size_t Count() {
   return The().files.size();
 }
 
+std::size_t OpenCount() {
+  std::lock_guard lock(The().mutex);
+  return The().handles.size();
+}
+
 void Clear() {
   std::lock_guard lock(The().mutex);
   The().files.clear();
@@ -141,7 +146,7 @@ bool CreateDraft(const std::string&, Draft& draft) {
   std::lock_guard lock(The().mutex);
   draft = {};
   if (The().faults.create_fails) return Fail("Permission denied");
-  draft.handle = NewHandle(std::make_shared<std::string>(), true);
+  draft.file = FileHandle(NewHandle(std::make_shared<std::string>(), true));
   return true;
 }
 
@@ -169,20 +174,28 @@ bool CheckWrites(Handle handle) {
   return !(open->writing && The().faults.close_fails) || Fail("Input/output error");
 }
 
-bool PlaceDraft(Draft& draft, const std::string& target) {
+Placed PlaceDraft(Draft& draft, const std::string& target, Placement placement) {
   std::lock_guard lock(The().mutex);
-  Open* open = Find(draft.handle);
-  if (!open) return Fail("Bad file descriptor");
-  if (The().faults.replace_fails) return Fail("Permission denied");
+  Open* open = Find(draft.file.Get());
+  if (!open) {
+    Fail("Bad file descriptor");
+    return Placed::kFailed;
+  }
+  if (placement == Placement::kKeepExisting && The().files.count(target))
+    return Placed::kTargetKept;
+  if (The().faults.replace_fails) {
+    Fail("Permission denied");
+    return Placed::kFailed;
+  }
   The().files[target] = open->bytes;
-  return true;
+  return Placed::kPlaced;
 }
 
 void ForgetDraftName(Draft&) {}
 
 void DiscardDraft(Draft& draft) {
   std::lock_guard lock(The().mutex);
-  The().handles.erase(draft.handle);
+  The().handles.erase(draft.file.Release());
   draft = {};
 }
 
@@ -198,6 +211,7 @@ Handle CreateScratch() {
 }
 
 bool Close(Handle handle) {
+  if (handle == kInvalidHandle) return true;
   std::lock_guard lock(The().mutex);
   Open* open = Find(handle);
   bool lost = open && open->writing && The().faults.close_fails;

@@ -17,6 +17,9 @@ const std::string* Find(const std::string& path);
 // How many files there are.
 std::size_t Count();
 
+// How many handles are open.
+std::size_t OpenCount();
+
 // Removes every file and every planned failure.
 void Clear();
 
