@@ -1,5 +1,6 @@
 #include "cli/cli_options.h"
 
+#include <CLI/CLI.hpp>
 #include <string_view>
 
 const char kUsage[] =
@@ -49,27 +50,53 @@ const char kUsage[] =
 
 namespace {
 
+// Takes the anemometer type named in any letter case.
 bool ParseType(const std::string& text, AnemometerType& type) {
-  if (text == "unknown")
+  std::string name = text;
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  if (name == "unknown")
     type = AnemometerType::kUnknown;
-  else if (text == "zelnar")
+  else if (name == "zelnar")
     type = AnemometerType::kZelnar;
-  else if (text == "veltrane")
+  else if (name == "veltrane")
     type = AnemometerType::kVeltrane;
   else
     return false;
   return true;
 }
 
+// Sets the value of --type or --output-dir; returns "" or why it is unusable.
+std::string TakeValue(std::string_view name, const std::string& value, CliOptions& options) {
+  if (name == "--type") {
+    if (!ParseType(value, options.type)) return "unknown anemometer type '" + value + "'";
+  } else {
+    if (value.empty()) return "--output-dir needs a folder";
+    options.output_dir = value;
+  }
+  return {};
+}
+
+// Ends the reading of the arguments at the first unusable one.
+struct Unusable {
+  std::string reason;
+};
+
+// The option an argument names: what comes before any "=".
+std::string OptionName(const std::string& argument) {
+  return argument.substr(0, argument.find('='));
+}
+
 }  // namespace
 
 std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options) {
   struct Flag {
-    std::string_view name;
+    const char* names;
     bool CliOptions::*field;
   };
   const Flag flags[] = {
-      {"--help", &CliOptions::help},
+      {"-h,--help", &CliOptions::help},
       {"--version", &CliOptions::version},
       {"--print-input", &CliOptions::print_input},
       {"--print-output", &CliOptions::print_output},
@@ -80,47 +107,82 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       {"--no-clobber", &CliOptions::no_clobber},
       {"--progress", &CliOptions::progress},
   };
+  const char* const value_options[] = {"--type", "--output-dir"};
+
+  // CLI11 takes the arguments off the back of this reversed copy as it reads
+  // them: the last one taken tells how the option just read was written.
+  std::vector<std::string> unread(arguments.rbegin(), arguments.rend());
+  auto taken = [&](std::size_t back) {
+    const std::size_t count = arguments.size() - unread.size();
+    return back < count ? arguments[count - 1 - back] : std::string();
+  };
+
+  CLI::App app;
+  app.set_help_flag();                     // --help prints kUsage
+  app.allow_windows_style_options(false);  // "/csv" is a FILE on Windows too
+  app.allow_extras();                      // FILEs, "--" and unknown options, told apart below
+
+  for (const Flag& flag : flags) {
+    app.add_flag_callback(
+           flag.names,
+           [&, flag] {
+             // CLI11 also reads "--csv=" and "--csv=true" as "--csv", and "-hx" as "-h -x".
+             const std::string argument = taken(0);
+             if (argument.starts_with("--") && argument.find('=') != std::string::npos)
+               throw Unusable{"option '" + OptionName(argument) + "' takes no value"};
+             if (!argument.starts_with("--") && argument.size() != 2)
+               throw Unusable{"unknown option '" + argument + "'"};
+             options.*flag.field = true;
+           })
+        ->disable_flag_override()
+        ->trigger_on_parse();
+  }
+  for (const char* name : value_options) {
+    app.add_option_function<std::string>(
+           name,
+           [&, name](const std::string& value) {
+             // CLI11 reads "--type=" as "--type", its value the next argument.
+             const bool inline_value = taken(0) == std::string(name) + "=" + value;
+             const bool empty = !inline_value && taken(1) == std::string(name) + "=";
+             std::string reason = TakeValue(name, empty ? "" : value, options);
+             if (!reason.empty()) throw Unusable{reason};
+           })
+        ->trigger_on_parse();
+  }
+
+  std::string reason;
+  try {
+    app.parse(unread);
+  } catch (const Unusable& unusable) {
+    reason = unusable.reason;
+  } catch (const CLI::ParseError& error) {
+    // A flag given a value, or an option that ends the arguments without one.
+    const std::string argument = taken(0);
+    const std::string name = OptionName(argument);
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (!option)
+      reason = error.what();
+    else if (option->get_expected_min() == 0)
+      reason = "option '" + name + "' takes no value";
+    else if (name != argument)
+      reason = TakeValue(name, "", options);
+    else
+      reason = name + " needs a value";
+  }
+  // What CLI11 left, in order: unknown options and FILEs, and a first "--"
+  // after which every argument is a FILE. An unknown option comes before
+  // the problem that stopped the reading.
   bool only_files = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (only_files || argument.empty() || argument[0] != '-' || argument == "-") {
-      options.files.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
+  for (const std::string& argument : app.remaining()) {
+    if (!only_files && argument == "--") {
       only_files = true;
-      continue;
-    }
-    if (argument == "-h") {
-      options.help = true;
-      continue;
-    }
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    const bool has_value = equals != std::string::npos;
-    bool known = false;
-    for (const Flag& flag : flags) {
-      if (name != flag.name) continue;
-      if (has_value) return "option '" + name + "' takes no value";
-      options.*flag.field = true;
-      known = true;
-    }
-    if (known) continue;
-    if (name != "--type" && name != "--output-dir") return "unknown option '" + argument + "'";
-    std::string value;
-    if (has_value) {
-      value = argument.substr(equals + 1);
+    } else if (!only_files && argument.size() > 1 && argument[0] == '-') {
+      return "unknown option '" + argument + "'";
     } else {
-      if (i + 1 == arguments.size()) return name + " needs a value";
-      value = arguments[++i];
-    }
-    if (name == "--type") {
-      if (!ParseType(value, options.type)) return "unknown anemometer type '" + value + "'";
-    } else {
-      if (value.empty()) return "--output-dir needs a folder";
-      options.output_dir = value;
+      options.files.push_back(argument);
     }
   }
+  if (!reason.empty()) return reason;
   if (!options.help && !options.version && options.files.empty()) return "no FILE given";
   return {};
 }

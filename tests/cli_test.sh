@@ -50,6 +50,13 @@ check "and shows the Veltrane hex rendering before the Zelnar lines" \
 check "saves the Zelnar .log" test "$(wc -l < "$work/run3.log")" -eq $((zrecords + 1))
 "$cli" --type zelnar "$work/run3.bny" > "$work/out.txt"
 check "converts with --type zelnar" grep -qx "$work/run3.bny: Decoded $zrecords records" "$work/out.txt"
+cp "$work/run1.dat" "$work/case.dat"
+"$cli" --type zelnar "$work/case.dat" > "$work/lower.txt"
+"$cli" --type=Zelnar "$work/case.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--type=Zelnar takes the type in any letter case" cmp -s "$work/out.txt" "$work/lower.txt"
+check "and holds to it on a Veltrane file" test "$(cat "$work/out.txt")" != "$work/case.dat: Decoded $records records"
+"$cli" --type VELTRANE "$work/run3.bny" > "$work/out.txt" 2> "$work/err.txt"
+check "--type VELTRANE reads a Zelnar file as a Veltrane file" grep -qx "$work/run3.bny: Decoded 0 records" "$work/out.txt"
 
 cp "$work/run3.bny" "$work/run4.bny"
 mkdir "$work/run4.log"
@@ -197,6 +204,26 @@ check "a usage error gives status 2" test $? -eq 2
 check "and the usage" grep -q "^Usage: anemconv-cli" "$work/err.txt"
 "$cli" > /dev/null 2>&1
 check "no file is a usage error" test $? -eq 2
+
+# Usage errors: status 2, the reason first on standard error, nothing converted.
+usage_error() {  # usage_error REASON ARGUMENT...
+  "$cli" "${@:2}" > "$work/out.txt" 2> "$work/err.txt"
+  test $? -eq 2 && test "$(head -n 1 "$work/err.txt")" = "anemconv-cli: $1" && test ! -s "$work/out.txt"
+}
+f="$work/run1.dat"
+check "a flag given a value" usage_error "option '--csv' takes no value" --csv=yes "$f"
+check "a flag given the value true" usage_error "option '--csv' takes no value" --csv=true "$f"
+check "a flag given an empty value" usage_error "option '--help' takes no value" --help=
+check "an empty folder after =" usage_error "--output-dir needs a folder" --output-dir= "$f"
+check "an empty type after =" usage_error "unknown anemometer type ''" --type= "$f"
+check "an unknown type" usage_error "unknown anemometer type 'zelnar2'" --type=zelnar2 "$f"
+check "a value option last" usage_error "--type needs a value" "$f" --type
+check "short flags run together" usage_error "unknown option '-hx'" -hx "$f"
+check "a number-like option" usage_error "unknown option '-5.dat'" -5.dat
+check "the first unknown option before a later problem" \
+  usage_error "unknown option '--bogus'" --bogus --type=x "$f"
+check "an unknown option with a value" usage_error "unknown option '--typo=zelnar'" --typo=zelnar "$f"
+check "options and no FILE" usage_error "no FILE given" --csv --type zelnar
 "$cli" --help > "$work/out.txt"
 check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"
 check "and lists --version" grep -q "^  --version " "$work/out.txt"

@@ -6,6 +6,9 @@
 //                       [--sos speed|sonic-k|sonic-c|off|none] [--abs-temp k|c|off|none]
 //                       [--analogue MASK] [--ba-rate RATE] [--tail cut|record|separator] OUT
 //
+// N, S and MASK are whole numbers in decimal digits, RATE a chance from 0
+// to 1; any other value is a usage error (status 2) and nothing is written.
+//
 // A Zelnar file holds the configuration header, then framed records; the
 // defaults give polar wind, speed of sound, absolute temperature in kelvin
 // and six analogue inputs. Files of any size are written in bounded memory.
@@ -13,127 +16,158 @@
 // the damaged ones (Veltrane messages with a failed checksum, a Zelnar
 // frame cut short by the end), the bytes of the records and all others.
 
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/sample_generator.h"
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "Usage: anemconv-gen veltrane [--size N] [--seed S] [--kinds MASK] [--stray RATE]\n"
-      "                             [--damaged RATE] [--no-tail] OUT\n"
-      "       anemconv-gen zelnar [--size N] [--seed S] [--wind polar|uvw|axis]\n"
-      "                           [--sos speed|sonic-k|sonic-c|off|none]\n"
-      "                           [--abs-temp k|c|off|none] [--analogue MASK]\n"
-      "                           [--ba-rate RATE] [--tail cut|record|separator] OUT\n",
-      stderr);
-  return 2;
+const char kUsage[] =
+    "Usage: anemconv-gen veltrane [--size N] [--seed S] [--kinds MASK] [--stray RATE]\n"
+    "                             [--damaged RATE] [--no-tail] OUT\n"
+    "       anemconv-gen zelnar [--size N] [--seed S] [--wind polar|uvw|axis]\n"
+    "                           [--sos speed|sonic-k|sonic-c|off|none]\n"
+    "                           [--abs-temp k|c|off|none] [--analogue MASK]\n"
+    "                           [--ba-rate RATE] [--tail cut|record|separator] OUT\n"
+    "N (bytes), S and MASK are whole numbers in decimal digits; RATE is from 0 to 1.\n";
+
+// Adds the option `name`, a whole number in decimal digits that `Number` holds.
+template <typename Number>
+void AddWholeNumber(CLI::App& command, const char* name, Number& value) {
+  command.add_option_function<std::string>(name, [name, &value](const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+      throw CLI::ValidationError(name, "'" + text + "' is not a whole number");
+    std::uint64_t number = 0;
+    const auto read = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (read.ec != std::errc() || number > std::numeric_limits<Number>::max())
+      throw CLI::ValidationError(name, "'" + text + "' is more than " +
+                                           std::to_string(std::numeric_limits<Number>::max()));
+    value = static_cast<Number>(number);
+  });
 }
 
-// Looks `name` up among `choices`; false when it is none of them.
+// Adds the option `name`, a chance from 0 to 1 ("0.05", "1", "5e-2").
+void AddRate(CLI::App& command, const char* name, double& value) {
+  command.add_option_function<std::string>(name, [name, &value](const std::string& text) {
+    double rate = 0;
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, rate);
+    if (error != std::errc() || stop != end || !(rate >= 0 && rate <= 1))
+      throw CLI::ValidationError(name, "'" + text + "' is not a rate from 0 to 1");
+    value = rate;
+  });
+}
+
+// Adds the option `name`, one of the names of `choices`.
 template <typename Value>
-bool Choose(const std::map<std::string, Value>& choices, const char* name, Value& value) {
-  auto choice = choices.find(name);
-  if (choice == choices.end()) return false;
-  value = choice->second;
-  return true;
-}
-
-bool ReadZelnarOption(const std::string& argument, const char* text, ZelnarSampleOptions& options) {
-  if (argument == "--size") {
-    options.size = std::strtoull(text, nullptr, 0);
-  } else if (argument == "--seed") {
-    options.seed = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0));
-  } else if (argument == "--analogue") {
-    options.analogue = static_cast<unsigned>(std::strtoul(text, nullptr, 0));
-  } else if (argument == "--ba-rate") {
-    options.single_ba_rate = std::strtod(text, nullptr);
-  } else if (argument == "--wind") {
-    return Choose<ZelnarWind>(
-        {{"polar", ZelnarWind::kPolar}, {"uvw", ZelnarWind::kUvw}, {"axis", ZelnarWind::kAxis}},
-        text, options.wind);
-  } else if (argument == "--sos") {
-    return Choose<ZelnarSpeedOfSound>({{"speed", ZelnarSpeedOfSound::kSpeed},
-                                       {"sonic-k", ZelnarSpeedOfSound::kSonicTempK},
-                                       {"sonic-c", ZelnarSpeedOfSound::kSonicTempC},
-                                       {"off", ZelnarSpeedOfSound::kOff},
-                                       {"none", ZelnarSpeedOfSound::kNone}},
-                                      text, options.speed_of_sound);
-  } else if (argument == "--abs-temp") {
-    return Choose<ZelnarAbsoluteTemperature>({{"k", ZelnarAbsoluteTemperature::kKelvin},
-                                              {"c", ZelnarAbsoluteTemperature::kCelsius},
-                                              {"off", ZelnarAbsoluteTemperature::kOff},
-                                              {"none", ZelnarAbsoluteTemperature::kNone}},
-                                             text, options.absolute_temperature);
-  } else if (argument == "--tail") {
-    return Choose<ZelnarTail>({{"cut", ZelnarTail::kTruncated},
-                               {"record", ZelnarTail::kWholeRecord},
-                               {"separator", ZelnarTail::kSeparator}},
-                              text, options.tail);
-  } else {
-    return false;
-  }
-  return true;
-}
-
-bool ReadVeltraneOption(const std::string& argument, const char* text,
-                        VeltraneSampleOptions& options) {
-  if (argument == "--size") {
-    options.size = std::strtoull(text, nullptr, 0);
-  } else if (argument == "--seed") {
-    options.seed = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0));
-  } else if (argument == "--kinds") {
-    options.kinds = static_cast<unsigned>(std::strtoul(text, nullptr, 0));
-  } else if (argument == "--stray") {
-    options.stray_rate = std::strtod(text, nullptr);
-  } else if (argument == "--damaged") {
-    options.damaged_rate = std::strtod(text, nullptr);
-  } else {
-    return false;
-  }
-  return true;
+void AddChoice(CLI::App& command, const char* name,
+               std::vector<std::pair<std::string, Value>> choices, Value& value) {
+  command.add_option_function<std::string>(name, [name, choices, &value](const std::string& text) {
+    std::string names;
+    for (const auto& [choice, choice_value] : choices) {
+      if (text == choice) {
+        value = choice_value;
+        return;
+      }
+      names += (names.empty() ? "" : ", ") + choice;
+    }
+    throw CLI::ValidationError(name, "'" + text + "' is none of " + names);
+  });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) return Usage();
-  std::string format = argv[1];
-  if (format != "veltrane" && format != "zelnar") return Usage();
-  const bool zelnar = format == "zelnar";
   VeltraneSampleOptions veltrane_options;
   ZelnarSampleOptions zelnar_options;
   std::string out;
-  for (int i = 2; i < argc; ++i) {
-    std::string argument = argv[i];
-    if (argument == "--no-tail" && !zelnar) {
-      veltrane_options.truncated_tail = false;
-    } else if (argument[0] == '-') {
-      if (i + 1 >= argc) return Usage();
-      const char* text = argv[++i];
-      if (zelnar ? !ReadZelnarOption(argument, text, zelnar_options)
-                 : !ReadVeltraneOption(argument, text, veltrane_options))
-        return Usage();
-    } else if (out.empty()) {
-      out = argument;
-    } else {
-      return Usage();
-    }
+
+  CLI::App app;
+  app.set_help_flag();                     // the usage comes with every problem
+  app.allow_windows_style_options(false);  // an OUT may begin with "/"
+  app.require_subcommand(0, 1);            // no format is named below
+  app.allow_extras();                      // named below, with the format and OUT
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+  CLI::App& veltrane = *app.add_subcommand("veltrane");
+  AddWholeNumber(veltrane, "--size", veltrane_options.size);
+  AddWholeNumber(veltrane, "--seed", veltrane_options.seed);
+  AddWholeNumber(veltrane, "--kinds", veltrane_options.kinds);
+  AddRate(veltrane, "--stray", veltrane_options.stray_rate);
+  AddRate(veltrane, "--damaged", veltrane_options.damaged_rate);
+  veltrane.add_flag_callback("--no-tail", [&] { veltrane_options.truncated_tail = false; })
+      ->disable_flag_override();
+  veltrane.add_option("OUT", out);
+
+  CLI::App& zelnar = *app.add_subcommand("zelnar");
+  AddWholeNumber(zelnar, "--size", zelnar_options.size);
+  AddWholeNumber(zelnar, "--seed", zelnar_options.seed);
+  AddChoice<ZelnarWind>(
+      zelnar, "--wind",
+      {{"polar", ZelnarWind::kPolar}, {"uvw", ZelnarWind::kUvw}, {"axis", ZelnarWind::kAxis}},
+      zelnar_options.wind);
+  AddChoice<ZelnarSpeedOfSound>(zelnar, "--sos",
+                                {{"speed", ZelnarSpeedOfSound::kSpeed},
+                                 {"sonic-k", ZelnarSpeedOfSound::kSonicTempK},
+                                 {"sonic-c", ZelnarSpeedOfSound::kSonicTempC},
+                                 {"off", ZelnarSpeedOfSound::kOff},
+                                 {"none", ZelnarSpeedOfSound::kNone}},
+                                zelnar_options.speed_of_sound);
+  AddChoice<ZelnarAbsoluteTemperature>(zelnar, "--abs-temp",
+                                       {{"k", ZelnarAbsoluteTemperature::kKelvin},
+                                        {"c", ZelnarAbsoluteTemperature::kCelsius},
+                                        {"off", ZelnarAbsoluteTemperature::kOff},
+                                        {"none", ZelnarAbsoluteTemperature::kNone}},
+                                       zelnar_options.absolute_temperature);
+  AddWholeNumber(zelnar, "--analogue", zelnar_options.analogue);
+  AddRate(zelnar, "--ba-rate", zelnar_options.single_ba_rate);
+  AddChoice<ZelnarTail>(zelnar, "--tail",
+                        {{"cut", ZelnarTail::kTruncated},
+                         {"record", ZelnarTail::kWholeRecord},
+                         {"separator", ZelnarTail::kSeparator}},
+                        zelnar_options.tail);
+  zelnar.add_option("OUT", out);
+
+  std::string problem;
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    problem = error.what();
   }
-  if (out.empty()) return Usage();
+  // What no option took; CLI11 keeps a "--" there too, which is no problem.
+  std::vector<std::string> extras = app.remaining(true);
+  std::erase(extras, "--");
+  if (!problem.empty()) {
+  } else if (!veltrane.parsed() && !zelnar.parsed()) {
+    problem = "the first argument is veltrane or zelnar";
+  } else if (!extras.empty()) {
+    const std::string& extra = extras.front();
+    problem = (extra.size() > 1 && extra[0] == '-' ? "unknown option '" : "unexpected argument '") +
+              extra + "'";
+  } else if (out.empty()) {
+    problem = "no OUT given";
+  }
+  if (!problem.empty()) {
+    std::fprintf(stderr, "anemconv-gen: %s\n\n%s", problem.c_str(), kUsage);
+    return 2;
+  }
+  const bool zelnar_format = zelnar.parsed();
   SampleSummary summary;
-  bool written = zelnar ? WriteZelnarSample(out, zelnar_options, &summary)
-                        : WriteVeltraneSample(out, veltrane_options, &summary);
+  bool written = zelnar_format ? WriteZelnarSample(out, zelnar_options, &summary)
+                               : WriteVeltraneSample(out, veltrane_options, &summary);
   if (!written) {
     std::fprintf(stderr, "anemconv-gen: cannot write %s\n", out.c_str());
     return 1;
   }
   auto count = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
-  std::printf(zelnar
+  std::printf(zelnar_format
                   ? "%s: %llu records, %llu cut short, %llu bytes in records, %llu other bytes\n"
                   : "%s: %llu messages, %llu damaged, %llu bytes in messages, %llu other bytes\n",
               out.c_str(), count(summary.records), count(summary.damaged),
