@@ -7,42 +7,42 @@
 #include <filesystem>
 #include <string>
 
-#include "conversion/main_state.h"
+#include "conversion/conversion.h"
 #include "tools/sample_generator.h"
-#include "veltrane/veltrane.h"
 
 namespace {
 
-std::string SampleDir() {
-  static const std::string dir = [] {
+// A fresh folder for one run of a benchmark, removed at its end.
+struct SampleDir {
+  std::filesystem::path path = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "anemconv-bench-XXXXXX").string();
-    return std::string(::mkdtemp(pattern.data()));
+    return std::filesystem::path(::mkdtemp(pattern.data()));
   }();
-  return dir;
-}
+  ~SampleDir() { std::filesystem::remove_all(path); }
+};
 
+// The ".log" is written by a thread of its own: real time, not the CPU time
+// of the converting thread alone.
 void VeltraneConversion(benchmark::State& state) {
   VeltraneSampleOptions options;
   options.size = static_cast<std::uint64_t>(state.range(0)) << 20;
   options.seed = 11;
-  std::string path = SampleDir() + "/veltrane.dat";
-  WriteSampleFile(path, VeltraneSample(options));
-  MainState main;
-  TfrmVeltrane veltrane(main);
+  SampleDir dir;
+  ConversionRequest request;
+  request.path = (dir.path / "veltrane.dat").string();
+  request.type = AnemometerType::kVeltrane;
+  WriteSampleFile(request.path, VeltraneSample(options));
+  std::int64_t records = 0;
   for (auto _ : state) {
-    main.RecordCount = 0;
-    main.ReInFile.Clear();
-    main.ReOutFile.Clear();
-    main.FileName = path;
-    veltrane.ConvertVeltraneFile();
-    benchmark::DoNotOptimize(main.RecordCount);
+    ConversionViews views;
+    records = Convert(request, &views).records;
+    benchmark::DoNotOptimize(records);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(options.size));
-  state.counters["records"] = main.RecordCount;
-  std::filesystem::remove(path);
+  state.counters["records"] = static_cast<double>(records);
 }
-BENCHMARK(VeltraneConversion)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(VeltraneConversion)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

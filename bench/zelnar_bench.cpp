@@ -1,6 +1,6 @@
 // Throughput of the Zelnar conversion on generated files, as the window
-// runs it (ReBuffer loaded, input view built, output lines built, ".log"
-// saved), and of its parts.
+// runs it (settings read, views built, output lines built, ".log" saved),
+// and of its decoder alone.
 
 #include <benchmark/benchmark.h>
 
@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "conversion/main_state.h"
+#include "conversion/conversion.h"
 #include "tools/sample_generator.h"
 #include "zelnar/zelnar_decoder.h"
-#include "zelnar/zelnar_reader.h"
 
 namespace {
 
@@ -34,23 +33,23 @@ void ZelnarConversion(benchmark::State& state) {
   options.size = static_cast<std::uint64_t>(state.range(0)) << 20;
   options.seed = 11;
   SampleDir dir;
-  std::string path = (dir.path / "zelnar.bny").string();
-  WriteSampleFile(path, ZelnarSample(options));
-  MainState main;
+  ConversionRequest request;
+  request.path = (dir.path / "zelnar.bny").string();
+  request.type = AnemometerType::kZelnar;
+  WriteSampleFile(request.path, ZelnarSample(options));
+  std::int64_t records = 0;
   for (auto _ : state) {
-    main.RecordCount = 0;
-    main.ReInFile.Clear();
-    main.ReOutFile.Clear();
-    main.FileName = path;
-    ConvertZelnarFile(main);
-    benchmark::DoNotOptimize(main.RecordCount);
+    ConversionViews views;
+    records = Convert(request, &views).records;
+    benchmark::DoNotOptimize(records);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(options.size));
-  state.counters["records"] = main.RecordCount;
+  state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(ZelnarConversion)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Records of random bytes through the decoder, with the same settings.
+// Records of random bytes through the decoder, with the same settings, each
+// data line written into one buffer as the ".log" writer takes it.
 void ZelnarDecoding(benchmark::State& state) {
   TZelnarSettings settings;
   settings.WindForm = wfPolar;
@@ -61,12 +60,13 @@ void ZelnarDecoding(benchmark::State& state) {
   std::vector<std::uint8_t> payloads(1 << 20);
   for (auto& byte : payloads) byte = static_cast<std::uint8_t>(random());
   const std::size_t records = payloads.size() / kZelnarPayloadSize;
-  MainState main;
+  std::vector<char> line(kZelnarLineCapacity);
   for (auto _ : state) {
-    main.ReOutFile.Clear();
-    main.ZelnarHeaderPending = true;
-    for (std::size_t i = 0; i < records; ++i)
-      decoder.Decode(main, payloads.data() + i * kZelnarPayloadSize);
+    for (std::size_t i = 0; i < records; ++i) {
+      char* end = decoder.WriteLine(line.data(), payloads.data() + i * kZelnarPayloadSize);
+      benchmark::DoNotOptimize(end);
+    }
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records));
 }

@@ -66,7 +66,7 @@ std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
   // Large reads go straight to the caller's buffer.
   if (count >= largest_window_) {
     count = std::min(count, std::max<std::int64_t>(0, limit_ - position_));
-    std::int64_t got = count == 0 ? 0 : os_file::ReadAt(handle_, position_, dest, count);
+    std::int64_t got = count == 0 ? 0 : ReadFromFile(position_, dest, count);
     if (got < 0) {
       NoteFailure(position_);
       return -1;
@@ -139,13 +139,25 @@ std::int64_t InputFile::FillWindow(std::int64_t offset) {
   // The window starts at the aligned offset at or before `offset`, and
   // holds no byte at or past the limit.
   const std::int64_t start = offset / kAlignment * kAlignment;
-  std::int64_t got =
-      offset >= limit_ ? 0 : os_file::ReadAt(handle_, start, window_.get(), window_capacity_);
+  std::int64_t got = offset >= limit_ ? 0 : ReadFromFile(start, window_.get(), window_capacity_);
   window_start_ = start;
   window_size_ = std::clamp<std::int64_t>(got, 0, std::max<std::int64_t>(0, limit_ - start));
-  read_failed_ = got < 0;
-  if (read_failed_) NoteFailure(offset);
+  if (got < 0) NoteFailure(offset);
+  // Failed, too, when the bytes asked for begin where a read failed.
+  read_failed_ = got < 0 || (failed_at_ >= 0 && offset >= failed_at_ &&
+                             offset >= window_start_ + window_size_);
   return got < 0 ? got : std::max<std::int64_t>(0, window_start_ + window_size_ - offset);
+}
+
+std::int64_t InputFile::ReadFromFile(std::int64_t offset, void* out, std::int64_t count) {
+  const std::int64_t got = os_file::ReadAt(handle_, offset, out, count);
+  // A read that comes back short ends at the end of the file, or at a byte
+  // that cannot be read: a read from there tells which.
+  if (got > 0 && got < count && offset + got < limit_) {
+    char probe;
+    if (os_file::ReadAt(handle_, offset + got, &probe, 1) < 0) NoteFailure(offset + got);
+  }
+  return got;
 }
 
 void InputFile::NoteFailure(std::int64_t offset) {

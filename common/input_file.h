@@ -127,6 +127,10 @@ class InputFile {
   // Reads the window full from `offset` on; returns what the read returned
   // (-1 on failure, the window then empty).
   std::int64_t FillWindow(std::int64_t offset);
+  // Reads up to `count` bytes of the file at `offset`, as os_file::ReadAt;
+  // a read that stops short of `count` at a byte that cannot be read notes
+  // that failure.
+  std::int64_t ReadFromFile(std::int64_t offset, void* out, std::int64_t count);
   // Notes a read that failed at `offset`, unless one failed before.
   void NoteFailure(std::int64_t offset);
 

@@ -203,7 +203,8 @@ void LineList::LoadFromFile(const std::string& path, std::int64_t most_lines) {
   for (std::int64_t offset = 0; !cut || loaded.Count() < most_lines;) {
     std::span<const std::uint8_t> ahead = file.Ahead(offset);
     if (ahead.empty()) {
-      if (file.ReadFailed()) throw AppError(FileOperation::kRead, path, file.FailureReason());
+      if (file.ReadFailed())
+        throw AppError(FileOperation::kRead, path, file.FailureReason(), file.FailedAt());
       break;
     }
     const char* p = reinterpret_cast<const char*>(ahead.data());

@@ -118,8 +118,8 @@ class LineList {
   // Replaces the list with the lines of the file, split at CR LF, LF or CR;
   // with `most_lines` of 0 or more, only the first that many, each cut at
   // kMaxGet characters (what Get gives anyway). Raises "Cannot open file %s
-  // (reason)" when the file cannot be opened, "Cannot read file %s (reason)"
-  // when reading it fails; the list is then as it was.
+  // (reason)" when the file cannot be opened, "Cannot read file %s at byte N
+  // (reason)" when reading it fails; the list is then as it was.
   void LoadFromFile(const std::string& path, std::int64_t most_lines = -1);
 
   // Writes every line followed by CR LF to `path`, creating or replacing it.

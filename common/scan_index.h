@@ -23,7 +23,10 @@ class ScanIndex {
   // The scan stands at `position`, and the next item it finds is `item`;
   // called with growing positions.
   void Note(std::int64_t item, std::int64_t position) {
-    if (points_.empty() || item >= next_item_ || position - points_.back().second >= kMostGap)
+    // The item found after a point noted in the stretch before it gets a
+    // point too, so that it is not looked for again over that stretch.
+    if (points_.empty() || item >= next_item_ || position - points_.back().second >= kMostGap ||
+        (points_.back().first == item && points_.back().second < position))
       Add(item, position);
   }
 

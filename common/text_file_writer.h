@@ -34,7 +34,8 @@ class TextFileWriter {
   // once a write of the file has failed; nothing more is written then.
   void Append(std::string_view line) {
     if (line.size() + 2 <= room_) {
-      std::memcpy(write_, line.data(), line.size());
+      // An empty view may hold no pointer at all, which memcpy must not get.
+      if (!line.empty()) std::memcpy(write_, line.data(), line.size());
       EndLine(line.size());
       return;
     }

@@ -1,33 +1,15 @@
-// Runs arbitrary bytes through one press of "Begin" with the type "Unknown"
-// and checks the fallback: the Veltrane result stands when it found
-// messages in a file that is not recognisably Zelnar; otherwise the Zelnar
+// Runs arbitrary bytes through one conversion of the type "Unknown" and
+// checks the fallback: the Veltrane result stands when it found messages
+// in a file that is not recognisably Zelnar; otherwise the Zelnar
 // conversion runs after the Veltrane hex rendering of the whole file, and
 // the report gives the count of the conversion that counted.
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "conversion/conversion_dispatch.h"
-#include "conversion/main_state.h"
 #include "fuzz_support.h"
 
 namespace {
-
-class ScriptedUi : public ConversionUi {
- public:
-  bool RunOpenDialog(int filter_index, std::string& chosen_path) override {
-    FUZZ_CHECK(filter_index == 2);
-    chosen_path = kFuzzInput;
-    return true;
-  }
-  void ShowCannotOpen(const std::string&, const std::string&) override { ++other_boxes; }
-  void ShowFailedAttempt(const std::string&) override { ++other_boxes; }
-  void ShowReport(std::int32_t records) override { reports.push_back(records); }
-  std::vector<std::int32_t> reports;
-  int other_boxes = 0;
-};
 
 // The rule, written out again from its statement.
 bool BeginsWithTextLine(const std::string& bytes) {
@@ -46,47 +28,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input = PutInput(data, size);
 
   // What the Veltrane conversion alone finds in these bytes.
-  std::int64_t message_bytes = 0;
-  std::int32_t messages = 0;
-  {
-    MainState alone;
-    alone.FileName = kFuzzInput;
-    TfrmVeltrane veltrane(alone);
-    veltrane.ConvertVeltraneFile();
-    messages = alone.RecordCount;
-    message_bytes = veltrane.MessageBytes;
-  }
-  PutInput(data, size);
+  ConversionRequest veltrane_alone = FuzzRequest(AnemometerType::kVeltrane);
+  veltrane_alone.save_log = false;
+  const ConversionResult alone = Convert(veltrane_alone);
+  const std::int64_t messages = alone.records;
+  const std::int64_t message_bytes = alone.account.record_bytes;
+  FUZZ_CHECK(memory_files::Count() == 1u);
   const bool zelnar_file =
       BeginsWithTextLine(input) && 2 * message_bytes < static_cast<std::int64_t>(size);
 
-  MainState state;
-  TfrmVeltrane veltrane(state);
-  ScriptedUi ui;
-  DispatchConversion(state, veltrane, AnemometerType::kUnknown, ui);
+  ConversionViews views;
+  const ConversionResult result = Convert(FuzzRequest(AnemometerType::kUnknown), &views);
 
   const std::int64_t dump_lines = static_cast<std::int64_t>(size / 16 + 1);
-  const std::int64_t records = state.RecordCount;
+  const std::int64_t records = result.records;
   // No error can arise over these files: the report alone.
-  FUZZ_CHECK(ui.other_boxes == 0);
-  FUZZ_CHECK(ui.reports == std::vector<std::int32_t>{state.RecordCount});
+  FUZZ_CHECK(result.failures.empty() && !result.failed_attempt && result.report);
+  FUZZ_CHECK(!result.cancelled);
   // The Veltrane result stands exactly when it found messages in a file
   // that is not recognisably Zelnar; then nothing of the Zelnar conversion
   // follows. Otherwise its messages are dropped and the Zelnar lines follow
   // the Veltrane dump, one per Zelnar record.
   const bool veltrane_stands = messages > 0 && !zelnar_file;
-  FUZZ_CHECK(state.ReInFile.Count() >= dump_lines);
-  FUZZ_CHECK(state.Account.dropped_veltrane_records ==
+  FUZZ_CHECK(views.ReInFile.Count() >= dump_lines);
+  FUZZ_CHECK(result.account.dropped_veltrane_records ==
              (messages > 0 && zelnar_file ? messages : 0));
-  const bool veltrane_lines = state.ReOutFile.Get(0).rfind("STATUS,", 0) == 0;
+  FUZZ_CHECK(result.account.converter ==
+             (veltrane_stands ? Converter::kVeltrane : Converter::kZelnar));
+  const bool veltrane_lines = views.ReOutFile.Get(0).rfind("STATUS,", 0) == 0;
   FUZZ_CHECK(veltrane_lines == veltrane_stands);
   if (veltrane_stands) {
     FUZZ_CHECK(records == messages);
-    FUZZ_CHECK(state.ReInFile.Count() == dump_lines);
+    FUZZ_CHECK(views.ReInFile.Count() == dump_lines);
+    FUZZ_CHECK(views.ReBuffer.Count() == 0);
   } else {
-    FUZZ_CHECK(state.ReInFile.Count() == dump_lines + records);
+    FUZZ_CHECK(views.ReInFile.Count() == dump_lines + records);
   }
-  FUZZ_CHECK(state.ReOutFile.Count() == (records == 0 ? 0 : records + 1));
-  CheckFiles(input, memory_files::Find(kFuzzOutput) != nullptr, state.ReOutFile);
+  FUZZ_CHECK(views.ReOutFile.Count() == (records == 0 ? 0 : records + 1));
+  CheckFiles(input, memory_files::Find(kFuzzOutput) != nullptr, views.ReOutFile);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/line_list.h"
+#include "conversion/conversion.h"
 #include "memory_files.h"
 
 // The path the fuzzer's bytes are converted from, in the in-memory files.
@@ -18,6 +19,14 @@ inline std::string PutInput(const std::uint8_t* data, std::size_t size) {
   std::string bytes(reinterpret_cast<const char*>(data), size);
   memory_files::Put(kFuzzInput, bytes);
   return bytes;
+}
+
+// A conversion of the fuzzer's bytes as `type`, with the ".log" beside them.
+inline ConversionRequest FuzzRequest(AnemometerType type) {
+  ConversionRequest request;
+  request.path = kFuzzInput;
+  request.type = type;
+  return request;
 }
 
 // Stops the run with a message when a property does not hold.

@@ -1,51 +1,86 @@
 // Converts arbitrary bytes as a Zelnar file and checks what the conversion
-// promises: the input is untouched, one hex line and one data line per
-// record, all data lines in the one layout of the file's settings, the
-// ".log" holding the output lines whenever one was written, the hex lines
-// (made again from the file when read) showing the bytes the decoder was
-// given, and memory bounded.
+// promises: the input is untouched, one hex line, one data line and one
+// record handed on per frame, all data lines in the one layout of the
+// file's settings, the status bytes of each record leading both its data
+// line and its hex line (made again from the file when read), the ".log"
+// holding the output lines whenever one was written, and memory bounded.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
-#include "conversion/main_state.h"
 #include "fuzz_support.h"
-#include "zelnar/zelnar_reader.h"
+#include "records/record_sink.h"
+
+namespace {
+
+// The records handed on: where each began, and its status bytes as a hex
+// line shows them ("0A 3C ").
+class RecordList : public RecordSink {
+ public:
+  void BeginVeltrane() override { FUZZ_CHECK(false); }
+  void Record(const VeltraneMessage&) override { FUZZ_CHECK(false); }
+  void BeginZelnar(const ZelnarLayout& layout) override {
+    ++begun;
+    header = layout.Header();
+  }
+  void Record(const ZelnarRecord& record) override {
+    FUZZ_CHECK(offsets.empty() || record.offset > offsets.back());
+    offsets.push_back(record.offset);
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X %02X ", record.payload[0], record.payload[1]);
+    status.emplace_back(text);
+  }
+  int begun = 0;
+  std::string header;
+  std::vector<std::int64_t> offsets;
+  std::vector<std::string> status;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string input = PutInput(data, size);
-  MainState state;
-  state.FileName = kFuzzInput;
-  ConvertZelnarFile(state);
+  ConversionViews views;
+  RecordList sink;
+  const ConversionResult result = Convert(FuzzRequest(AnemometerType::kZelnar), &views, &sink);
+  FUZZ_CHECK(result.failures.empty() && !result.failed_attempt && result.report);
 
-  const std::int64_t records = state.RecordCount;
-  FUZZ_CHECK(state.ReInFile.Count() == records);
-  FUZZ_CHECK(state.ReOutFile.Count() == (records == 0 ? 0 : records + 1));
-  for (std::int64_t i = 0; i < state.ReInFile.Count(); ++i) {
-    FUZZ_CHECK(state.ReInFile.Length(i) % 3 == 0 && state.ReInFile.Length(i) <= 96);
-    // A record of two bytes or more shows its status bytes in both views.
-    std::string hex = state.ReInFile.Get(i);
-    if (hex.size() >= 6) {
-      FUZZ_CHECK(state.ReOutFile.Get(i + 1).compare(
-                     0, 6, hex.substr(0, 2) + "," + hex.substr(3, 2) + ",") == 0);
-    }
+  const std::int64_t records = result.records;
+  FUZZ_CHECK(sink.begun <= 1);
+  FUZZ_CHECK(static_cast<std::int64_t>(sink.status.size()) == records);
+  FUZZ_CHECK(views.ReInFile.Count() == records);
+  FUZZ_CHECK(views.ReOutFile.Count() == (records == 0 ? 0 : records + 1));
+  for (std::int64_t i = 0; i < records; ++i) {
+    const std::string& status = sink.status[static_cast<std::size_t>(i)];
+    // The data line begins with the decoded status bytes, and the hex line
+    // with as many of them as the frame stored.
+    const std::string data_status = status.substr(0, 2) + "," + status.substr(3, 2) + ",";
+    FUZZ_CHECK(views.ReOutFile.Get(i + 1).compare(0, 6, data_status) == 0);
+    std::string hex = views.ReInFile.Get(i);
+    FUZZ_CHECK(hex.size() % 3 == 0 && hex.size() <= 96);
+    FUZZ_CHECK(status.compare(0, std::min<std::size_t>(hex.size(), 6), hex, 0, 6) == 0);
+    FUZZ_CHECK(sink.offsets[static_cast<std::size_t>(i)] < static_cast<std::int64_t>(size));
   }
   if (records > 0) {
-    std::string first = state.ReOutFile.Get(1);
+    FUZZ_CHECK(views.ReOutFile.Get(0) == sink.header);
+    std::string first = views.ReOutFile.Get(1);
     auto commas = std::count(first.begin(), first.end(), ',');
-    for (std::int64_t i = 2; i < state.ReOutFile.Count(); ++i) {
-      std::string line = state.ReOutFile.Get(i);
+    for (std::int64_t i = 2; i < views.ReOutFile.Count(); ++i) {
+      std::string line = views.ReOutFile.Get(i);
       FUZZ_CHECK(std::count(line.begin(), line.end(), ',') == commas);
     }
   }
   // The ".log" exists once the framing began, and always when a record was found.
-  bool log = memory_files::Find(kFuzzOutput) != nullptr;
+  const bool log = memory_files::Find(kFuzzOutput) != nullptr;
+  FUZZ_CHECK(log == (sink.begun == 1));
   FUZZ_CHECK(records == 0 || log);
-  CheckFiles(input, log, state.ReOutFile);
+  CheckFiles(input, log, views.ReOutFile);
   // Lines beyond a few megabytes go to files.
-  FUZZ_CHECK(state.ReInFile.MemoryUsed() + state.ReOutFile.MemoryUsed() +
-                 state.ReBuffer.MemoryUsed() <=
+  FUZZ_CHECK(views.ReInFile.MemoryUsed() + views.ReOutFile.MemoryUsed() +
+                 views.ReBuffer.MemoryUsed() <=
              72u << 20);
   return 0;
 }

@@ -51,6 +51,11 @@ TEST(InputFile, ReadsSeeksAndReportsTheEnd) {
   // Past the end a seek succeeds and reads deliver nothing.
   EXPECT_GT(file.Seek(100, InputFile::Origin::kCurrent), 0);
   EXPECT_EQ(file.Read(buffer, 1), 0);
+  EXPECT_EQ(file.At(static_cast<std::int64_t>(bytes.size())), -1);
+  // The end of the file is no failure.
+  EXPECT_FALSE(file.ReadFailed());
+  EXPECT_EQ(file.FailedAt(), -1);
+  EXPECT_EQ(file.FailureReason(), "");
 }
 
 TEST(InputFile, AFileThatCannotBeOpenedIsInvalidNotAnError) {

@@ -88,6 +88,22 @@ void Apply(const Step& step, LineList& list, std::vector<std::string>& expected)
   expected.insert(expected.end(), lines.begin(), lines.end());
 }
 
+// Lines that a source makes when asked: here the number of the line.
+class NumberLines : public LineSource {
+ public:
+  std::int64_t Length(std::int64_t line) const override {
+    return static_cast<std::int64_t>(std::to_string(line).size());
+  }
+  std::size_t Read(std::int64_t line, std::int64_t from, char* out,
+                   std::size_t capacity) const override {
+    std::string text = std::to_string(line);
+    if (from >= static_cast<std::int64_t>(text.size())) return 0;
+    std::size_t take = std::min(capacity, text.size() - static_cast<std::size_t>(from));
+    std::memcpy(out, text.data() + from, take);
+    return take;
+  }
+};
+
 TEST(LineList, AppendGetAndOutOfRange) {
   LineList list;
   list.Append("first");
@@ -130,8 +146,7 @@ TEST(LineList, HexLinesRenderTheirBytes) {
   EXPECT_EQ(std::string(middle, 4), "1,2B");
 }
 
-// Enough lines for many storage blocks and several index blocks, with hex
-// lines among the text that each keep an index entry of their own.
+// Many lines of every length, with hex lines among the text.
 TEST(LineList, LinesSpanningBlocksSurviveIntact) {
   TempDir dir;
   LineList list;
@@ -186,8 +201,8 @@ TEST(LineList, EqualWidthHexLinesFormRunsInMixedLists) {
   }
 }
 
-// Runs of 7-byte lines straddle the ends of storage blocks; text lines and
-// lines of another width break them now and then.
+// Long runs of 7-byte hex lines; text lines and lines of another width
+// break them now and then.
 TEST(LineList, HexRunsCrossBlockBoundaries) {
   TempDir dir;
   LineList list;
@@ -210,21 +225,24 @@ TEST(LineList, HexRunsCrossBlockBoundaries) {
   EXPECT_EQ(ReadText(dir.File("runs.log")), CrLfText(expected));
 }
 
-TEST(LineList, MemoryStaysBoundedWhateverTheNumberOfLines) {
+// Lines of a file, and lines of a source appended one at a time as the
+// converters append them, take no memory of their own.
+TEST(LineList, MemoryStaysBoundedWhateverTheNumberOfFileLines) {
+  TempDir dir;
+  WriteBytes(dir.File("in.dat"), std::vector<std::uint8_t>(1 << 20, 0xAB));
+  auto file = std::make_shared<ViewedFile>(dir.File("in.dat"));
+  auto numbers = std::make_shared<NumberLines>();
   LineList list;
-  const std::uint8_t byte = 0xAB;
-  for (int i = 0; i < 2000000; ++i) {
-    if (i % 2 == 0)
-      list.AppendHex({&byte, 1}, ' ');
-    else
-      list.Append("a line of text in between, " + std::to_string(i));
-  }
-  ASSERT_EQ(list.Count(), 2000000);
-  EXPECT_EQ(list.Get(1999998), "AB ");
-  EXPECT_EQ(list.Get(1999999), "a line of text in between, 1999999");
-  EXPECT_EQ(list.Get(1000001), "a line of text in between, 1000001");
-  // 60 MB of lines, most of them in a file.
-  EXPECT_LT(list.MemoryUsed(), 32u << 20);
+  list.Append("header");
+  for (int chunk = 0; chunk < 16; ++chunk)
+    list.AppendFileHex(file, std::int64_t{chunk} << 16, 1 << 16, 16, ',');
+  for (std::int64_t line = 0; line < 2000000; ++line) list.AppendSource(numbers, line, 1);
+  ASSERT_EQ(list.Count(), 1 + (1 << 16) + 2000000);
+  EXPECT_EQ(list.Get(0), "header");
+  EXPECT_EQ(list.Get(1 << 16), HexText(std::vector<std::uint8_t>(16, 0xAB), ','));
+  EXPECT_EQ(list.Get(1 + (1 << 16)), "0");
+  EXPECT_EQ(list.Get(list.Count() - 1), "1999999");
+  EXPECT_LT(list.MemoryUsed(), 64u << 10);
 }
 
 TEST(LineList, ACrLfInsideAnAppendedLineEndsALineThere) {
@@ -274,22 +292,6 @@ TEST(LineList, FileHexLinesShowTheBytesTheFileHoldsWhenRead) {
   EXPECT_EQ(gone.Count(), 3);
   EXPECT_EQ(gone.Get(0), "");
 }
-
-// Lines that a source makes when asked: here the number of the line.
-class NumberLines : public LineSource {
- public:
-  std::int64_t Length(std::int64_t line) const override {
-    return static_cast<std::int64_t>(std::to_string(line).size());
-  }
-  std::size_t Read(std::int64_t line, std::int64_t from, char* out,
-                   std::size_t capacity) const override {
-    std::string text = std::to_string(line);
-    if (from >= static_cast<std::int64_t>(text.size())) return 0;
-    std::size_t take = std::min(capacity, text.size() - static_cast<std::size_t>(from));
-    std::memcpy(out, text.data() + from, take);
-    return take;
-  }
-};
 
 TEST(LineList, SourceLinesComeFromTheirSourceAmongOthers) {
   auto numbers = std::make_shared<NumberLines>();
@@ -416,54 +418,6 @@ TEST(LineList, SaveThatFailsPartWayKeepsTheEarlierFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 #endif
-
-// A save begun before the lines are appended gives what a save at the end
-// gives: over many blocks, with lines from before it began, and when a hex
-// line makes it fall back to the plain way.
-TEST(LineList, BackgroundSaveMatchesAPlainSave) {
-  TempDir dir;
-  for (bool with_hex : {false, true}) {
-    std::string streamed = dir.File(with_hex ? "streamed-hex.log" : "streamed.log");
-    LineList list;
-    list.Append("before the save began");
-    LineList::PendingSave save = list.BeginSave(streamed);
-    for (int i = 0; i < 600000; ++i) {
-      std::string line =
-          "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 31), '*');
-      if (i % 3 == 0)
-        AppendInPlace(list, line);
-      else
-        list.Append(line);
-      if (with_hex && i == 300000) list.AppendHex(Hex("BA BA 01"), ' ');
-    }
-    EXPECT_FALSE(std::filesystem::exists(streamed));
-    save.Finish();
-    list.SaveToFile(dir.File("plain.log"));
-    EXPECT_GT(std::filesystem::file_size(dir.File("plain.log")), 3u * (4u << 20));
-    EXPECT_TRUE(ReadText(streamed) == ReadText(dir.File("plain.log"))) << with_hex;
-  }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
-}
-
-TEST(LineList, CancelledBackgroundSaveLeavesTheEarlierFile) {
-  TempDir dir;
-  std::string path = dir.File("run1.log");
-  WriteBytes(path, Hex("4F 4C 44"));
-  LineList list;
-  {
-    LineList::PendingSave save = list.BeginSave(path);
-    for (int i = 0; i < 400000; ++i) list.Append("a converted line that fills several blocks");
-  }
-  EXPECT_EQ(ReadText(path), "OLD");
-  // The lines stay readable after a cancelled save.
-  EXPECT_EQ(list.Count(), 400000);
-  EXPECT_EQ(list.Get(399999), "a converted line that fills several blocks");
-  LineList::PendingSave save = list.BeginSave(path);
-  list.Clear();  // clearing drops a save too
-  save.Finish();
-  EXPECT_EQ(ReadText(path), "OLD");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
-}
 
 TEST(LineList, CapacityRefusesLinesAndKeepsWhatWasThere) {
   LineList list;

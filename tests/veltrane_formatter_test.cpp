@@ -1,20 +1,30 @@
+#include "veltrane/veltrane_formatter.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 #include "veltrane_test_support.h"
 
 namespace {
 
-// Formats one message of `kind` whose fields all hold the 16 bits `raw`.
-std::string LineWithAllFields(std::uint16_t kind, std::uint16_t raw) {
-  MainState state;
-  TfrmVeltrane veltrane(state);
-  veltrane.Kind = kind;
-  veltrane.Status = veltrane.Dir = veltrane.Mag = veltrane.Sos = raw;
-  veltrane.U = veltrane.V = veltrane.W = veltrane.An1 = veltrane.An2 = veltrane.An3 = veltrane.An4 =
-      veltrane.Prt = static_cast<std::int16_t>(raw);
-  veltrane.HeaderPending = false;
-  veltrane.FormatVeltraneRecord();
-  return state.ReOutFile.Get(0);
+// The data line of `message`, written into a buffer of exactly the room the
+// writer asks for.
+std::string LineOf(const VeltraneMessage& message) {
+  char text[kVeltraneLineCapacity];
+  return {text, WriteVeltraneLine(text, message)};
+}
+
+// A message of `kind` whose fields all hold the 16 bits `raw`.
+VeltraneMessage WithAllFields(std::uint16_t kind, std::uint16_t raw) {
+  VeltraneMessage message;
+  message.kind = kind;
+  message.length = kind == kVeltranePolar || kind == kVeltraneUvw ? 13 : 23;
+  message.status = message.dir = message.mag = message.sos = raw;
+  message.u = message.v = message.w = message.an1 = message.an2 = message.an3 = message.an4 =
+      message.prt = static_cast<std::int16_t>(raw);
+  return message;
 }
 
 TEST(VeltraneFormatter, ColumnTextsAtTheEdgesOfTheirRanges) {
@@ -35,24 +45,44 @@ TEST(VeltraneFormatter, ColumnTextsAtTheEdgesOfTheirRanges) {
        "000A,0.10,0.10,0.10,0.10,"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(LineWithAllFields(0xB3B3, c.raw), c.polar_analogue) << c.raw;
-    EXPECT_EQ(LineWithAllFields(0xB2B2, c.raw), c.uvw) << c.raw;
+    EXPECT_EQ(LineOf(WithAllFields(kVeltranePolarAnalogue, c.raw)), c.polar_analogue) << c.raw;
+    EXPECT_EQ(LineOf(WithAllFields(kVeltraneUvw, c.raw)), c.uvw) << c.raw;
   }
 }
 
-TEST(VeltraneFormatter, HeaderOnlyBeforeTheFirstLine) {
-  MainState state;
-  TfrmVeltrane veltrane(state);
-  veltrane.Kind = 0xB4B4;
-  veltrane.HeaderPending = true;
-  veltrane.FormatVeltraneRecord();
-  veltrane.Kind = 0xB1B1;
-  veltrane.FormatVeltraneRecord();
-  EXPECT_FALSE(veltrane.HeaderPending);
-  EXPECT_EQ(Lines(state.ReOutFile),
-            (std::vector<std::string>{"STATUS,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
-                                      "0000,0.00,0.00,0.00,0.00,0.0000,0.0000,0.0000,0.0000,0.00,",
-                                      "0000,0,0.00,0.00,0.00,"}));
+// Each kind has its header, and its data line the columns of that header.
+TEST(VeltraneFormatter, HeaderAndColumnsOfEachKind) {
+  struct {
+    std::uint16_t kind;
+    const char* header;
+    const char* zero_line;
+  } cases[] = {
+      {kVeltranePolar, "STATUS,DIR,MAG,W,SOS", "0000,0,0.00,0.00,0.00,"},
+      {kVeltraneUvw, "STATUS,U,V,W,SOS", "0000,0.00,0.00,0.00,0.00,"},
+      {kVeltranePolarAnalogue, "STATUS,DIR,MAG,W,SOS,AN1,AN2,AN3,AN4,PRT",
+       "0000,0,0.00,0.00,0.00,0.0000,0.0000,0.0000,0.0000,0.00,"},
+      {kVeltraneUvwAnalogue, "STATUS,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
+       "0000,0.00,0.00,0.00,0.00,0.0000,0.0000,0.0000,0.0000,0.00,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(VeltraneHeader(c.kind), c.header);
+    EXPECT_EQ(LineOf(WithAllFields(c.kind, 0)), c.zero_line);
+  }
+}
+
+// The writer stores no byte past the room it asks for, whatever the values.
+TEST(VeltraneFormatter, TheLongestLineFitsItsRoom) {
+  for (std::uint16_t kind : {kVeltranePolarAnalogue, kVeltraneUvwAnalogue}) {
+    for (std::uint16_t raw : {0x8000, 0xFFFF, 0x7FFF, 0x8001}) {
+      char text[kVeltraneLineCapacity + 32];
+      std::memset(text, '#', sizeof text);
+      const char* end = WriteVeltraneLine(text, WithAllFields(kind, raw));
+      EXPECT_LE(end - text, static_cast<std::ptrdiff_t>(kVeltraneLineCapacity));
+      EXPECT_EQ(std::string(text + kVeltraneLineCapacity, 32), std::string(32, '#'))
+          << kind << " " << raw;
+    }
+  }
 }
 
 }  // namespace

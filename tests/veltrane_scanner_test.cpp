@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "common/app_error.h"
+#include "conversion/conversion.h"
 #include "tools/sample_generator.h"
 #include "veltrane_test_support.h"
 
@@ -17,8 +18,8 @@ std::vector<std::string> With(const std::string& header, std::vector<std::string
 TEST(VeltraneScanner, FindsTheMessagesOfAFile) {
   const std::vector<std::uint8_t> stray = Hex("00 01 02 03 04");
   // A 23-byte message whose bytes 2 to 14 form a valid polar message.
-  std::vector<std::uint8_t> outer =
-      VeltraneMessage(0xB3B3, {0xB1B1, 0x1A2B, 0x0113, 0x04D2, 0xFFF4, 0x8611, 0x0069, 0, 0, 0});
+  std::vector<std::uint8_t> outer = VeltraneMessageBytes(
+      0xB3B3, {0xB1B1, 0x1A2B, 0x0113, 0x04D2, 0xFFF4, 0x8611, 0x0069, 0, 0, 0});
   struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -69,8 +70,10 @@ TEST(VeltraneScanner, FindsTheMessagesOfAFile) {
     VeltraneRun run = ConvertVeltraneBytes(c.bytes);
     EXPECT_TRUE(run.input_kept);
     EXPECT_EQ(run.out, c.out);
-    std::int32_t records = c.out.empty() ? 0 : static_cast<std::int32_t>(c.out.size()) - 1;
+    std::int64_t records = c.out.empty() ? 0 : static_cast<std::int64_t>(c.out.size()) - 1;
     EXPECT_EQ(run.records, records);
+    EXPECT_EQ(run.account.records, records);
+    EXPECT_EQ(run.account.file_bytes, static_cast<std::int64_t>(c.bytes.size()));
     EXPECT_EQ(run.log_written, records != 0);
     EXPECT_EQ(run.log, records != 0 ? CrLfText(c.out) : "");
   }
@@ -91,48 +94,71 @@ TEST(VeltraneScanner, DumpsTheWholeFileSixteenBytesALine) {
   // A file of many reads' worth: N div 16 + 1 lines.
   std::vector<std::uint8_t> large(100003, 0x5A);
   EXPECT_EQ(ConvertVeltraneBytes(large).in.size(), 100003u / 16 + 1);
+  // Whole reads of the file, the last of them full: the empty last line
+  // still follows.
+  std::vector<std::uint8_t> two_reads(2 << 20, 0x5A);
+  VeltraneRun whole = ConvertVeltraneBytes(two_reads);
+  ASSERT_EQ(whole.in.size(), (2u << 20) / 16 + 1);
+  std::string line_of_5a;
+  for (int i = 0; i < 16; ++i) line_of_5a += "5A,";
+  EXPECT_EQ(whole.in[(1 << 20) / 16], line_of_5a);
+  EXPECT_EQ(whole.in.back(), "");
 }
 
 TEST(VeltraneScanner, AFileThatCannotBeOpenedBehavesLikeAnEmptyFile) {
   TempDir dir;
-  MainState state;
-  state.FileName = dir.File("missing.dat");
-  TfrmVeltrane veltrane(state);
-  veltrane.ConvertVeltraneFile();
-  EXPECT_EQ(Lines(state.ReInFile), std::vector<std::string>{""});
-  EXPECT_EQ(state.ReOutFile.Count(), 0);
-  EXPECT_EQ(state.RecordCount, 0);
+  LineList in, out;
+  ConverterOutputs outputs;
+  outputs.input_lines = &in;
+  outputs.output_lines = &out;
+  outputs.log_path = dir.File("missing.log");
+  ConversionAccount account;
+  EXPECT_EQ(ConvertVeltraneFile(dir.File("missing.dat"), outputs, account), 0);
+  EXPECT_EQ(Lines(in), std::vector<std::string>{""});
+  EXPECT_EQ(out.Count(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing.log")));
+  // The account says why, for the front ends to show.
+  EXPECT_TRUE(HasReason("x (" + account.open_error + ")", "x", "No such file or directory"));
+  EXPECT_EQ(account.no_log_reason, "the file could not be opened");
+  EXPECT_EQ(account.read_error_offset, -1);
 }
 
 TEST(VeltraneScanner, EachConversionWritesItsHeaderAndOnlyAppends) {
   TempDir dir;
   std::string path = dir.File("run1.dat");
   WriteBytes(path, Concat({kUvw, kPolar}));
-  MainState state;
-  state.FileName = path;
-  TfrmVeltrane veltrane(state);
-  veltrane.ConvertVeltraneFile();
-  veltrane.ConvertVeltraneFile();  // no reset between: it appends and counts on
-  EXPECT_EQ(state.RecordCount, 4);
-  EXPECT_EQ(Lines(state.ReOutFile), (std::vector<std::string>{kUvwHeader, kUvwLine, kPolarLine,
-                                                              kUvwHeader, kUvwLine, kPolarLine}));
-  EXPECT_EQ(state.ReInFile.Count(), 2 * (26 / 16 + 1));
+  LineList in, out;
+  ConverterOutputs outputs;
+  outputs.input_lines = &in;
+  outputs.output_lines = &out;
+  outputs.log_path = dir.File("run1.log");
+  // No reset between: the lines are appended, each count is its own.
+  for (int conversion = 0; conversion < 2; ++conversion) {
+    ConversionAccount account;
+    EXPECT_EQ(ConvertVeltraneFile(path, outputs, account), 2);
+    EXPECT_EQ(account.records, 2);
+  }
+  EXPECT_EQ(Lines(out), (std::vector<std::string>{kUvwHeader, kUvwLine, kPolarLine, kUvwHeader,
+                                                  kUvwLine, kPolarLine}));
+  EXPECT_EQ(in.Count(), 2 * (26 / 16 + 1));
+  EXPECT_EQ(ReadText(dir.File("run1.log")), CrLfText({kUvwHeader, kUvwLine, kPolarLine}));
 }
 
-TEST(VeltraneScanner, AnOutputThatCannotBeCreatedRaisesAfterClosingTheInput) {
+TEST(VeltraneScanner, AnOutputThatCannotBeCreatedRaises) {
   TempDir dir;
   std::string path = dir.File("run1.dat");
   WriteBytes(path, kPolar);
   std::filesystem::create_directory(dir.File("run1.log"));
-  MainState state;
-  state.FileName = path;
-  TfrmVeltrane veltrane(state);
-  EXPECT_TRUE(HasReason(ErrorOf([&] { veltrane.ConvertVeltraneFile(); }),
+  LineList out;
+  ConverterOutputs outputs;
+  outputs.output_lines = &out;
+  outputs.log_path = dir.File("run1.log");
+  ConversionAccount account;
+  EXPECT_TRUE(HasReason(ErrorOf([&] { ConvertVeltraneFile(path, outputs, account); }),
                         "Cannot create file " + dir.File("run1.log"), "Is a directory"));
-  EXPECT_FALSE(veltrane.FileHandle.IsOpen());
-  EXPECT_EQ(state.RecordCount, 1);
-  EXPECT_EQ(Lines(state.ReOutFile), With(kPolarHeader, {kPolarLine}));
+  EXPECT_EQ(account.records, 1);
+  EXPECT_EQ(Lines(out), With(kPolarHeader, {kPolarLine}));
+  EXPECT_TRUE(account.log_path.empty());
 }
 
 #ifndef _WIN32
@@ -154,10 +180,10 @@ TEST(VeltraneScanner, AnOutputInAReadOnlyFolderIsAnError) {
     immutable = std::system(("chattr +i '" + folder + "' 2>/dev/null").c_str()) == 0;
     if (!immutable) GTEST_SKIP() << "no way to make a folder refuse new files here";
   }
-  MainState state;
-  state.FileName = path;
-  TfrmVeltrane veltrane(state);
-  std::string error = ErrorOf([&] { veltrane.ConvertVeltraneFile(); });
+  ConverterOutputs outputs;
+  outputs.log_path = OutputPathFor(path);
+  ConversionAccount account;
+  std::string error = ErrorOf([&] { ConvertVeltraneFile(path, outputs, account); });
   if (immutable) std::system(("chattr -i '" + folder + "'").c_str());
   // The reason depends on how the folder refuses: "Permission denied", or
   // "Operation not permitted" when it is immutable.
@@ -169,37 +195,93 @@ TEST(VeltraneScanner, AnOutputInAReadOnlyFolderIsAnError) {
 }
 #endif
 
-// A view that is full refuses the line with its error, which ends the
-// conversion: the file is closed and no ".log" replaces the earlier one.
-TEST(VeltraneScanner, AFullViewEndsTheConversionWithItsError) {
-  TempDir dir;
-  std::string path = dir.File("run1.dat");
-  std::vector<std::uint8_t> bytes;
-  for (int i = 0; i < 1000; ++i) bytes.insert(bytes.end(), kUvw.begin(), kUvw.end());
-  WriteBytes(path, bytes);
-  WriteBytes(dir.File("run1.log"), Hex("4F 4C 44"));
-  MainState state;
-  state.FileName = path;
-  state.ReOutFile.SetCapacity(100 * 30);
-  TfrmVeltrane veltrane(state);
-  EXPECT_EQ(ErrorOf([&] { veltrane.ConvertVeltraneFile(); }), "RichEdit line insertion error");
-  EXPECT_FALSE(veltrane.FileHandle.IsOpen());
-  EXPECT_EQ(state.RecordCount, state.ReOutFile.Count());  // the refused record was counted
-  EXPECT_EQ(ReadText(dir.File("run1.log")), "OLD");
-}
-
 TEST(VeltraneScanner, AnInputNamedLogIsNeverOverwritten) {
   TempDir dir;
   std::string path = dir.File("run1.log");
   std::vector<std::uint8_t> bytes = Concat({kPolar, kUvw});
   WriteBytes(path, bytes);
-  MainState state;
-  state.FileName = path;
-  TfrmVeltrane veltrane(state);
-  veltrane.ConvertVeltraneFile();
+  ConversionResult result = Convert({.path = path, .type = AnemometerType::kVeltrane});
+  EXPECT_TRUE(result.failures.empty());
+  EXPECT_EQ(result.records, 2);
   EXPECT_EQ(ReadText(path), std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(ReadText(dir.File("run1.log.log")),
             CrLfText(With(kPolarHeader, {kPolarLine, kUvwLine})));
+}
+
+// After the scan the caller may have the messages dropped: the scan's
+// figures decide, and the lines, the count and the ".log" go with them, an
+// error of the ".log" too.
+TEST(VeltraneScanner, MessagesGiveWayWhenTheCallerSaysSo) {
+  const std::vector<std::uint8_t> text_line = Hex("5A 45 4C 4E 41 52 0D 0A");  // "ZELNAR\r\n"
+  struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    bool give_way;
+    bool log_blocked;  // a folder in the ".log"'s place
+    VeltraneScan scan;
+    std::int64_t found;
+    bool raises;  // "Cannot create file" of the ".log"
+    std::vector<std::string> out;
+  } cases[] = {
+      {"kept",
+       Concat({text_line, kPolar}),
+       false,
+       false,
+       {true, 13, 21},
+       1,
+       false,
+       With(kPolarHeader, {kPolarLine})},
+      {"dropped", Concat({text_line, kPolar}), true, false, {true, 13, 21}, 1, false, {}},
+      {"dropped, with a .log that could not have been made",
+       Concat({kPolar, kPolarAnalogue}),
+       true,
+       true,
+       {false, 36, 36},
+       2,
+       false,
+       {}},
+      {"kept, with a .log that cannot be made",
+       Concat({kPolar, Hex("0D 0A")}),
+       false,
+       true,
+       {false, 13, 15},
+       1,
+       true,
+       With(kPolarHeader, {kPolarLine})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string path = dir.File("run1.dat");
+    WriteBytes(path, c.bytes);
+    if (c.log_blocked) std::filesystem::create_directory(dir.File("run1.log"));
+    LineList out;
+    ConverterOutputs outputs;
+    outputs.output_lines = &out;
+    outputs.log_path = dir.File("run1.log");
+    ConversionAccount account;
+    std::vector<VeltraneScan> asked;
+    std::int64_t kept = -1;
+    std::string error = ErrorOf([&] {
+      kept = ConvertVeltraneFile(path, outputs, account, [&](const VeltraneScan& scan) {
+        asked.push_back(scan);
+        return c.give_way;
+      });
+    });
+    if (c.raises)
+      EXPECT_TRUE(HasReason(error, "Cannot create file " + dir.File("run1.log"), "Is a directory"));
+    else
+      EXPECT_EQ(error, "(no error)");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].begins_with_text_line, c.scan.begins_with_text_line);
+    EXPECT_EQ(asked[0].message_bytes, c.scan.message_bytes);
+    EXPECT_EQ(asked[0].file_bytes, c.scan.file_bytes);
+    EXPECT_EQ(Lines(out), c.out);
+    EXPECT_EQ(account.dropped_veltrane_records, c.give_way ? c.found : 0);
+    if (!c.raises) EXPECT_EQ(kept, c.give_way ? 0 : c.found);
+    EXPECT_EQ(std::filesystem::is_regular_file(dir.File("run1.log")),
+              !c.give_way && !c.log_blocked);
+  }
 }
 
 TEST(VeltraneScanner, GeneratedFileGivesOneLinePerValidMessage) {
@@ -210,9 +292,12 @@ TEST(VeltraneScanner, GeneratedFileGivesOneLinePerValidMessage) {
   std::vector<std::uint8_t> bytes = VeltraneSample(options, &summary);
   ASSERT_GT(summary.damaged, 0u);
   VeltraneRun run = ConvertVeltraneBytes(bytes);
-  EXPECT_EQ(run.records, static_cast<std::int32_t>(summary.records));
+  EXPECT_EQ(run.records, static_cast<std::int64_t>(summary.records));
   EXPECT_EQ(run.out.size(), summary.records + 1);
   EXPECT_EQ(run.in.size(), bytes.size() / 16 + 1);
+  EXPECT_EQ(run.account.damaged_messages, static_cast<std::int64_t>(summary.damaged));
+  EXPECT_EQ(run.account.record_bytes, static_cast<std::int64_t>(summary.record_bytes));
+  EXPECT_EQ(run.account.SkippedBytes(), static_cast<std::int64_t>(summary.stray_bytes));
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/main_state.h"
+#include "common/output_path.h"
+#include "records/conversion_account.h"
+#include "records/converter_outputs.h"
 #include "test_support.h"
-#include "veltrane/veltrane.h"
+#include "veltrane/veltrane_converter.h"
 
 // The four worked messages and their data lines.
 inline const std::vector<std::uint8_t> kPolar = Hex("B1 B1 2B 1A 13 01 D2 04 F4 FF 11 86 69");
@@ -38,22 +40,28 @@ inline std::vector<std::uint8_t> Head(const std::vector<std::uint8_t>& bytes, st
 struct VeltraneRun {
   std::vector<std::string> in;
   std::vector<std::string> out;
-  std::int32_t records = 0;
+  std::int64_t records = 0;
   bool log_written = false;
   std::string log;
   bool input_kept = false;  // the input's bytes are as they were
+  ConversionAccount account;
 };
 
-// Converts `bytes` as the dispatch would after the file was chosen.
+// Converts `bytes` as a file of their own, with the views and the ".log"
+// beside it.
 inline VeltraneRun ConvertVeltraneBytes(const std::vector<std::uint8_t>& bytes) {
   TempDir dir;
   std::string path = dir.File("run1.dat");
   WriteBytes(path, bytes);
-  MainState state;
-  state.FileName = path;
-  TfrmVeltrane veltrane(state);
-  veltrane.ConvertVeltraneFile();
-  VeltraneRun run{Lines(state.ReInFile), Lines(state.ReOutFile), state.RecordCount, false, {}};
+  LineList in, out;
+  ConverterOutputs outputs;
+  outputs.input_lines = &in;
+  outputs.output_lines = &out;
+  outputs.log_path = OutputPathFor(path);
+  VeltraneRun run;
+  run.records = ConvertVeltraneFile(path, outputs, run.account);
+  run.in = Lines(in);
+  run.out = Lines(out);
   run.input_kept = ReadText(path) == std::string(bytes.begin(), bytes.end());
   run.log_written = std::filesystem::exists(dir.File("run1.log"));
   if (run.log_written) run.log = ReadText(dir.File("run1.log"));

@@ -217,8 +217,8 @@ std::vector<std::uint8_t> ZelnarPayload(const ZelnarSampleOptions& options, std:
 
 }  // namespace
 
-std::vector<std::uint8_t> VeltraneMessage(std::uint16_t kind,
-                                          const std::vector<std::uint16_t>& fields) {
+std::vector<std::uint8_t> VeltraneMessageBytes(std::uint16_t kind,
+                                               const std::vector<std::uint16_t>& fields) {
   std::vector<std::uint8_t> message = {static_cast<std::uint8_t>(kind & 0xFF),
                                        static_cast<std::uint8_t>(kind >> 8)};
   for (std::uint16_t field : fields) {
@@ -255,14 +255,14 @@ void GenerateVeltrane(const VeltraneSampleOptions& options, SampleOut& out,
       continue;
     }
     std::uint16_t kind = kinds[random() % kinds.size()];
-    std::vector<std::uint8_t> message = VeltraneMessage(kind, RandomFields(kind, random));
+    std::vector<std::uint8_t> message = VeltraneMessageBytes(kind, RandomFields(kind, random));
     std::uint64_t room = options.size - out.Size();
     if (message.size() > room) {
       // The tail: part of a message, or stray bytes to fill the size. The
       // scan looks into a part of 13 bytes or more; it must find no doubled
       // kind byte there but the kind's own.
       while (options.truncated_tail && HasDoubledKindByte(message, 1, room))
-        message = VeltraneMessage(kind, RandomFields(kind, redraw));
+        message = VeltraneMessageBytes(kind, RandomFields(kind, redraw));
       for (std::uint64_t i = 0; i < room; ++i)
         out.Put(options.truncated_tail ? message[i] : StrayByte(random));
       counts.stray_bytes += room;
@@ -278,7 +278,7 @@ void GenerateVeltrane(const VeltraneSampleOptions& options, SampleOut& out,
         if (IsKindByte(last)) {
           spoil = static_cast<std::uint8_t>(1 + redraw() % 255);
         } else if (HasDoubledKindByte(message, 1, message.size() - 1)) {
-          message = VeltraneMessage(kind, RandomFields(kind, redraw));
+          message = VeltraneMessageBytes(kind, RandomFields(kind, redraw));
         } else {
           message.back() = last;
           break;

@@ -34,8 +34,8 @@ struct SampleSummary {
 // One valid Veltrane message of the kind word (0xB1B1 to 0xB4B4) with the
 // given 16-bit fields after the kind bytes (5 for 13-byte kinds, 10 for
 // 23-byte kinds), checksum included.
-std::vector<std::uint8_t> VeltraneMessage(std::uint16_t kind,
-                                          const std::vector<std::uint16_t>& fields);
+std::vector<std::uint8_t> VeltraneMessageBytes(std::uint16_t kind,
+                                               const std::vector<std::uint16_t>& fields);
 
 // A whole Veltrane file. Stray bytes never take the values 0xB1 to 0xB4,
 // so they cannot start a message of their own; a damaged message, and a

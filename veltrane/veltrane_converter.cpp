@@ -94,9 +94,13 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     auto chunk = std::make_unique_for_overwrite<std::uint8_t[]>(kDumpChunk);
     for (;;) {
       const std::int64_t got = file.Read(chunk.get(), kDumpChunk);
-      if (got < 0) {
+      // A read that failed, or stopped short at a byte that cannot be read,
+      // ends the conversion; the lines of the bytes read stay.
+      if (got < 0 || file.FailedAt() >= 0) {
+        if (got > 0 && outputs.input_lines)
+          outputs.input_lines->AppendFileHex(viewed, file_bytes, got, 16, ',');
         read_failed();
-        account.file_bytes = file_bytes;
+        account.file_bytes = file_bytes + std::max<std::int64_t>(got, 0);
         return 0;
       }
       if (!text_line_start.Decided())

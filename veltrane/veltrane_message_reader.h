@@ -37,8 +37,10 @@ inline VeltraneRead ReadVeltraneMessageAt(InputFile& file, std::int64_t position
     // Near the end of the file, or of the read-ahead window.
     std::uint8_t copy[kVeltraneLongLength];
     const std::int64_t got = file.ReadAt(position, copy, kVeltraneLongLength);
-    if (got < kVeltraneLongLength && file.FailedAt() >= 0) return VeltraneRead::kReadError;
     read = ReadVeltraneMessage(copy, got, message, damaged);
+    // A 13-byte message read whole before a failing byte stands.
+    if (got < kVeltraneLongLength && file.FailedAt() >= 0 && read != VeltraneRead::kFound)
+      return VeltraneRead::kReadError;
   }
   message.offset = position;
   return read;

@@ -64,7 +64,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   // Length discovery: T - S + 1, with T the first 0xBA after S.
   const std::int64_t next =
       second < 0 ? -1 : FindSeparatorByte(outputs, ZelnarStream, second + 1, size);
-  if (ZelnarStream.FailedAt() >= 0) return read_failed();
+  if (next < 0 && ZelnarStream.FailedAt() >= 0) return read_failed();
   if (next < 0) {
     account.no_log_reason = outputs.Cancelled() ? "the conversion was cancelled"
                                                 : "the file ends before the frame length is known";

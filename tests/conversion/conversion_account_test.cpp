@@ -1,7 +1,7 @@
-// The account that the converters and the dispatch keep of a conversion,
+// The account that the converters and the conversion call keep of a conversion,
 // and the records they hand to a sink.
 
-#include "conversion/conversion_account.h"
+#include "records/conversion_account.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "chosen_file.h"
-#include "conversion/conversion_dispatch.h"
-#include "conversion/record_sink.h"
+#include "conversion/conversion.h"
+#include "records/record_sink.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
-#include "zelnar/zelnar_decoder.h"
-#include "zelnar/zelnar_reader.h"
 
 namespace {
 
@@ -27,11 +24,10 @@ ConversionAccount Account(const Bytes& bytes, AnemometerType type) {
   TempDir dir;
   std::string path = dir.File("run1.dat");
   WriteBytes(path, bytes);
-  MainState state;
-  TfrmVeltrane veltrane(state);
-  ChosenFile ui(path);
-  DispatchConversion(state, veltrane, type, ui);
-  return state.Account;
+  ConversionRequest request;
+  request.path = path;
+  request.type = type;
+  return Convert(request).account;
 }
 
 // Over many seeds and settings, a conversion finds what the generator
@@ -186,20 +182,21 @@ TEST(ConversionAccount, SaysWhichConverterGaveTheRecordsAndWhy) {
   }
 }
 
-// What a sink heard, one text per call.
+// What a sink heard, one text per call. (The sample generator's function
+// of the same name hides the message type: it is named in full.)
 class RecordingSink : public RecordSink {
  public:
   void BeginVeltrane() override { calls.push_back("begin Veltrane"); }
-  void VeltraneRecord(std::int64_t offset, const TfrmVeltrane& message) override {
-    calls.push_back("Veltrane " + std::to_string(offset) + " kind " + std::to_string(message.Kind) +
-                    " status " + std::to_string(message.Status));
+  void Record(const VeltraneMessage& message) override {
+    calls.push_back("Veltrane " + std::to_string(message.offset) + " kind " +
+                    std::to_string(message.kind) + " status " + std::to_string(message.status));
   }
-  void BeginZelnar(const ZelnarDecoder& decoder) override {
-    calls.push_back("begin Zelnar " + decoder.Header());
+  void BeginZelnar(const ZelnarLayout& layout) override {
+    calls.push_back("begin Zelnar " + layout.Header());
   }
-  void ZelnarRecord(std::int64_t offset, const ZelnarDecoder&,
-                    const std::uint8_t* payload) override {
-    calls.push_back("Zelnar " + std::to_string(offset) + " Sa " + std::to_string(payload[0]));
+  void Record(const ZelnarRecord& record) override {
+    calls.push_back("Zelnar " + std::to_string(record.offset) + " Sa " +
+                    std::to_string(record.payload[0]));
   }
   std::vector<std::string> calls;
 };
@@ -231,19 +228,18 @@ TEST(RecordSink, HearsEveryRecordWithItsOffsetWithoutAnyLog) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WriteBytes(dir.File("run1.dat"), c.bytes);
-    MainState state;
     RecordingSink sink;
-    state.Sink = &sink;
-    state.SaveLog = false;
-    TfrmVeltrane veltrane(state);
-    ChosenFile ui(dir.File("run1.dat"));
-    DispatchConversion(state, veltrane, c.type, ui);
+    ConversionRequest request;
+    request.path = dir.File("run1.dat");
+    request.type = c.type;
+    request.save_log = false;
+    const ConversionResult result = Convert(request, nullptr, &sink);
     EXPECT_EQ(sink.calls, c.calls);
-    EXPECT_EQ(state.RecordCount, static_cast<std::int32_t>(c.calls.size()) -
-                                     (c.type == AnemometerType::kUnknown ? 2 : 1));
+    EXPECT_EQ(result.records, static_cast<std::int64_t>(c.calls.size()) -
+                                  (c.type == AnemometerType::kUnknown ? 2 : 1));
     EXPECT_FALSE(std::filesystem::exists(dir.File("run1.log")));
-    EXPECT_EQ(state.Account.log_path, "");
-    EXPECT_EQ(state.Account.no_log_reason, "none was asked for");
+    EXPECT_EQ(result.account.log_path, "");
+    EXPECT_EQ(result.account.no_log_reason, "none was asked for");
   }
 }
 
@@ -257,14 +253,14 @@ TEST(OutputFolder, TakesTheLogUnderItsUsualName) {
   for (const auto& input : inputs) {
     SCOPED_TRACE(input.name);
     WriteBytes(dir.File(input.name), input.bytes);
-    MainState state;
-    state.OutputFolder = dir.File("out");
-    TfrmVeltrane veltrane(state);
-    ChosenFile ui(dir.File(input.name));
-    DispatchConversion(state, veltrane, AnemometerType::kUnknown, ui);
+    ConversionRequest request;
+    request.path = dir.File(input.name);
+    request.output_folder = dir.File("out");
+    ConversionViews views;
+    const ConversionResult result = Convert(request, &views);
     const std::string log = OutputPathFor(dir.File("out/") + input.name);
-    EXPECT_EQ(state.Account.log_path, log);
-    EXPECT_EQ(ReadText(log), CrLfText(Lines(state.ReOutFile)));
+    EXPECT_EQ(result.account.log_path, log);
+    EXPECT_EQ(ReadText(log), CrLfText(Lines(views.ReOutFile)));
     EXPECT_FALSE(std::filesystem::exists(OutputPathFor(dir.File(input.name))));
   }
 }

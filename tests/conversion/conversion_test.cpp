@@ -1,213 +1,258 @@
-#include "conversion/conversion_dispatch.h"
+// The conversion call: which converters run for each type, what the views,
+// the count and the outputs hold afterwards, and what a front end is given
+// to show, in its order.
+
+#include "conversion/conversion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "sample_files.h"
 #include "tools/sample_generator.h"
-#include "zelnar/zelnar_reader.h"
 
 namespace {
 
-// A dialog that answers as scripted and boxes that only record what they
-// say, one text each: "report: Decoded N records", "failed attempt: MESSAGE",
-// "cannot open: PATH (REASON)".
-class ScriptedUi : public ConversionUi {
- public:
-  explicit ScriptedUi(std::string path = {}, bool confirm = true)
-      : path_(std::move(path)), confirm_(confirm) {}
+using Bytes = std::vector<std::uint8_t>;
 
-  bool RunOpenDialog(int filter_index, std::string& chosen_path) override {
-    filter_indices.push_back(filter_index);
-    boxes_before_dialog = boxes.size();
-    if (confirm_) chosen_path = path_;
-    return confirm_;
-  }
-  void ShowCannotOpen(const std::string& path, const std::string& reason) override {
-    boxes.push_back("cannot open: " + CannotOpenText(path, reason));
-  }
-  void ShowFailedAttempt(const std::string& message) override {
-    boxes.push_back("failed attempt: " + message);
-  }
-  void ShowReport(std::int32_t records) override {
-    boxes.push_back("report: " + ReportText(records));
-  }
-
-  std::vector<int> filter_indices;
+// What a front end shows of `result`, one text per box in the order shown:
+// "failed attempt: MESSAGE", "failure: MESSAGE" for each failure, then
+// "report: Decoded N records" where the report follows.
+std::vector<std::string> Shown(const ConversionResult& result) {
   std::vector<std::string> boxes;
-  std::size_t boxes_before_dialog = 0;
-
- private:
-  std::string path_;
-  bool confirm_;
-};
+  if (result.failed_attempt) boxes.push_back("failed attempt: " + *result.failed_attempt);
+  for (const AppError& failure : result.failures)
+    boxes.push_back("failure: " + std::string(failure.what()));
+  if (result.report) boxes.push_back("report: " + ReportText(result.records));
+  return boxes;
+}
 
 std::string Report(int records) {
   return "report: Decoded " + std::to_string(records) + " records";
 }
 
-class DispatchTest : public ::testing::Test {
- protected:
-  // Writes `bytes` as run1.dat and returns its path.
-  std::string Sample(const std::vector<std::uint8_t>& bytes, const std::string& name = "run1.dat") {
-    std::string path = dir_.File(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-
-  // What a Zelnar conversion alone makes of `path`, in a state of its own.
-  MainState ZelnarAlone(const std::string& path) {
-    MainState alone;
-    alone.FileName = path;
-    ConvertZelnarFile(alone);
-    return alone;
-  }
-
-  TempDir dir_;
-  MainState main_;
-  TfrmVeltrane veltrane_{main_};
-};
-
-TEST_F(DispatchTest, CancelClearsTheViewsAndReportsNothingDecoded) {
-  main_.RecordCount = 5;
-  main_.ReInFile.Append("old in");
-  main_.ReOutFile.Append("old out");
-  main_.ReBuffer.Append("kept");
-  ScriptedUi ui("", false);
-  DispatchConversion(main_, veltrane_, AnemometerType::kUnknown, ui);
-  EXPECT_EQ(main_.ReInFile.Count(), 0);
-  EXPECT_EQ(main_.ReOutFile.Count(), 0);
-  EXPECT_EQ(Lines(main_.ReBuffer), std::vector<std::string>{"kept"});
-  EXPECT_EQ(ui.boxes, std::vector<std::string>{"report: Decoded 0 records"});
-}
-
-TEST_F(DispatchTest, FilterIndexFollowsTheType) {
-  const struct {
-    AnemometerType type;
-    int filter_index;
-  } cases[] = {
-      {AnemometerType::kUnknown, 2}, {AnemometerType::kZelnar, 1}, {AnemometerType::kVeltrane, 2}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.type));
-    ScriptedUi ui("", false);
-    DispatchConversion(main_, veltrane_, c.type, ui);
-    EXPECT_EQ(ui.filter_indices, std::vector<int>{c.filter_index});
-  }
-}
-
-TEST_F(DispatchTest, EachTypeRunsItsConverterOnTheChosenFile) {
-  const struct {
-    AnemometerType type;
-    bool zelnar_file;
-    std::int32_t records;
-  } cases[] = {
-      {AnemometerType::kVeltrane, false, kVeltraneFileRecords},
-      {AnemometerType::kZelnar, true, kZelnarFileRecords},
-      {AnemometerType::kVeltrane, true, 0},
-      {AnemometerType::kZelnar, false, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.type));
-    std::string path = Sample(c.zelnar_file ? ZelnarFile() : VeltraneFile());
-    std::filesystem::remove(dir_.File("run1.log"));
-    ScriptedUi ui(path);
-    DispatchConversion(main_, veltrane_, c.type, ui);
-    EXPECT_EQ(main_.FileName, path);
-    EXPECT_EQ(main_.RecordCount, c.records);
-    EXPECT_EQ(main_.ReOutFile.Count(), c.records == 0 ? 0 : c.records + 1);
-    EXPECT_EQ(ui.boxes, std::vector<std::string>{Report(c.records)});
-    EXPECT_EQ(ui.boxes_before_dialog, 0u);
-  }
-}
-
-TEST_F(DispatchTest, UnknownWithAVeltraneFileRunsOnlyVeltrane) {
-  // Zelnar records follow the Veltrane messages: a Zelnar attempt would
-  // load the buffer and add its own lines.
-  std::string path = Sample(Concat({VeltraneFile(), ZelnarFile()}));
-  ScriptedUi ui(path);
-  DispatchConversion(main_, veltrane_, AnemometerType::kUnknown, ui);
-  EXPECT_EQ(main_.RecordCount, kVeltraneFileRecords);
-  EXPECT_EQ(main_.ReBuffer.Count(), 0);
-  EXPECT_EQ(main_.ReOutFile.Get(0), kPolarHeader);
-  EXPECT_EQ(main_.ReOutFile.Count(), kVeltraneFileRecords + 1);
-  EXPECT_EQ(ui.boxes, std::vector<std::string>{Report(kVeltraneFileRecords)});
-}
-
-TEST_F(DispatchTest, UnknownWithAZelnarFileAppendsZelnarAfterTheVeltraneDump) {
-  std::vector<std::uint8_t> bytes = ZelnarFile();
-  std::string path = Sample(bytes);
-  ScriptedUi ui(path);
-  DispatchConversion(main_, veltrane_, AnemometerType::kUnknown, ui);
-
-  std::vector<std::string> expected_in;
-  for (std::size_t at = 0; at <= bytes.size(); at += 16) {  // the last line holds 0 to 15 bytes
+// The lines that the dump of `bytes` gives: 16 bytes a line, the last
+// holding the 0 to 15 left.
+std::vector<std::string> DumpLines(const Bytes& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at <= bytes.size(); at += 16) {
     LineList line;
     line.AppendHex({bytes.data() + at, std::min<std::size_t>(16, bytes.size() - at)}, ',');
-    expected_in.push_back(line.Get(0));
+    lines.push_back(line.Get(0));
   }
-  MainState alone = ZelnarAlone(path);
-  for (const std::string& line : Lines(alone.ReInFile)) expected_in.push_back(line);
-  EXPECT_EQ(Lines(main_.ReInFile), expected_in);
-  EXPECT_EQ(Lines(main_.ReOutFile), Lines(alone.ReOutFile));
-  EXPECT_EQ(main_.RecordCount, kZelnarFileRecords);
-  EXPECT_EQ(ui.boxes, std::vector<std::string>{Report(kZelnarFileRecords)});
+  return lines;
 }
 
 // A Zelnar file whose second record happens to hold a valid Veltrane
 // message among its payload bytes.
-std::vector<std::uint8_t> ZelnarFileWithAVeltraneMessage() {
+Bytes ZelnarFileWithAVeltraneMessage() {
   return Concat({Hex("5A 45 4C 4E 41 52 0D 0A"),  // "ZELNAR\r\n"
                  Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"),
                  Hex("BA BA 00 10 01"), kPolar, Hex("02 03"),
                  Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10")});
 }
+constexpr std::int32_t kZelnarFileWithAVeltraneMessageRecords = 3;
 
-TEST_F(DispatchTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFile) {
-  std::vector<std::uint8_t> bytes = ZelnarFileWithAVeltraneMessage();
-  std::string path = Sample(bytes);
-  WriteBytes(dir_.File("run1.log"), Hex("6F 6C 64"));
-  ScriptedUi ui(path);
-  DispatchConversion(main_, veltrane_, AnemometerType::kUnknown, ui);
+// The header line of ZelnarFile's records.
+const std::string kZelnarFileHeader = "Sa,Sb,AX1,AX2,AX3,";
 
-  // Views, count and .log are those of the Zelnar attempt after a Veltrane
-  // attempt that found nothing. (The state of that attempt alone goes
-  // before the file is converted again: on Windows its view of the file
-  // would keep the Veltrane conversion from opening it alone.)
-  auto alone = std::make_unique<MainState>(ZelnarAlone(path));
-  std::vector<std::string> expected_in(static_cast<std::size_t>(bytes.size() / 16 + 1));
-  for (std::size_t line = 0; line < expected_in.size(); ++line) {
-    LineList dump;
-    std::size_t at = line * 16;
-    dump.AppendHex({bytes.data() + at, std::min<std::size_t>(16, bytes.size() - at)}, ',');
-    expected_in[line] = dump.Get(0);
-  }
-  for (const std::string& line : Lines(alone->ReInFile)) expected_in.push_back(line);
-  EXPECT_EQ(Lines(main_.ReInFile), expected_in);
-  EXPECT_EQ(Lines(main_.ReOutFile), Lines(alone->ReOutFile));
-  EXPECT_EQ(main_.RecordCount, 3);
-  EXPECT_EQ(ReadText(dir_.File("run1.log")), CrLfText(Lines(alone->ReOutFile)));
-  EXPECT_EQ(main_.Account.dropped_veltrane_records, 1);
-  EXPECT_EQ(ui.boxes, std::vector<std::string>{Report(3)});
-  alone.reset();
-
-  // The types Zelnar and Veltrane are as they were.
-  ScriptedUi veltrane_ui(path);
-  DispatchConversion(main_, veltrane_, AnemometerType::kVeltrane, veltrane_ui);
-  EXPECT_EQ(Lines(main_.ReOutFile), (std::vector<std::string>{kPolarHeader, kPolarLine}));
+// The bytes of a file, read whole: quicker than ReadText for tens of megabytes.
+std::string WholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
-TEST_F(DispatchTest, UnknownKeepsVeltraneMessagesUnlessTheFileIsRecognisablyZelnar) {
-  const std::vector<std::uint8_t> kText = Hex("41 42 43 09 44 45 0D 0A");  // "ABC\tDE\r\n"
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Points the system's folder of temporary files at `folder` while it lives.
+class TemporaryFolderSetting {
+ public:
+  explicit TemporaryFolderSetting(const std::string& folder) {
+    if (const char* old = std::getenv(kName)) old_ = old;
+    Set(folder.c_str());
+  }
+  ~TemporaryFolderSetting() { Set(old_ ? old_->c_str() : nullptr); }
+
+ private:
+#ifdef _WIN32
+  static constexpr const char* kName = "TMP";
+  static void Set(const char* value) { _putenv_s(kName, value ? value : ""); }
+#else
+  static constexpr const char* kName = "TMPDIR";
+  static void Set(const char* value) {
+    if (value)
+      setenv(kName, value, 1);
+    else
+      unsetenv(kName);
+  }
+#endif
+  std::optional<std::string> old_;
+};
+
+// Answers no at once: the conversion stops where it first asks.
+class Refusal : public ConversionProgress {
+ public:
+  bool Continue(std::int64_t, std::int64_t) override { return false; }
+};
+
+class ConversionTest : public ::testing::Test {
+ protected:
+  // Writes `bytes` as `name` in the test's folder and returns its path.
+  std::string Sample(const Bytes& bytes, const std::string& name = "run1.dat") {
+    std::string path = dir_.File(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  // Converts `path` as `type` into the views, emptied first as a front end
+  // does, with the ".log" beside the input.
+  ConversionResult ConvertAs(const std::string& path, AnemometerType type) {
+    ConversionRequest request;
+    request.path = path;
+    request.type = type;
+    return ConvertAs(request);
+  }
+  ConversionResult ConvertAs(const ConversionRequest& request) {
+    views_.Clear();
+    return Convert(request, &views_);
+  }
+
+  // What a Zelnar conversion alone makes of `path`, in views of their own
+  // and without a ".log".
+  std::unique_ptr<ConversionViews> ZelnarAlone(const std::string& path) {
+    auto alone = std::make_unique<ConversionViews>();
+    ConversionRequest request;
+    request.path = path;
+    request.type = AnemometerType::kZelnar;
+    request.save_log = false;
+    Convert(request, alone.get());
+    return alone;
+  }
+
+  TempDir dir_;
+  ConversionViews views_;
+};
+
+TEST_F(ConversionTest, EachTypeRunsTheConvertersItsRuleCallsFor) {
   const struct {
     const char* name;
-    std::vector<std::uint8_t> bytes;
+    Bytes bytes;
+    AnemometerType type;
+    std::int32_t records;
+    Converter converter;
+    std::int64_t input_lines;
+    std::string first_output_line;  // empty: no output line
+    bool buffer_loaded;
+  } cases[] = {
+      {"a Veltrane file as Veltrane", VeltraneFile(), AnemometerType::kVeltrane,
+       kVeltraneFileRecords, Converter::kVeltrane, 3, kPolarHeader, false},
+      {"a Zelnar file as Zelnar", ZelnarFile(), AnemometerType::kZelnar, kZelnarFileRecords,
+       Converter::kZelnar, kZelnarFileRecords, kZelnarFileHeader, true},
+      {"a Zelnar file as Veltrane", ZelnarFile(), AnemometerType::kVeltrane, 0,
+       Converter::kVeltrane, 4, "", false},
+      {"a Veltrane file as Zelnar", VeltraneFile(), AnemometerType::kZelnar, 0, Converter::kZelnar,
+       0, "", false},
+      // Zelnar records follow the messages: a Zelnar attempt would load
+      // the buffer and add its own lines.
+      {"Veltrane, then Zelnar records as Unknown", Concat({VeltraneFile(), ZelnarFile()}),
+       AnemometerType::kUnknown, kVeltraneFileRecords, Converter::kVeltrane, 6, kPolarHeader,
+       false},
+      {"a Zelnar file as Unknown", ZelnarFile(), AnemometerType::kUnknown, kZelnarFileRecords,
+       Converter::kZelnar, 4 + kZelnarFileRecords, kZelnarFileHeader, true},
+      {"one message as Unknown", SingleVeltraneFile(), AnemometerType::kUnknown, 1,
+       Converter::kVeltrane, 1, kPolarHeader, false},
+      {"an empty file as Unknown", Bytes{}, AnemometerType::kUnknown, 0, Converter::kZelnar, 1, "",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Sample(c.bytes);
+    std::filesystem::remove(dir_.File("run1.log"));
+    const ConversionResult result = ConvertAs(path, c.type);
+    EXPECT_EQ(Shown(result), std::vector<std::string>{Report(c.records)});
+    EXPECT_EQ(result.records, c.records);
+    EXPECT_EQ(result.account.records, c.records);
+    EXPECT_EQ(result.account.converter, c.converter);
+    EXPECT_EQ(views_.ReInFile.Count(), c.input_lines);
+    EXPECT_EQ(views_.ReOutFile.Count(), c.records == 0 ? 0 : c.records + 1);
+    EXPECT_EQ(views_.ReOutFile.Get(0), c.first_output_line);
+    EXPECT_EQ(views_.ReBuffer.Count() > 0, c.buffer_loaded);
+    // The .log holds the output lines wherever a record was found.
+    ASSERT_EQ(std::filesystem::exists(dir_.File("run1.log")), c.records != 0);
+    if (c.records != 0) {
+      EXPECT_EQ(result.account.log_path, dir_.File("run1.log"));
+      EXPECT_EQ(ReadText(dir_.File("run1.log")), CrLfText(Lines(views_.ReOutFile)));
+    }
+  }
+}
+
+TEST_F(ConversionTest, UnknownWithAZelnarFileAppendsZelnarAfterTheVeltraneDump) {
+  const Bytes bytes = ZelnarFile();
+  const std::string path = Sample(bytes);
+  const ConversionResult result = ConvertAs(path, AnemometerType::kUnknown);
+
+  std::vector<std::string> expected_in = DumpLines(bytes);
+  auto alone = ZelnarAlone(path);
+  for (const std::string& line : Lines(alone->ReInFile)) expected_in.push_back(line);
+  EXPECT_EQ(Lines(views_.ReInFile), expected_in);
+  EXPECT_EQ(Lines(views_.ReOutFile), Lines(alone->ReOutFile));
+  EXPECT_EQ(Shown(result), std::vector<std::string>{Report(kZelnarFileRecords)});
+  EXPECT_EQ(result.account.choice, "no Veltrane message found");
+}
+
+TEST_F(ConversionTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFile) {
+  const Bytes bytes = ZelnarFileWithAVeltraneMessage();
+  const std::string path = Sample(bytes);
+  WriteBytes(dir_.File("run1.log"), Hex("6F 6C 64"));
+  const ConversionResult result = ConvertAs(path, AnemometerType::kUnknown);
+
+  // Views, count and .log are those of the Zelnar attempt after a Veltrane
+  // attempt that found nothing. (The views of that attempt alone go before
+  // the file is converted again: on Windows their view of the file would
+  // keep the Veltrane conversion from opening it alone.)
+  auto alone = ZelnarAlone(path);
+  std::vector<std::string> expected_in = DumpLines(bytes);
+  for (const std::string& line : Lines(alone->ReInFile)) expected_in.push_back(line);
+  EXPECT_EQ(Lines(views_.ReInFile), expected_in);
+  EXPECT_EQ(Lines(views_.ReOutFile), Lines(alone->ReOutFile));
+  EXPECT_EQ(result.records, kZelnarFileWithAVeltraneMessageRecords);
+  EXPECT_EQ(ReadText(dir_.File("run1.log")), CrLfText(Lines(alone->ReOutFile)));
+  EXPECT_EQ(result.account.dropped_veltrane_records, 1);
+  EXPECT_EQ(Shown(result),
+            std::vector<std::string>{Report(kZelnarFileWithAVeltraneMessageRecords)});
+  alone.reset();
+
+  // The type Veltrane takes the message as it always did.
+  const ConversionResult veltrane = ConvertAs(path, AnemometerType::kVeltrane);
+  EXPECT_EQ(Lines(views_.ReOutFile), (std::vector<std::string>{kPolarHeader, kPolarLine}));
+  EXPECT_EQ(Shown(veltrane), std::vector<std::string>{Report(1)});
+}
+
+TEST_F(ConversionTest, UnknownKeepsVeltraneMessagesUnlessTheFileIsRecognisablyZelnar) {
+  const Bytes kText = Hex("41 42 43 09 44 45 0D 0A");  // "ABC\tDE\r\n"
+  const struct {
+    const char* name;
+    Bytes bytes;
     std::int32_t records;  // the report's count
     std::int32_t dropped;
   } cases[] = {
@@ -216,31 +261,26 @@ TEST_F(DispatchTest, UnknownKeepsVeltraneMessagesUnlessTheFileIsRecognisablyZeln
       {"a message covering exactly half", Concat({kText, kPolar, Hex("00 01 02 03 04")}), 1, 0},
       {"a message covering just under half", Concat({kText, kPolar, Hex("00 01 02 03 04 05")}), 0,
        1},
-      {"binary from the first byte",
-       Concat({Hex("00 0D 0A"), kPolar, std::vector<std::uint8_t>(100)}), 1, 0},
-      {"an empty first line", Concat({Hex("0D 0A"), kPolar, std::vector<std::uint8_t>(100)}), 1, 0},
-      {"a first line with a control byte",
-       Concat({Hex("41 01 42 0A"), kPolar, std::vector<std::uint8_t>(100)}), 1, 0},
-      {"text without a line end",
-       Concat({Hex("41 42 43"), kPolar, std::vector<std::uint8_t>(100, 0x41)}), 1, 0},
-      {"a line ended by LF alone",
-       Concat({Hex("41 42 0A"), kPolar, std::vector<std::uint8_t>(100)}), 0, 1},
+      {"binary from the first byte", Concat({Hex("00 0D 0A"), kPolar, Bytes(100)}), 1, 0},
+      {"an empty first line", Concat({Hex("0D 0A"), kPolar, Bytes(100)}), 1, 0},
+      {"a first line with a control byte", Concat({Hex("41 01 42 0A"), kPolar, Bytes(100)}), 1, 0},
+      {"text without a line end", Concat({Hex("41 42 43"), kPolar, Bytes(100, 0x41)}), 1, 0},
+      {"a line ended by LF alone", Concat({Hex("41 42 0A"), kPolar, Bytes(100)}), 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string path = Sample(c.bytes);
+    const std::string path = Sample(c.bytes);
     std::filesystem::remove(dir_.File("run1.log"));
-    ScriptedUi ui(path);
-    DispatchConversion(main_, veltrane_, AnemometerType::kUnknown, ui);
-    EXPECT_EQ(main_.RecordCount, c.records);
-    EXPECT_EQ(main_.Account.dropped_veltrane_records, c.dropped);
+    const ConversionResult result = ConvertAs(path, AnemometerType::kUnknown);
+    EXPECT_EQ(Shown(result), std::vector<std::string>{Report(c.records)});
+    EXPECT_EQ(result.account.dropped_veltrane_records, c.dropped);
     // A dropped attempt leaves no .log; the Zelnar attempt finds no frame
     // in these files and writes none either.
     EXPECT_EQ(std::filesystem::exists(dir_.File("run1.log")), c.records != 0);
   }
 }
 
-TEST_F(DispatchTest, GeneratedZelnarFilesGiveInUnknownTheCountOfZelnar) {
+TEST_F(ConversionTest, GeneratedZelnarFilesGiveInUnknownTheCountOfZelnar) {
   if (kSanitizedBuild) GTEST_SKIP() << "120 MB of generated files: run by the Release suite";
   std::int32_t files_with_accidental_messages = 0;
   for (std::uint32_t seed : {1u, 2u, 3u}) {
@@ -250,71 +290,119 @@ TEST_F(DispatchTest, GeneratedZelnarFilesGiveInUnknownTheCountOfZelnar) {
       options.size = 20'000'000;
       options.seed = seed;
       options.analogue = analogue;
-      std::string path = Sample(ZelnarSample(options), "generated.bny");
-      ScriptedUi zelnar_ui(path);
-      DispatchConversion(main_, veltrane_, AnemometerType::kZelnar, zelnar_ui);
-      const std::int32_t zelnar_records = main_.RecordCount;
-      const std::string zelnar_log = ReadText(dir_.File("generated.log"));
-      ScriptedUi unknown_ui(path);
-      DispatchConversion(main_, veltrane_, AnemometerType::kUnknown, unknown_ui);
-      EXPECT_EQ(main_.RecordCount, zelnar_records);
-      EXPECT_TRUE(ReadText(dir_.File("generated.log")) == zelnar_log);
-      if (main_.Account.dropped_veltrane_records > 0) ++files_with_accidental_messages;
+      const std::string path = Sample(ZelnarSample(options), "generated.bny");
+      ConversionRequest request;
+      request.path = path;
+      request.type = AnemometerType::kZelnar;
+      const ConversionResult zelnar = Convert(request);
+      const std::string zelnar_log = WholeFile(dir_.File("generated.log"));
+      request.type = AnemometerType::kUnknown;
+      const ConversionResult unknown = Convert(request);
+      EXPECT_EQ(unknown.records, zelnar.records);
+      EXPECT_TRUE(WholeFile(dir_.File("generated.log")) == zelnar_log);
+      if (unknown.account.dropped_veltrane_records > 0) ++files_with_accidental_messages;
     }
   }
   // The rule is what made the difference in some of these files.
   EXPECT_GT(files_with_accidental_messages, 0);
 }
 
-TEST_F(DispatchTest, UnknownShowsTheZelnarErrorThenTheCountReached) {
-  std::string path = Sample(ZelnarFile());
-  std::filesystem::create_directory(dir_.File("run1.log"));  // the ".log" cannot be created
-  ScriptedUi ui(path);
-  DispatchConversion(main_, veltrane_, AnemometerType::kUnknown, ui);
-  ASSERT_EQ(ui.boxes.size(), 2u);
-  EXPECT_TRUE(HasReason(ui.boxes[0], "failed attempt: Cannot create file " + dir_.File("run1.log"),
-                        "Is a directory"));
-  EXPECT_EQ(ui.boxes[1], Report(kZelnarFileRecords));
-  EXPECT_EQ(main_.ReOutFile.Count(), kZelnarFileRecords + 1);
-}
-
-TEST_F(DispatchTest, OtherConverterErrorsEndTheConversionWithoutAReport) {
+// A ".log" that cannot be made or put in place: in the modes that run one
+// converter, and in "Unknown" mode after Veltrane messages were found, the
+// error ends the conversion and its count goes unreported; an error of the
+// Zelnar attempt of "Unknown" mode is its failed attempt, and the report
+// follows. A .log that cannot be made stops the conversion as soon as its
+// first line is to be written (Zelnar: when the framing begins), not after
+// the whole file; one that cannot take its place fails at the end. Either
+// way the count and the views keep the records decoded until then, and no
+// .log is left. The Veltrane attempt of "Unknown" mode waits for the end,
+// so that it does not fail on the .log of messages that it drops.
+TEST_F(ConversionTest, ALogThatCannotBeMadeFailsEachModeAsItsRuleSays) {
+  std::filesystem::create_directory(dir_.File("read-only"));
+  std::filesystem::permissions(dir_.File("read-only"), std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+  // Privileges that override the folder's permissions make it writable all the same.
+  const bool read_only_holds = !std::ofstream(dir_.File("read-only/probe"));
   const struct {
-    AnemometerType type;
-    bool zelnar_file;
-    std::int32_t records;
-  } cases[] = {
-      {AnemometerType::kZelnar, true, kZelnarFileRecords},
-      {AnemometerType::kVeltrane, false, kVeltraneFileRecords},
-      {AnemometerType::kUnknown, false, kVeltraneFileRecords},
+    const char* name;
+    std::string output_folder;
+    std::string reason;
+    bool made;  // the draft is made, and fails only to take its place
+  } ways[] = {
+      {"a missing folder", dir_.File("missing"), "No such file or directory", false},
+      {"a read-only folder", dir_.File("read-only"), "Permission denied", false},
+      // The .log is written whole, then cannot take the folder's place.
+      {"a folder in its place", "", "Is a directory", true},
   };
-  std::filesystem::create_directory(dir_.File("run1.log"));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.type));
-    std::string path = Sample(c.zelnar_file ? ZelnarFile() : VeltraneFile());
-    ScriptedUi ui(path);
-    EXPECT_TRUE(HasReason(ErrorOf([&] { DispatchConversion(main_, veltrane_, c.type, ui); }),
-                          "Cannot create file " + dir_.File("run1.log"), "Is a directory"));
-    EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(main_.RecordCount, c.records);
-    EXPECT_EQ(main_.ReOutFile.Count(), c.records + 1);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    AnemometerType type;
+    std::int32_t records;         // when the draft is made
+    std::int32_t records_unmade;  // when it cannot be made
+    bool failed_attempt;          // otherwise the error ends the conversion
+    std::int32_t dropped;
+  } modes[] = {
+      {"Veltrane", VeltraneFile(), AnemometerType::kVeltrane, kVeltraneFileRecords, 0, false, 0},
+      {"Zelnar", ZelnarFile(), AnemometerType::kZelnar, kZelnarFileRecords, 0, false, 0},
+      {"Unknown, Veltrane messages found", VeltraneFile(), AnemometerType::kUnknown,
+       kVeltraneFileRecords, kVeltraneFileRecords, false, 0},
+      {"Unknown, no Veltrane message", ZelnarFile(), AnemometerType::kUnknown, kZelnarFileRecords,
+       0, true, 0},
+      {"Unknown, Veltrane messages dropped", ZelnarFileWithAVeltraneMessage(),
+       AnemometerType::kUnknown, kZelnarFileWithAVeltraneMessageRecords, 0, true, 1},
+  };
+  for (const auto& way : ways) {
+    if (way.output_folder == dir_.File("read-only") && !read_only_holds) continue;
+    for (const auto& mode : modes) {
+      SCOPED_TRACE(std::string(mode.name) + ", " + way.name);
+      std::filesystem::remove(dir_.File("run1.log"));
+      if (way.output_folder.empty()) std::filesystem::create_directory(dir_.File("run1.log"));
+      ConversionRequest request;
+      request.path = Sample(mode.bytes);
+      request.type = mode.type;
+      request.output_folder = way.output_folder;
+      const std::string log = request.LogPath();
+      const ConversionResult result = ConvertAs(request);
+      const std::vector<std::string> shown = Shown(result);
+      const std::int32_t records = way.made ? mode.records : mode.records_unmade;
+      ASSERT_EQ(shown.size(), mode.failed_attempt ? 2u : 1u);
+      EXPECT_TRUE(HasReason(shown[0],
+                            (mode.failed_attempt ? "failed attempt: " : "failure: ") +
+                                std::string("Cannot create file ") + log,
+                            way.reason));
+      if (mode.failed_attempt) {
+        EXPECT_EQ(shown[1], Report(records));
+      }
+      EXPECT_EQ(result.records, records);
+      EXPECT_EQ(views_.ReOutFile.Count(), records == 0 ? 0 : records + 1);
+      EXPECT_EQ(result.account.dropped_veltrane_records, mode.dropped);
+      EXPECT_EQ(result.account.log_path, "");
+      EXPECT_EQ(std::filesystem::is_directory(dir_.File("run1.log")), way.output_folder.empty());
+      if (!way.output_folder.empty()) {
+        EXPECT_FALSE(std::filesystem::exists(dir_.File("run1.log")));
+      }
+      if (way.output_folder == dir_.File("read-only")) {
+        EXPECT_TRUE(FolderEntries(dir_.File("read-only")).empty());
+      }
+      std::filesystem::remove(dir_.File("run1.log"));
+    }
   }
 }
 
-TEST_F(DispatchTest, TwoConversionsInARowReportOnlyTheirOwnRecords) {
-  std::string first = Sample(VeltraneFile(), "first.dat");
-  std::string second = Sample(SingleVeltraneFile(), "second.dat");
-  ScriptedUi first_ui(first);
-  DispatchConversion(main_, veltrane_, AnemometerType::kVeltrane, first_ui);
-  ScriptedUi second_ui(second);
-  DispatchConversion(main_, veltrane_, AnemometerType::kVeltrane, second_ui);
-  EXPECT_EQ(second_ui.boxes, std::vector<std::string>{"report: Decoded 1 records"});
-  EXPECT_EQ(Lines(main_.ReInFile),
+TEST_F(ConversionTest, TwoConversionsInARowReportOnlyTheirOwnRecords) {
+  const std::string first = Sample(VeltraneFile(), "first.dat");
+  const std::string second = Sample(SingleVeltraneFile(), "second.dat");
+  ConvertAs(first, AnemometerType::kVeltrane);
+  const ConversionResult result = ConvertAs(second, AnemometerType::kVeltrane);
+  EXPECT_EQ(Shown(result), std::vector<std::string>{"report: Decoded 1 records"});
+  EXPECT_EQ(Lines(views_.ReInFile),
             std::vector<std::string>{"B1,B1,2B,1A,13,01,D2,04,F4,FF,11,86,69,"});
-  EXPECT_EQ(Lines(main_.ReOutFile), (std::vector<std::string>{kPolarHeader, kPolarLine}));
+  EXPECT_EQ(Lines(views_.ReOutFile), (std::vector<std::string>{kPolarHeader, kPolarLine}));
+  EXPECT_EQ(ReadText(dir_.File("second.log")), CrLfText({kPolarHeader, kPolarLine}));
 }
 
-TEST_F(DispatchTest, AFileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheReport) {
+TEST_F(ConversionTest, AFileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheReport) {
   std::filesystem::create_directory(dir_.File("folder.dat"));
   const struct {
     std::string path;
@@ -327,32 +415,162 @@ TEST_F(DispatchTest, AFileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheReport)
        {AnemometerType::kUnknown, AnemometerType::kZelnar, AnemometerType::kVeltrane}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.path + " as type " + std::to_string(static_cast<int>(type)));
-      ScriptedUi ui(c.path);
-      DispatchConversion(main_, veltrane_, type, ui);
-      EXPECT_EQ(main_.FileName, c.path);
-      ASSERT_EQ(ui.boxes.size(), 2u);
-      EXPECT_TRUE(HasReason(ui.boxes[0], "cannot open: Cannot open file " + c.path, c.reason));
-      EXPECT_EQ(ui.boxes[1], Report(0));
-      EXPECT_EQ(main_.Account.log_path, "");
+      const ConversionResult result = ConvertAs(c.path, type);
+      const std::vector<std::string> shown = Shown(result);
+      ASSERT_EQ(shown.size(), 2u);
+      EXPECT_TRUE(HasReason(shown[0], "failure: Cannot open file " + c.path, c.reason));
+      EXPECT_EQ(shown[1], Report(0));
+      EXPECT_EQ(result.failures[0].Operation(), FileOperation::kOpen);
+      EXPECT_EQ(result.account.log_path, "");
     }
   }
-  EXPECT_FALSE(std::filesystem::exists(dir_.File("missing.dat.log")));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("missing.log")));
 }
 
 #ifndef _WIN32
-TEST_F(DispatchTest, APipeIsRefusedBeforeAnythingIsReadFromIt) {
+TEST_F(ConversionTest, APipeIsRefusedBeforeAnythingIsReadFromIt) {
   // Nobody writes to the pipe: reading from it would wait for ever.
-  std::string path = dir_.File("pipe.dat");
+  const std::string path = dir_.File("pipe.dat");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   for (AnemometerType type :
        {AnemometerType::kUnknown, AnemometerType::kZelnar, AnemometerType::kVeltrane}) {
-    ScriptedUi ui(path);
-    DispatchConversion(main_, veltrane_, type, ui);
-    EXPECT_EQ(ui.boxes, (std::vector<std::string>{"cannot open: Cannot open file " + path +
-                                                      " (not a regular file but a pipe)",
-                                                  Report(0)}));
+    SCOPED_TRACE(static_cast<int>(type));
+    const ConversionResult result = ConvertAs(path, type);
+    EXPECT_EQ(Shown(result), (std::vector<std::string>{"failure: Cannot open file " + path +
+                                                           " (not a regular file but a pipe)",
+                                                       Report(0)}));
   }
 }
 #endif
+
+// "Save as CSV" of the window: the records decoded again by the converter
+// that gave them, for the table alone, with no views and no .log.
+ConversionRequest SaveAsCsv(const std::string& path, Converter converter,
+                            const std::string& table_path) {
+  ConversionRequest request;
+  request.path = path;
+  request.type =
+      converter == Converter::kVeltrane ? AnemometerType::kVeltrane : AnemometerType::kZelnar;
+  request.save_log = false;
+  request.save_table = true;
+  request.table_path = table_path;
+  return request;
+}
+
+TEST_F(ConversionTest, SaveAsCsvWritesTheTableAloneAsTheCsvOptionWritesIt) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    AnemometerType type;
+    std::int32_t records;
+  } cases[] = {
+      {"a Veltrane file as Veltrane", VeltraneFile(), AnemometerType::kVeltrane,
+       kVeltraneFileRecords},
+      {"a Zelnar file as Zelnar", ZelnarFile(), AnemometerType::kZelnar, kZelnarFileRecords},
+      {"a Veltrane file as Unknown", VeltraneFile(), AnemometerType::kUnknown,
+       kVeltraneFileRecords},
+      {"a Zelnar file as Unknown", ZelnarFile(), AnemometerType::kUnknown, kZelnarFileRecords},
+      {"a recognisably Zelnar file as Unknown", ZelnarFileWithAVeltraneMessage(),
+       AnemometerType::kUnknown, kZelnarFileWithAVeltraneMessageRecords},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The table that the command line's --csv writes beside the .log.
+    TempDir csv_dir;
+    WriteBytes(csv_dir.File("run1.dat"), c.bytes);
+    ConversionRequest with_log;
+    with_log.path = csv_dir.File("run1.dat");
+    with_log.type = c.type;
+    with_log.save_table = true;
+    const ConversionResult converted = Convert(with_log);
+    ASSERT_EQ(Shown(converted), std::vector<std::string>{Report(c.records)});
+    ASSERT_EQ(converted.table_path, csv_dir.File("run1.csv"));
+    const std::string csv = ReadText(csv_dir.File("run1.csv"));
+
+    TempDir dir;
+    const std::string input = dir.File("run1.dat");
+    WriteBytes(input, c.bytes);
+    const std::string chosen = dir.File("chosen.csv");
+    ConversionResult saved;
+    {
+      // Nothing of the save goes through a temporary file.
+      TemporaryFolderSetting missing(dir.File("missing"));
+      saved = Convert(SaveAsCsv(input, converted.account.converter, chosen));
+    }
+    EXPECT_EQ(Shown(saved), std::vector<std::string>{Report(c.records)});
+    EXPECT_EQ(saved.table_path, chosen);
+    EXPECT_TRUE(ReadText(chosen) == csv);
+    EXPECT_EQ(saved.account.log_path, "");
+    // The input and the table, and no .log, draft or other table beside.
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"chosen.csv", "run1.dat"}));
+  }
+}
+
+TEST_F(ConversionTest, SaveAsCsvNamesWhatKeptTheTableFromBeingWritten) {
+  const std::string veltrane = Sample(VeltraneFile(), "veltrane.dat");
+  const std::string zelnar = Sample(ZelnarFile(), "zelnar.bny");
+  const std::string table = dir_.File("t.csv");
+  const struct {
+    const char* name;
+    ConversionRequest request;
+    std::vector<std::string> shown;  // the texts shown, the system's reason in brackets last
+    std::string reason;
+  } cases[] = {
+      {"an input that is gone",
+       SaveAsCsv(dir_.File("gone.dat"), Converter::kZelnar, table),
+       {"failure: Cannot open file " + dir_.File("gone.dat"), Report(0)},
+       "No such file or directory"},
+      {"a file of the other type",
+       SaveAsCsv(zelnar, Converter::kVeltrane, table),
+       {"failure: No record found in " + zelnar, Report(0)},
+       ""},
+      {"a Veltrane table in a missing folder",
+       SaveAsCsv(veltrane, Converter::kVeltrane, dir_.File("missing/t.csv")),
+       {"failure: Cannot create file " + dir_.File("missing/t.csv")},
+       "No such file or directory"},
+      {"a Zelnar table in a missing folder",
+       SaveAsCsv(zelnar, Converter::kZelnar, dir_.File("missing/t.csv")),
+       {"failure: Cannot create file " + dir_.File("missing/t.csv")},
+       "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ConversionResult result = Convert(c.request);
+    std::vector<std::string> shown = Shown(result);
+    ASSERT_EQ(shown.size(), c.shown.size());
+    for (std::size_t box = 0; box < shown.size(); ++box) {
+      if (box == 0 && !c.reason.empty())
+        EXPECT_TRUE(HasReason(shown[box], c.shown[box], c.reason));
+      else
+        EXPECT_EQ(shown[box], c.shown[box]);
+    }
+    EXPECT_EQ(result.table_path, "");
+    EXPECT_EQ(FolderEntries(dir_.Path()), (std::vector<std::string>{"veltrane.dat", "zelnar.bny"}));
+  }
+}
+
+TEST_F(ConversionTest, ACancelledSaveAsCsvLeavesNoTable) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+    Converter converter;
+  } cases[] = {
+      {"Veltrane", VeltraneFile(), Converter::kVeltrane},
+      {"Zelnar", ZelnarFile(), Converter::kZelnar},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Sample(c.bytes);
+    WriteBytes(dir_.File("t.csv"), Hex("6F 6C 64"));
+    Refusal refusal;
+    const ConversionResult result =
+        Convert(SaveAsCsv(path, c.converter, dir_.File("t.csv")), nullptr, nullptr, &refusal);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(result.table_path, "");
+    EXPECT_EQ(ReadText(dir_.File("t.csv")), "old");
+    EXPECT_EQ(FolderEntries(dir_.Path()), (std::vector<std::string>{"run1.dat", "t.csv"}));
+  }
+}
 
 }  // namespace

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chosen_file.h"
-#include "conversion/conversion_dispatch.h"
+#include "conversion/conversion.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
 
@@ -50,15 +49,15 @@ TableRun ConvertWithTable(const Bytes& bytes, AnemometerType type) {
   TempDir dir;
   const std::string path = dir.File("run1.dat");
   WriteBytes(path, bytes);
-  MainState state;
   TableWriter table(dir.File("run1.csv"));
-  state.Sink = &table;
-  TfrmVeltrane veltrane(state);
-  ChosenFile ui(path);
-  DispatchConversion(state, veltrane, type, ui);
+  ConversionRequest request;
+  request.path = path;
+  request.type = type;
+  ConversionViews views;
+  Convert(request, &views, &table);
   EXPECT_FALSE(std::filesystem::exists(dir.File("run1.csv"))) << "in place before Commit";
   table.Commit();
-  return {ReadText(dir.File("run1.csv")), Lines(state.ReOutFile)};
+  return {ReadText(dir.File("run1.csv")), Lines(views.ReOutFile)};
 }
 
 TEST(TableWriter, VeltraneKindsShareOneTable) {
@@ -145,38 +144,6 @@ TEST(TableWriter, LeavesAnOlderTableAsItWasUntilCommit) {
                                                std::filesystem::directory_iterator())
                 .size(),
             1u);
-}
-
-TEST(SaveRecordTable, WritesTheTableOfTheConversionWithoutItsLog) {
-  const struct {
-    const char* name;
-    Bytes bytes;
-    Converter converter;
-    AnemometerType type;
-  } cases[] = {
-      {"Veltrane", VeltraneFile(), Converter::kVeltrane, AnemometerType::kVeltrane},
-      {"Zelnar", ZelnarFile(), Converter::kZelnar, AnemometerType::kZelnar},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteBytes(dir.File("run1.dat"), c.bytes);
-    SaveRecordTable(dir.File("run1.dat"), c.converter, dir.File("chosen.csv"));
-    EXPECT_FALSE(std::filesystem::exists(dir.File("run1.log")));
-    EXPECT_EQ(ReadText(dir.File("chosen.csv")), ConvertWithTable(c.bytes, c.type).table);
-  }
-  TempDir dir;
-  EXPECT_TRUE(HasReason(ErrorOf([&] {
-                          SaveRecordTable(dir.File("gone.dat"), Converter::kZelnar,
-                                          dir.File("t.csv"));
-                        }),
-                        "Cannot open file " + dir.File("gone.dat"), "No such file or directory"));
-  EXPECT_TRUE(HasReason(
-      ErrorOf([&] {
-        WriteBytes(dir.File("run1.dat"), VeltraneFile());
-        SaveRecordTable(dir.File("run1.dat"), Converter::kVeltrane, dir.File("missing/t.csv"));
-      }),
-      "Cannot create file " + dir.File("missing/t.csv"), "No such file or directory"));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "test_support.h"
+#include "zelnar/zelnar_settings.h"
 
 namespace {
 
@@ -42,6 +44,13 @@ std::vector<std::uint8_t> Payload(std::string_view hex) {
 // field's raw value tells where it was read.
 const std::vector<std::uint8_t> kCounting =
     Payload("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 11 12 13 14 15 16 17");
+
+// The data line of `payload`, written into a buffer of exactly the room the
+// decoder asks for.
+std::string LineOf(const ZelnarDecoder& decoder, const std::uint8_t* payload) {
+  char text[kZelnarLineCapacity];
+  return {text, decoder.WriteLine(text, payload)};
+}
 
 TEST(ZelnarDecoder, ColumnsAndOffsetsFollowTheSettings) {
   constexpr bool o = false, X = true;
@@ -97,11 +106,31 @@ TEST(ZelnarDecoder, ColumnsAndOffsetsFollowTheSettings) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    MainState main;
-    main.ZelnarHeaderPending = true;
-    ZelnarDecoder(c.settings).Decode(main, c.payload.data());
-    EXPECT_EQ(Lines(main.ReOutFile), (std::vector<std::string>{c.header, c.line}));
-    EXPECT_EQ(main.ZelnarHeaderLine, c.header);
+    const ZelnarDecoder decoder(c.settings);
+    EXPECT_EQ(decoder.Header(), c.header);
+    EXPECT_EQ(LineOf(decoder, c.payload.data()), c.line);
+
+    // The values one by one, as the table takes them: each is the text of
+    // its column in the data line, in order, one per name of the header.
+    const std::string line = c.line;
+    std::size_t at = 6;  // after "Sa,Sb,"
+    std::size_t names = 0;
+    for (std::size_t comma = 0; (comma = decoder.Header().find(',', comma)) != std::string::npos;
+         ++comma)
+      ++names;
+    if (decoder.Header().back() != ',') ++names;
+    ASSERT_EQ(decoder.ValueCount() + 2, names);
+    for (std::size_t index = 0; index < decoder.ValueCount(); ++index) {
+      char text[32];
+      std::memset(text, '#', sizeof text);
+      const std::string value(text, decoder.WriteValue(text, index, c.payload.data()));
+      EXPECT_EQ(std::string(text + 9, sizeof text - 9), std::string(sizeof text - 9, '#'))
+          << "stored past its room, value " << index;
+      ASSERT_EQ(line.compare(at, value.size(), value), 0) << "value " << index << ": " << value;
+      at += value.size();
+      while (at < line.size() && (line[at] == ',' || line[at] == ' ')) ++at;
+    }
+    EXPECT_EQ(at, line.size());
   }
 }
 
@@ -113,7 +142,6 @@ TEST(ZelnarDecoder, WritesEveryFormOfEveryRawValue) {
                                   .Sos(true, false, true, false)
                                   .AbsTemp(true, false, false)
                                   .Inputs({true, false, false, false, false, false})};
-  MainState main;
   for (int raw = 0; raw <= 0xFFFF; ++raw) {
     auto bits = static_cast<std::uint16_t>(raw);
     const bool missing = bits == 0xB1E0;
@@ -129,37 +157,36 @@ TEST(ZelnarDecoder, WritesEveryFormOfEveryRawValue) {
                            ZelnarFormText(kSignedThreeDigit, bits) + "   " +
                            (missing ? "------" : ZelnarFormText(kThreeDigit, bits)) + "," +
                            ZelnarFormText(kAnalogue, bits) + ",";
-    main.ReOutFile.Clear();
-    decoder.Decode(main, payload.data());
-    ASSERT_EQ(main.ReOutFile.Get(0), expected) << raw;
+    ASSERT_EQ(LineOf(decoder, payload.data()), expected) << raw;
   }
 }
 
-TEST(ZelnarDecoder, WritesTheHeaderOnceAndCountsEveryRecord) {
-  MainState main;
-  main.RecordCount = 5;
-  main.ZelnarHeaderPending = true;
-  const ZelnarDecoder decoder{Settings(wfUvw)};
-  decoder.Decode(main, kCounting.data());
-  decoder.Decode(main, Payload("A5 5A").data());
-  EXPECT_EQ(Lines(main.ReOutFile),
-            (std::vector<std::string>{"Sa,Sb,U,V,W,", "00,01,+05.15,+10.29,+15.43,",
-                                      "A5,5A,+00.00,+00.00,+00.00,"}));
-  EXPECT_EQ(main.RecordCount, 7);
-  EXPECT_FALSE(main.ZelnarHeaderPending);
-  EXPECT_EQ(main.ZelnarHeaderLine, "Sa,Sb,U,V,W,");
-  EXPECT_EQ(main.ReInFile.Count(), 0);
+// The decoder stores no byte past the room it asks for, whatever the values.
+TEST(ZelnarDecoder, TheLongestLineFitsItsRoom) {
+  const ZelnarDecoder decoder{Settings(wfPolar)
+                                  .Sos(true, true, true, false)
+                                  .AbsTemp(true, true, false)
+                                  .Inputs({true, true, true, true, true, true})};
+  for (const char* hex :
+       {"FF FF FF FF FF FF 80 00 FF FF 80 00 80 00 80 00 80 00 80 00 80 00 80 00",
+        "80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00 80 00",
+        "B1 E0 B1 E0 B1 E0 B1 E0 B1 E0 B1 E0 B1 E0 B1 E0 B1 E0 B1 E0 B1 E0 B1 E0"}) {
+    char text[kZelnarLineCapacity + 32];
+    std::memset(text, '#', sizeof text);
+    const char* end = decoder.WriteLine(text, Payload(hex).data());
+    EXPECT_LE(end - text, static_cast<std::ptrdiff_t>(kZelnarLineCapacity));
+    EXPECT_EQ(std::string(text + kZelnarLineCapacity, 32), std::string(32, '#')) << hex;
+  }
 }
 
-TEST(ZelnarDecoder, DecodeZelnarRecordReadsTheSettingsFromReBuffer) {
-  MainState main;
+TEST(ZelnarDecoder, TakesItsSettingsFromTheConfigurationBuffer) {
+  LineList buffer;
   for (int line = 0; line < 20; ++line)
-    main.ReBuffer.Append(line == 19 ? "WINDREP POLAR UNCAL" : line == 8 ? "INPUT DDDDDE" : "");
-  main.ZelnarHeaderPending = true;
-  DecodeZelnarRecord(main, Payload("12 00 00 07 00 32 00 96 00 00 00 00 09 99").data());
-  EXPECT_EQ(Lines(main.ReOutFile),
-            (std::vector<std::string>{"Sa,Sb,Dir,Mag,W,AIP6", "12,00,007,00.50,+01.50,+1.4990"}));
-  EXPECT_EQ(main.RecordCount, 1);
+    buffer.Append(line == 19 ? "WINDREP POLAR UNCAL" : line == 8 ? "INPUT DDDDDE" : "");
+  const ZelnarDecoder decoder(ReadZelnarSettings(buffer));
+  EXPECT_EQ(decoder.Header(), "Sa,Sb,Dir,Mag,W,AIP6");
+  EXPECT_EQ(LineOf(decoder, Payload("12 00 00 07 00 32 00 96 00 00 00 00 09 99").data()),
+            "12,00,007,00.50,+01.50,+1.4990");
 }
 
 }  // namespace

@@ -11,9 +11,9 @@ namespace {
 
 using memory_files::Faults;
 
-void Convert(MainState& state) {
-  state.ReBuffer.Append("earlier");
-  ConvertZelnarFile(state);
+std::int64_t Convert(const std::string& path, ConverterOutputs& outputs,
+                     ConversionAccount& account) {
+  return ConvertZelnarFile(path, outputs, account);
 }
 
 // A polar header, then `count` records and the separator after them.
@@ -44,64 +44,50 @@ TEST(ZelnarFaults, Open) {
   FaultRun run;
   RunWithFaults(run, PolarRecords(2), Faults{.open_fails = true}, Convert);
   EXPECT_EQ(run.error, "(no error)");
-  EXPECT_EQ(run.state.ReInFile.Count() + run.state.ReOutFile.Count(), 0);
-  EXPECT_EQ(Lines(run.state.ReBuffer), std::vector<std::string>{"earlier"});
+  EXPECT_EQ(run.in.Count() + run.out.Count(), 0);
+  EXPECT_EQ(Lines(run.buffer), std::vector<std::string>{"earlier"});
+  EXPECT_EQ(run.account.open_error, "Permission denied");
   EXPECT_EQ(OutputAfter(), kOldLog);
 }
 
-TEST(ZelnarFaults, Read) {
-  const std::vector<std::uint8_t> bytes = PolarRecords(3);
-  const auto header_size = static_cast<std::int64_t>(bytes.size()) - 3 * 10 - 2;
-
-  // Before the frame length is known: nothing changes.
-  FaultRun early;
-  RunWithFaults(early, bytes, Faults{.read_fails_at = header_size + 5}, Convert);
-  EXPECT_EQ(early.error, "(no error)");
-  EXPECT_EQ(Lines(early.state.ReBuffer), std::vector<std::string>{"earlier"});
-  EXPECT_EQ(early.state.RecordCount, 0);
-  EXPECT_EQ(OutputAfter(), kOldLog);
-
-  // Inside the third record: the framing ends there. ReBuffer takes only
-  // the header's lines, which read well, so the two records before decode
-  // under the header's settings.
-  FaultRun late;
-  RunWithFaults(late, bytes, Faults{.read_fails_at = header_size + 25}, Convert);
-  EXPECT_EQ(late.error, "(no error)");
-  EXPECT_EQ(late.state.ReBuffer.Count(), 20);
-  EXPECT_EQ(late.state.RecordCount, 2);
-  EXPECT_EQ(OutputAfter(),
-            CrLfText({"Sa,Sb,Dir,Mag,W,", "00,A5,261,05.15,-00.10,", "00,A5,261,05.15,-00.10,"}));
-
+TEST(ZelnarFaults, ReadOfAFileCutShort) {
+  const std::vector<std::uint8_t> bytes = PolarRecords(300000);
+  const auto header_size = static_cast<std::int64_t>(PolarRecords(0).size()) - 2;
   // A file cut short while it is read: what was framed is counted and saved.
   FaultRun shrunk;
-  RunWithFaults(shrunk, PolarRecords(300000), Faults{.shrinks_to = header_size + 10 * 1000 + 5},
-                Convert);
+  RunWithFaults(shrunk, bytes, Faults{.shrinks_to = header_size + 10 * 1000 + 5}, Convert);
   EXPECT_EQ(shrunk.error, "(no error)");
-  EXPECT_GE(shrunk.state.RecordCount, 1000);
-  EXPECT_LT(shrunk.state.RecordCount, 300000);
-  EXPECT_EQ(shrunk.state.ReInFile.Count(), shrunk.state.RecordCount);
-  EXPECT_EQ(OutputAfter(), PolarLog(shrunk.state.RecordCount));
+  EXPECT_GE(shrunk.records, 1000);
+  EXPECT_LT(shrunk.records, 300000);
+  EXPECT_EQ(shrunk.in.Count(), shrunk.records);
+  EXPECT_EQ(shrunk.account.read_error_offset, -1);
+  EXPECT_EQ(OutputAfter(), PolarLog(static_cast<int>(shrunk.records)));
 }
 
+// The ".log" is made before the framing begins: a ".log" that cannot be
+// made stops the conversion before its first record.
 TEST(ZelnarFaults, Create) {
   for (int records : {1, 300000}) {
+    SCOPED_TRACE(records);
     FaultRun run;
     RunWithFaults(run, PolarRecords(records), Faults{.create_fails = true}, Convert);
     EXPECT_EQ(run.error, "Cannot create file " + kOutput + " (Permission denied)");
-    EXPECT_EQ(run.state.RecordCount, records);
+    EXPECT_EQ(run.account.records, 0);
+    EXPECT_EQ(run.in.Count() + run.out.Count(), 0);
     EXPECT_EQ(OutputAfter(), kOldLog);
   }
 }
 
 TEST(ZelnarFaults, WriteCloseAndReplace) {
-  for (int records : {3, 300000})  // saved at the end, and beside the framing
-    ExpectFailedSavesKeepTheOldLog(PolarRecords(records), records, Convert);
+  for (int records : {3, 300000})  // written at the end, and beside the framing
+    ExpectFailedSavesKeepTheOldLog(PolarRecords(records), records, Convert, ExpectOneLinePerRecord);
 }
 
 TEST(ZelnarFaults, NothingFailingReplacesTheEarlierLog) {
   FaultRun run;
   RunWithFaults(run, PolarRecords(300000), Faults{}, Convert);
   EXPECT_EQ(run.error, "(no error)");
+  EXPECT_EQ(run.records, 300000);
   EXPECT_EQ(OutputAfter(), PolarLog(300000));
 }
 

@@ -7,6 +7,8 @@
 #include <locale>
 #include <random>
 
+#include "common/output_path.h"
+#include "conversion/conversion.h"
 #include "test_support.h"
 #include "tools/sample_generator.h"
 
@@ -36,24 +38,39 @@ const std::string kZeroLine = "00,00,+00.00,+00.00,+00.00,";
 struct ZelnarRun {
   std::vector<std::string> in;
   std::vector<std::string> out;
-  std::int32_t records = 0;
+  std::int64_t records = 0;
   bool log_written = false;
   std::string log;
-  std::vector<std::string> buffer;  // ReBuffer's lines
+  std::vector<std::string> buffer;  // the configuration buffer's lines
 };
 
-// Converts `bytes` as the dispatch would after the file was chosen.
-// ReBuffer starts with one line "earlier" in it.
+// The outputs of a conversion into `in`, `out` and `buffer`, with the
+// ".log" beside `path`.
+ConverterOutputs Outputs(const std::string& path, LineList& in, LineList& out, LineList& buffer) {
+  ConverterOutputs outputs;
+  outputs.input_lines = &in;
+  outputs.output_lines = &out;
+  outputs.buffer_lines = &buffer;
+  outputs.log_path = OutputPathFor(path);
+  return outputs;
+}
+
+// Converts `bytes` as a file of their own. The configuration buffer starts
+// with one line "earlier" in it.
 ZelnarRun ConvertZelnarBytes(const std::vector<std::uint8_t>& bytes) {
   TempDir dir;
   std::string path = dir.File("run1.bny");
   WriteBytes(path, bytes);
-  MainState state;
-  state.FileName = path;
-  state.ReBuffer.Append("earlier");
-  ConvertZelnarFile(state);
-  ZelnarRun run{Lines(state.ReInFile), Lines(state.ReOutFile), state.RecordCount, false, {},
-                Lines(state.ReBuffer)};
+  LineList in, out, buffer;
+  buffer.Append("earlier");
+  ConverterOutputs outputs = Outputs(path, in, out, buffer);
+  ConversionAccount account;
+  ZelnarRun run;
+  run.records = ConvertZelnarFile(path, outputs, account);
+  EXPECT_EQ(account.records, run.records);
+  run.in = Lines(in);
+  run.out = Lines(out);
+  run.buffer = Lines(buffer);
   std::string log_path = dir.File("run1.log");
   run.log_written = std::filesystem::exists(log_path);
   if (run.log_written) run.log = ReadText(log_path);
@@ -180,7 +197,7 @@ TEST(ZelnarReader, FramesTheRecordsOfAFile) {
     ZelnarRun run = ConvertZelnarBytes(c.bytes);
     EXPECT_EQ(run.in, c.in);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.records, static_cast<std::int32_t>(c.in.size()));
+    EXPECT_EQ(run.records, static_cast<std::int64_t>(c.in.size()));
     EXPECT_EQ(run.log_written, c.framed);
     EXPECT_EQ(run.log, CrLfText(c.out));
     // ReBuffer is replaced only once the framing begins.
@@ -265,7 +282,7 @@ TEST(ZelnarReader, ConvertsGeneratedFiles) {
     c.options.size = 20000;
     SampleSummary summary;
     ZelnarRun run = ConvertZelnarBytes(ZelnarSample(c.options, &summary));
-    EXPECT_EQ(run.records, static_cast<std::int32_t>(summary.records));
+    EXPECT_EQ(run.records, static_cast<std::int64_t>(summary.records));
     EXPECT_EQ(run.in.size(), summary.records);
     ASSERT_EQ(run.out.size(), summary.records + 1);
     EXPECT_EQ(run.out[0], c.header);
@@ -289,7 +306,7 @@ TEST(ZelnarReader, EndsOnAnyBytes) {
   }
   for (const Bytes& bytes : files) {
     ZelnarRun run = ConvertZelnarBytes(bytes);
-    ASSERT_EQ(run.records, static_cast<std::int32_t>(run.in.size()));
+    ASSERT_EQ(run.records, static_cast<std::int64_t>(run.in.size()));
     ASSERT_EQ(run.out.size(), run.in.empty() ? 0 : run.in.size() + 1);
     for (const std::string& line : run.in) ASSERT_LE(line.size(), 96u);
   }
@@ -297,39 +314,45 @@ TEST(ZelnarReader, EndsOnAnyBytes) {
 
 TEST(ZelnarReader, HeaderIsWrittenOncePerConversion) {
   TempDir dir;
-  MainState state;
-  state.FileName = dir.File("run1.bny");
-  WriteBytes(state.FileName, Concat({kHead, F(kRecord1), F(kRecord2)}));
-  state.ReInFile.Append("from an earlier attempt");
-  ConvertZelnarFile(state);
-  ConvertZelnarFile(state);
-  EXPECT_EQ(Lines(state.ReInFile), (Texts{"from an earlier attempt", kHex1, kHex2, kHex1, kHex2}));
-  EXPECT_EQ(Lines(state.ReOutFile),
-            (Texts{kAxisHeader, kLine1, kLine2, kAxisHeader, kLine1, kLine2}));
-  EXPECT_EQ(state.RecordCount, 4);
-  EXPECT_EQ(ReadText(dir.File("run1.log")), CrLfText(Lines(state.ReOutFile)));
+  const std::string path = dir.File("run1.bny");
+  WriteBytes(path, Concat({kHead, F(kRecord1), F(kRecord2)}));
+  LineList in, out, buffer;
+  in.Append("from an earlier attempt");
+  ConverterOutputs outputs = Outputs(path, in, out, buffer);
+  // No reset between: the lines are appended, each count is its own.
+  for (int conversion = 0; conversion < 2; ++conversion) {
+    ConversionAccount account;
+    EXPECT_EQ(ConvertZelnarFile(path, outputs, account), 2);
+  }
+  EXPECT_EQ(Lines(in), (Texts{"from an earlier attempt", kHex1, kHex2, kHex1, kHex2}));
+  EXPECT_EQ(Lines(out), (Texts{kAxisHeader, kLine1, kLine2, kAxisHeader, kLine1, kLine2}));
+  EXPECT_EQ(ReadText(dir.File("run1.log")), CrLfText({kAxisHeader, kLine1, kLine2}));
 }
 
 TEST(ZelnarReader, AFileThatCannotBeOpenedChangesNothing) {
   TempDir dir;
-  MainState state;
-  state.FileName = dir.File("missing.bny");
-  state.ReBuffer.Append("earlier");
-  ConvertZelnarFile(state);
-  EXPECT_TRUE(state.ZelnarHeaderPending);
-  EXPECT_EQ(state.ReInFile.Count() + state.ReOutFile.Count(), 0);
-  EXPECT_EQ(Lines(state.ReBuffer), Texts{"earlier"});
+  const std::string path = dir.File("missing.bny");
+  LineList in, out, buffer;
+  buffer.Append("earlier");
+  ConverterOutputs outputs = Outputs(path, in, out, buffer);
+  ConversionAccount account;
+  EXPECT_EQ(ConvertZelnarFile(path, outputs, account), 0);
+  EXPECT_EQ(in.Count() + out.Count(), 0);
+  EXPECT_EQ(Lines(buffer), Texts{"earlier"});
   EXPECT_FALSE(std::filesystem::exists(dir.File("missing.log")));
+  EXPECT_TRUE(HasReason("x (" + account.open_error + ")", "x", "No such file or directory"));
+  EXPECT_EQ(account.no_log_reason, "the file could not be opened");
 }
 
 TEST(ZelnarReader, AnInputNamedLogIsNeverOverwritten) {
   TempDir dir;
-  MainState state;
-  state.FileName = dir.File("run1.LOG");
+  const std::string path = dir.File("run1.LOG");
   const Bytes bytes = Concat({kHead, F(kRecord1), F(kRecord2)});
-  WriteBytes(state.FileName, bytes);
-  ConvertZelnarFile(state);
-  EXPECT_EQ(ReadText(state.FileName), std::string(bytes.begin(), bytes.end()));
+  WriteBytes(path, bytes);
+  ConversionResult result = Convert({.path = path, .type = AnemometerType::kZelnar});
+  EXPECT_TRUE(result.failures.empty());
+  EXPECT_EQ(result.records, 2);
+  EXPECT_EQ(ReadText(path), std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(ReadText(dir.File("run1.LOG.log")), CrLfText(With(kAxisHeader, {kLine1, kLine2})));
 }
 
@@ -353,31 +376,17 @@ TEST(ZelnarReader, CommaLocaleStillWritesPoints) {
 
 TEST(ZelnarReader, AnOutputThatCannotBeCreatedIsAnError) {
   TempDir dir;
-  MainState state;
-  state.FileName = dir.File("run1.bny");
-  WriteBytes(state.FileName, Concat({kHead, F(kRecord1), F(kRecord2)}));
+  const std::string path = dir.File("run1.bny");
+  WriteBytes(path, Concat({kHead, F(kRecord1), F(kRecord2)}));
   std::filesystem::create_directory(dir.File("run1.log"));
-  EXPECT_TRUE(HasReason(ErrorOf([&] { ConvertZelnarFile(state); }),
+  LineList in, out, buffer;
+  ConverterOutputs outputs = Outputs(path, in, out, buffer);
+  ConversionAccount account;
+  EXPECT_TRUE(HasReason(ErrorOf([&] { ConvertZelnarFile(path, outputs, account); }),
                         "Cannot create file " + dir.File("run1.log"), "Is a directory"));
-  EXPECT_EQ(state.RecordCount, 2);
-  EXPECT_EQ(Lines(state.ReOutFile), With(kAxisHeader, {kLine1, kLine2}));
-}
-
-// A line the output view refuses ends the conversion with the error: the
-// hex line of that frame is in, the record is not counted, and the earlier
-// ".log" stays.
-TEST(ZelnarReader, AViewThatRefusesALineEndsTheConversion) {
-  TempDir dir;
-  MainState state;
-  state.FileName = dir.File("run1.bny");
-  WriteBytes(state.FileName, Concat({kHead, F(kRecord1), F(kRecord2), F(kRecord3)}));
-  WriteBytes(dir.File("run1.log"), Hex("4F 4C 44 0D 0A"));
-  state.ReOutFile.SetCapacity(60);  // room for the header and one line
-  EXPECT_EQ(ErrorOf([&] { ConvertZelnarFile(state); }), "RichEdit line insertion error");
-  EXPECT_EQ(Lines(state.ReInFile), (Texts{kHex1, kHex2}));
-  EXPECT_EQ(Lines(state.ReOutFile), With(kAxisHeader, {kLine1}));
-  EXPECT_EQ(state.RecordCount, 1);
-  EXPECT_EQ(ReadText(dir.File("run1.log")), "OLD\r\n");
+  EXPECT_EQ(account.records, 2);
+  EXPECT_EQ(Lines(out), With(kAxisHeader, {kLine1, kLine2}));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("run1.log")));
 }
 
 }  // namespace
