@@ -224,6 +224,16 @@ check "the first unknown option before a later problem" \
   usage_error "unknown option '--bogus'" --bogus --type=x "$f"
 check "an unknown option with a value" usage_error "unknown option '--typo=zelnar'" --typo=zelnar "$f"
 check "options and no FILE" usage_error "no FILE given" --csv --type zelnar
+# An output folder that is missing: each kind stops at once, and prints
+# the same (nothing) with --print-output.
+for kind in veltrane zelnar; do
+  "$gen" $kind --size 300000 --seed 9 "$work/missing-out-$kind.dat" > /dev/null
+  "$cli" --print-output --csv --output-dir "$work/no/such/folder" "$work/missing-out-$kind.dat" \
+    > "$work/out.txt" 2> "$work/err.txt"
+  check "$kind into a missing folder gives status 1" test $? -eq 1
+  check "and prints no line" test ! -s "$work/out.txt"
+  check "and names the output that cannot be made" grep -q "Cannot create file $work/no/such/folder/missing-out-$kind" "$work/err.txt"
+done
 "$cli" --help > "$work/out.txt"
 check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"
 check "and lists --version" grep -q "^  --version " "$work/out.txt"
