@@ -31,7 +31,7 @@ struct ConversionViews {
 // outputs to save where.
 struct ConversionRequest {
   // The file, as given: a relative path stays relative.
-  std::string path;
+  std::string path{};
   AnemometerType type = AnemometerType::kUnknown;
   // Whether the ".log" is saved.
   bool save_log = true;
@@ -39,9 +39,9 @@ struct ConversionRequest {
   // that was written; without it, whenever a converter found records.
   bool save_table = false;
   // The folder of the ".log" and the table; empty: the input's own folder.
-  std::string output_folder;
+  std::string output_folder{};
   // The table's path; empty: the ".csv" beside the ".log".
-  std::string table_path;
+  std::string table_path{};
   // Whether an output takes its name only where no file has it, even one
   // made while the conversion ran; otherwise it replaces that file.
   bool keep_existing = false;

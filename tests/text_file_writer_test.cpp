@@ -107,7 +107,9 @@ TEST(TextFileWriter, ReplacesAnEarlierFileOnlyWhenCommitted) {
       for (const Line& line : c.lines) AppendTo(writer, line);
     }
     EXPECT_EQ(std::filesystem::exists(path), c.earlier);
-    if (c.earlier) EXPECT_EQ(ReadText(path), "OLD\r\n");
+    if (c.earlier) {
+      EXPECT_EQ(ReadText(path), "OLD\r\n");
+    }
     EXPECT_EQ(FilesIn(dir), c.earlier ? 1u : 0u) << "a draft was left behind";
   }
 }

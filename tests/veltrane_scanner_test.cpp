@@ -278,7 +278,9 @@ TEST(VeltraneScanner, MessagesGiveWayWhenTheCallerSaysSo) {
     EXPECT_EQ(asked[0].file_bytes, c.scan.file_bytes);
     EXPECT_EQ(Lines(out), c.out);
     EXPECT_EQ(account.dropped_veltrane_records, c.give_way ? c.found : 0);
-    if (!c.raises) EXPECT_EQ(kept, c.give_way ? 0 : c.found);
+    if (!c.raises) {
+      EXPECT_EQ(kept, c.give_way ? 0 : c.found);
+    }
     EXPECT_EQ(std::filesystem::is_regular_file(dir.File("run1.log")),
               !c.give_way && !c.log_blocked);
   }

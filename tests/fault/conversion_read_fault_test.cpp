@@ -104,7 +104,9 @@ void ExpectReadFailure(const ReadCase& c) {
   for (std::int64_t i = 0; i < c.in_lines_as_read; ++i)
     ASSERT_EQ(views.ReInFile.Get(i), well.ReInFile.Get(i)) << "input line " << i;
   EXPECT_EQ(views.ReBuffer.Count(), c.buffer_lines);
-  if (c.buffer_lines == 1) EXPECT_EQ(views.ReBuffer.Get(0), "earlier");
+  if (c.buffer_lines == 1) {
+    EXPECT_EQ(views.ReBuffer.Get(0), "earlier");
+  }
   memory_files::Plan({});
 }
 
@@ -158,9 +160,10 @@ TEST(ConversionReadFaults, AFailureAtAnyByteIsNamed) {
     const ConversionResult result = Convert({.path = kPath, .type = c.type});
     memory_files::Plan({});
     EXPECT_EQ(result.failures.size(), 1u);
-    if (!result.failures.empty())
+    if (!result.failures.empty()) {
       EXPECT_STREQ(result.failures[0].what(),
                    ("Cannot read file " + kPath + " at byte 8195 (Input/output error)").c_str());
+    }
     EXPECT_EQ(*memory_files::Find(kLog), kOldLog);
   }
 }
