@@ -10,32 +10,15 @@ constexpr std::int64_t kAlignment = os_file::kUnbufferedAlignment;
 }  // namespace
 
 InputFile::InputFile(const std::string& path, os_file::Share share, std::int64_t window)
-    : handle_(os_file::OpenRead(path, share)),
+    : file_(os_file::OpenRead(path, share)),
       largest_window_(std::clamp(window, kSmallestWindow, kLargestWindow)) {}
-
-InputFile InputFile::Over(os_file::Handle handle, std::int64_t window) {
-  InputFile file;
-  file.handle_ = handle;
-  file.owned_ = false;
-  file.largest_window_ = std::clamp(window, kSmallestWindow, kLargestWindow);
-  return file;
-}
-
-InputFile InputFile::ByName(std::string path, std::int64_t window) {
-  InputFile file;
-  file.by_name_ = std::move(path);
-  file.largest_window_ = std::clamp(window, kSmallestWindow, kLargestWindow);
-  return file;
-}
 
 InputFile::InputFile(InputFile&& other) noexcept { *this = std::move(other); }
 
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     Close();
-    handle_ = std::exchange(other.handle_, os_file::kInvalidHandle);
-    owned_ = std::exchange(other.owned_, true);
-    by_name_ = std::move(other.by_name_);
+    file_ = std::move(other.file_);
     largest_window_ = other.largest_window_;
     limit_ = other.limit_;
     window_ = std::move(other.window_);
@@ -51,10 +34,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 }
 
 void InputFile::Close() {
-  if (handle_ != os_file::kInvalidHandle && owned_) os_file::Close(handle_);
-  handle_ = os_file::kInvalidHandle;
-  owned_ = true;
-  by_name_.clear();
+  file_.Close();
   window_.reset();
   window_capacity_ = window_start_ = window_size_ = position_ = 0;
 }
@@ -119,18 +99,10 @@ std::int64_t InputFile::ReadAt(std::int64_t offset, void* out, std::int64_t coun
 }
 
 std::int64_t InputFile::FillWindow(std::int64_t offset) {
-  struct ByName {
-    os_file::Handle& handle;
-    bool opened;
-    ~ByName() {
-      if (opened) os_file::Close(std::exchange(handle, os_file::kInvalidHandle));
-    }
-  } by_name{handle_, !by_name_.empty()};
-  if (by_name.opened) handle_ = os_file::OpenRead(by_name_);
   if (!window_) {
     // A small file needs no more than its size; a file that grows while it
     // is read still reads right, in more steps.
-    std::int64_t size = os_file::Size(handle_);
+    std::int64_t size = os_file::Size(file_.Get());
     window_capacity_ = size < 0 ? largest_window_
                                 : std::clamp(size + kAlignment, kSmallestWindow, largest_window_);
     window_capacity_ = (window_capacity_ + kAlignment - 1) / kAlignment * kAlignment;
@@ -150,12 +122,12 @@ std::int64_t InputFile::FillWindow(std::int64_t offset) {
 }
 
 std::int64_t InputFile::ReadFromFile(std::int64_t offset, void* out, std::int64_t count) {
-  const std::int64_t got = os_file::ReadAt(handle_, offset, out, count);
+  const std::int64_t got = os_file::ReadAt(file_.Get(), offset, out, count);
   // A read that comes back short ends at the end of the file, or at a byte
   // that cannot be read: a read from there tells which.
   if (got > 0 && got < count && offset + got < limit_) {
     char probe;
-    if (os_file::ReadAt(handle_, offset + got, &probe, 1) < 0) NoteFailure(offset + got);
+    if (os_file::ReadAt(file_.Get(), offset + got, &probe, 1) < 0) NoteFailure(offset + got);
   }
   return got;
 }

@@ -29,18 +29,13 @@ class InputFile {
   // not an error.
   explicit InputFile(const std::string& path, os_file::Share share = os_file::Share::kReadWrite,
                      std::int64_t window = kLargestWindow);
-  // Reads through a handle that someone else opened and closes.
-  static InputFile Over(os_file::Handle handle, std::int64_t window);
-  // Opens the file by its name for each read and closes it again, so that
-  // it is never held open in between.
-  static InputFile ByName(std::string path, std::int64_t window);
   ~InputFile() { Close(); }
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  bool IsOpen() const { return handle_ != os_file::kInvalidHandle || !by_name_.empty(); }
+  bool IsOpen() const { return static_cast<bool>(file_); }
 
   // Reads up to `count` bytes at the position and moves past them. Returns
   // the number delivered (fewer at the end of the file), or -1 when nothing
@@ -114,7 +109,7 @@ class InputFile {
   std::int64_t ReadAt(std::int64_t offset, void* out, std::int64_t count);
 
   // The size of the file now, or -1 when it cannot be told.
-  std::int64_t Size() const { return os_file::Size(handle_); }
+  std::int64_t Size() const { return os_file::Size(file_.Get()); }
 
   void Close();
 
@@ -134,9 +129,7 @@ class InputFile {
   // Notes a read that failed at `offset`, unless one failed before.
   void NoteFailure(std::int64_t offset);
 
-  os_file::Handle handle_ = os_file::kInvalidHandle;
-  bool owned_ = true;
-  std::string by_name_;  // opened for each read, when set
+  FileHandle file_;
   std::int64_t largest_window_ = kLargestWindow;
   std::int64_t limit_ = INT64_MAX;
   bool read_failed_ = false;

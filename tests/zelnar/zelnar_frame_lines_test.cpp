@@ -104,12 +104,15 @@ TEST(ZelnarFrameLines, AreTheLinesOfTheConversionInAnyOrder) {
     ASSERT_EQ(static_cast<std::int64_t>(log.size()), records + 1);
     ASSERT_EQ(out.Count(), records + 1);
     ASSERT_EQ(in.Count(), records);
-    if (c.stored) ASSERT_EQ(static_cast<std::int64_t>(c.stored->size()), records);
+    if (c.stored) {
+      ASSERT_EQ(static_cast<std::int64_t>(c.stored->size()), records);
+    }
     auto expect_line = [&](std::int64_t i, const char* order) {
       const auto at = static_cast<std::size_t>(i);
       ASSERT_EQ(out.Get(i), log[at]) << order << ", line " << i;
-      if (i > 0 && c.stored)
+      if (i > 0 && c.stored) {
         ASSERT_EQ(in.Get(i - 1), HexLine((*c.stored)[at - 1])) << order << ", frame " << i - 1;
+      }
     };
 
     EXPECT_EQ(Lines(out), log) << "in order";
