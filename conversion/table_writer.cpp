@@ -24,6 +24,8 @@ char* AppendInteger(char* out, std::int64_t value) {
   return std::to_chars(out, out + 20, value).ptr;
 }
 
+char* AppendUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
+
 // Writes a value as the ".log" does at `out`, then takes its padding off.
 template <class Write>
 char* PlainField(char* out, Write write) {
@@ -61,6 +63,14 @@ char* AppendPlainNumber(char* out, std::string_view text) {
   return write + (text.size() - at);
 }
 
+std::string ZelnarTableHeader(std::string_view log_header) {
+  std::string header = "record,offset,";
+  header += log_header;
+  if (header.back() == ',') header.pop_back();
+  std::replace(header.begin(), header.end(), ' ', '_');
+  return header;
+}
+
 TableWriter::TableWriter(std::string path) : path_(std::move(path)) {}
 
 TableWriter::~TableWriter() = default;
@@ -77,9 +87,7 @@ void TableWriter::Start(std::string_view header) {
 void TableWriter::BeginVeltrane() { Start(kVeltraneTableHeader); }
 
 void TableWriter::BeginZelnar(const ZelnarLayout& layout) {
-  std::string header = "record,offset," + layout.Header();
-  if (header.back() == ',') header.pop_back();
-  Start(header);
+  Start(ZelnarTableHeader(layout.Header()));
   layout_ = &layout;
 }
 
@@ -102,7 +110,7 @@ void TableWriter::Record(const VeltraneMessage& message) {
     *out++ = ',';
     out = Append(out, VeltraneKindName(message.kind));
     *out++ = ',';
-    out = AppendHex(out, message.status, 4);
+    out = AppendUnsigned(out, message.status);
     *out++ = ',';
     if (message.Polar()) {
       out = PlainField(out, [&](char* at) { return AppendDecimal(at, message.dir); });
@@ -142,7 +150,7 @@ void TableWriter::Record(const ZelnarRecord& record) {
     out = RowStart(out, record.offset);
     for (int status = 0; status < 2; ++status) {
       *out++ = ',';
-      out = AppendHex(out, payload[status], 2);
+      out = AppendUnsigned(out, payload[status]);
     }
     for (std::size_t value = 0; value < layout.ValueCount(); ++value) {
       *out++ = ',';

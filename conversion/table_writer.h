@@ -19,7 +19,8 @@ class TextFileWriter;
 // empty where the kind has none; Zelnar rows with one field per column of
 // the ".log" that the settings give. Values are the ".log" texts without
 // their padding (no "+", no leading zeros but one): "+01.25" gives "1.25";
-// a missing value is an empty field; status words stay hex text.
+// a missing value is an empty field; status words are unsigned decimal
+// integers ("00E8" gives 232). Column names hold no spaces.
 //
 // A record sink: the table is written to a draft beside `path` while the
 // records come, in bounded memory, and takes the place of `path` at Commit.
@@ -61,6 +62,11 @@ class TableWriter final : public RecordSink {
 // The header row of a Veltrane table.
 inline constexpr std::string_view kVeltraneTableHeader =
     "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT";
+
+// The header row of a Zelnar table under a ".log" header: the ".log"'s
+// names with "_" for each space ("SonicT C" gives "SonicT_C"), no "," at the
+// end.
+std::string ZelnarTableHeader(std::string_view log_header);
 
 // Writes `text`, a number as the ".log" writes it, without its padding: no
 // "+", no leading zeros of the integer part but one; nothing at all for a

@@ -11,6 +11,7 @@ docs/output-format.md says, and compares both with the .log's own lines.
 
 import math
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -50,6 +51,7 @@ VELTRANE_FIELDS = {
 }
 KIND_BITS = {1: "polar", 2: "uvw", 4: "polar_analogue", 8: "uvw_analogue"}
 MISSING = {"---", "------", "-------"}
+STATUS_COLUMNS = {"STATUS", "Sa", "Sb"}
 
 
 def plain(text):
@@ -88,15 +90,19 @@ def check_table(name, csv_path, expected_columns, text_columns, rows):
     for index, values in enumerate(rows):
         for column in expected_columns[2:]:
             log_text = values.get(column, "")
-            expected_text = plain(log_text) if column not in ("STATUS", "Sa", "Sb", "kind") \
-                else log_text
+            if column in STATUS_COLUMNS:
+                expected_text = str(int(log_text, 16))
+            elif column == "kind":
+                expected_text = log_text
+            else:
+                expected_text = plain(log_text)
             same_texts &= texts.at[index, column] == expected_text
             if column in numeric:
                 value = table.at[index, column]
                 if expected_text == "":
                     same_numbers &= math.isnan(value)
                 else:
-                    same_numbers &= value == float(log_text)
+                    same_numbers &= value == float(expected_text)
     check(f"{name}: each row's texts are its .log line's without padding", same_texts)
     check(f"{name}: each row's numbers are its .log line's", same_numbers)
     return table
@@ -144,13 +150,11 @@ with tempfile.TemporaryDirectory() as work:
             polar = "." not in values[1]
             kind = ("polar" if polar else "uvw") + ("_analogue" if len(values) == 11 else "")
             rows.append({"kind": kind, **dict(zip(VELTRANE_FIELDS[kind], values[:-1]))})
-        table = check_table(name, path.with_suffix(".csv"), VELTRANE_COLUMNS, {"kind", "STATUS"},
-                            rows)
+        table = check_table(name, path.with_suffix(".csv"), VELTRANE_COLUMNS, {"kind"}, rows)
         check(f"{name}: the kinds of the file", set(table["kind"]) ==
               {KIND_BITS[bit] for bit in KIND_BITS if kinds & bit})
-        table = pd.read_csv(path.with_suffix(".csv"), dtype={"STATUS": str})
-        check(f"{name}: the status words stay hex text with dtype str",
-              all(re.fullmatch(r"[0-9A-F]{4}", s) for s in table["STATUS"]))
+        check(f"{name}: the status words load as integers", table["STATUS"].dtype.kind == "i"
+              and table["STATUS"].between(0, 0xFFFF).all())
         loaded = loaders["read_any_veltrane_log"](path.with_suffix(".log"))
         check(f"{name}: the documented loader of any Veltrane .log gives the table",
               same_frame(loaded, table, VELTRANE_COLUMNS[2:]))
@@ -166,12 +170,52 @@ with tempfile.TemporaryDirectory() as work:
         header = [field for field in lines[0].split(",") if field]
         rows = [dict(zip(header, re.split(r",|   ", line))) for line in lines[1:]]
         check(f"{name}: the .log has records", len(rows) > 50)
-        table = check_table(name, path.with_suffix(".csv"), ["record", "offset"] + header,
-                            {"Sa", "Sb"}, rows)
-        table = pd.read_csv(path.with_suffix(".csv"), dtype={"Sa": str, "Sb": str})
+        columns = [field.replace(" ", "_") for field in header]
+        rows = [{c: row[f] for c, f in zip(columns, header) if f in row} for row in rows]
+        table = check_table(name, path.with_suffix(".csv"), ["record", "offset"] + columns, set(),
+                            rows)
+        check(f"{name}: the status bytes load as integers",
+              all(table[c].dtype.kind == "i" and table[c].between(0, 0xFF).all()
+                  for c in ("Sa", "Sb")))
         loaded = loaders["read_zelnar_log"](path.with_suffix(".log"))
         check(f"{name}: the documented loader of a Zelnar .log gives the table",
-              list(loaded.columns) == header and same_frame(loaded, table, header))
+              list(loaded.columns) == columns and same_frame(loaded, table, columns))
+
+    # R's read.csv, with no options, where R is installed.
+    if shutil.which("Rscript"):
+        tables = [path.with_suffix(".csv") for path in list(veltrane) + list(zelnar)]
+        script = (
+            'for (path in commandArgs(trailingOnly = TRUE)) {'
+            '  table <- read.csv(path);'
+            '  cat(path, "\\n", paste(names(table), collapse = ","), "\\n", sep = "");'
+            '  for (name in intersect(c("STATUS", "Sa", "Sb"), names(table)))'
+            '    cat(name, class(table[[name]]), paste(table[[name]], collapse = " "), "\\n");'
+            '  cat("rows", nrow(table), "\\n")'
+            '}')
+        run = subprocess.run(["Rscript", "-e", script] + [str(t) for t in tables],
+                             capture_output=True, text=True)
+        check("R reads every table", run.returncode == 0)
+        loaded = {}
+        for line in run.stdout.splitlines():
+            if line.endswith(".csv"):
+                current = loaded.setdefault(line, {})
+            elif "names" not in current:
+                current["names"] = line
+            else:
+                key, *rest = line.split()
+                current[key] = rest
+        for csv_path in tables:
+            table = pd.read_csv(csv_path)
+            r = loaded.get(str(csv_path), {})
+            name = csv_path.name
+            check(f"{name}: R keeps the column names", r.get("names") == ",".join(table.columns))
+            check(f"{name}: R reads every row", r.get("rows") == [str(len(table))])
+            for column in STATUS_COLUMNS & set(table.columns):
+                check(f"{name}: R reads {column} as the integers of the .log's hex",
+                      r.get(column, [""])[0] == "integer" and
+                      r[column][1:] == [str(v) for v in table[column]])
+    else:
+        print("R is not installed: its read.csv is not tried")
 
 print(f"{passes} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)

@@ -15,14 +15,31 @@ sudo_if_needed() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
+# Packages whose recommendations the tests do not need (R's are a compiler
+# tool chain).
+lean_packages=()
+if [ "${1:-}" = "--tests" ]; then
+  lean_packages+=(r-base-core)
+fi
+
+missing_of() {
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      echo "$package"
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t lean_missing < <(missing_of "${lean_packages[@]}")
+if [ $((${#missing[@]} + ${#lean_missing[@]})) -gt 0 ]; then
+  echo "Installing: ${missing[*]} ${lean_missing[*]}"
   sudo_if_needed apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
   sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" > /dev/null
+fi
+if [ ${#lean_missing[@]} -gt 0 ]; then
+  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${lean_missing[@]}" > /dev/null
 fi
 
 # A comma-decimal locale, for the test that output keeps its points under it.

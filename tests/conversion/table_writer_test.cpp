@@ -68,10 +68,10 @@ TEST(TableWriter, VeltraneKindsShareOneTable) {
       run.table,
       CrLfText({
           "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
-          "0,1,polar,1A2B,275,12.34,,,-0.12,343.21,,,,,",
-          "1,14,uvw,0000,,,1.23,-2.50,0.05,340.12,,,,,",
-          "2,40,polar_analogue,0000,90,5.01,,,-0.03,340.00,2.5000,-0.0002,0.0000,6.5534,21.50",
-          "3,63,uvw_analogue,00A5,,,-0.01,0.00,1.00,339.50,1.0000,5.0000,-1.0000,0.0002,-5.12",
+          "0,1,polar,6699,275,12.34,,,-0.12,343.21,,,,,",
+          "1,14,uvw,0,,,1.23,-2.50,0.05,340.12,,,,,",
+          "2,40,polar_analogue,0,90,5.01,,,-0.03,340.00,2.5000,-0.0002,0.0000,6.5534,21.50",
+          "3,63,uvw_analogue,165,,,-0.01,0.00,1.00,339.50,1.0000,5.0000,-1.0000,0.0002,-5.12",
       }));
   // The .log stays as it always was: one header, a "," after every line.
   EXPECT_EQ(run.log, (std::vector<std::string>{kPolarHeader, kPolarLine, kUvwLine,
@@ -104,9 +104,9 @@ TEST(TableWriter, ZelnarValuesLoseTheirPaddingAndMissingValuesAreEmpty) {
   const std::string offset1 = std::to_string(header.size());
   const std::string offset2 = std::to_string(header.size() + first.size() + 2);
   EXPECT_EQ(run.table, CrLfText({
-                           "record,offset,Sa,Sb,Dir,Mag,W,SonicT C,AbsT C,AIP1,AIP6",
-                           "0," + offset1 + ",0A,FF,7,1.25,-3.40,21.37,,0.0000,0.6100",
-                           "1," + offset2 + ",00,3C,,,0.00,-0.05,25.00,0.6100,-0.6100",
+                           "record,offset,Sa,Sb,Dir,Mag,W,SonicT_C,AbsT_C,AIP1,AIP6",
+                           "0," + offset1 + ",10,255,7,1.25,-3.40,21.37,,0.0000,0.6100",
+                           "1," + offset2 + ",0,60,,,0.00,-0.05,25.00,0.6100,-0.6100",
                        }));
   // The .log keeps its padding, its missing texts and the spaces after a
   // sonic temperature.
