@@ -110,6 +110,7 @@ std::string AccountJson(const FileAccount& account) {
       conversion.read_error_offset < 0
           ? Json()
           : Json{{"offset", conversion.read_error_offset}, {"reason", conversion.read_error}};
+  json["header"] = conversion.header;
   return Dump(json);
 }
 

@@ -204,11 +204,9 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
     if (failure.Operation() == FileOperation::kOpen) opened = false;
   }
   // A file that could not be opened, or whose conversion an error ended,
-  // has no report.
-  if (result.report && opened) {
-    account.report = ReportText(result.records);
-    account.records = result.records;
-  }
+  // has no report; the records decoded before an error are in its account.
+  if (result.report && opened) account.report = ReportText(result.records);
+  account.records = result.records;
   account.csv_path = result.table_path;
   if (!converted) ++totals_.with_errors;
   totals_.records += account.records;

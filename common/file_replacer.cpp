@@ -5,28 +5,28 @@
 #include "common/app_error.h"
 
 FileReplacer::FileReplacer(std::string target) : target_(std::move(target)) {
-  if (!os_file::CreateDraft(target_, draft_)) Fail("Cannot create file ");
+  if (!os_file::CreateDraft(target_, draft_)) Fail(FileOperation::kCreate);
 }
 
 FileReplacer::~FileReplacer() {
   if (!placed_) os_file::DiscardDraft(draft_);
 }
 
-void FileReplacer::Fail(const char* what) {
+void FileReplacer::Fail(FileOperation operation) {
   std::string reason = os_file::LastErrorText();
   // What was written stays readable until the object goes; only the name
   // that would have let it stay is taken away.
   if (!placed_) os_file::ForgetDraftName(draft_);
-  throw AppError(what + target_ + " (" + reason + ")");
+  throw AppError(operation, target_, reason);
 }
 
 void FileReplacer::RaiseWriteFailure(const std::string& reason) const {
-  throw AppError("Cannot write file " + target_ + " (" + reason + ")");
+  throw AppError(FileOperation::kWrite, target_, reason);
 }
 
 void FileReplacer::Write(const void* data, std::size_t size) {
   if (size == 0) return;
-  if (!draft_.file || !WriteAt(size_, data, size)) Fail("Cannot write file ");
+  if (!draft_.file || !WriteAt(size_, data, size)) Fail(FileOperation::kWrite);
   size_ += static_cast<std::int64_t>(size);
 }
 
@@ -35,7 +35,7 @@ bool FileReplacer::WriteAt(std::int64_t offset, const void* data, std::size_t si
 }
 
 bool FileReplacer::Commit(os_file::Placement placement) {
-  if (!draft_.file || !os_file::CheckWrites(draft_.file.Get())) Fail("Cannot write file ");
+  if (!draft_.file || !os_file::CheckWrites(draft_.file.Get())) Fail(FileOperation::kWrite);
   switch (os_file::PlaceDraft(draft_, target_, placement)) {
     case os_file::Placed::kPlaced:
       placed_ = true;
@@ -46,7 +46,7 @@ bool FileReplacer::Commit(os_file::Placement placement) {
     case os_file::Placed::kFailed:
       break;
   }
-  Fail("Cannot create file ");
+  Fail(FileOperation::kCreate);
 }
 
 void FileReplacer::Abandon() { os_file::ForgetDraftName(draft_); }

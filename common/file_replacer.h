@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/app_error.h"
 #include "common/os_file.h"
 
 // Writes a file so that it replaces any file of its name in one step, or
@@ -54,7 +55,7 @@ class FileReplacer {
   void Abandon();
 
  private:
-  [[noreturn]] void Fail(const char* what);
+  [[noreturn]] void Fail(FileOperation operation);
 
   std::string target_;
   os_file::Draft draft_;

@@ -16,6 +16,18 @@ namespace {
 constexpr char kVeltraneFound[] = "Veltrane messages found";
 constexpr char kNoVeltrane[] = "no Veltrane message found";
 constexpr char kVeltraneDropped[] = "Veltrane messages dropped: the file is recognisably Zelnar";
+constexpr char kNotOpened[] = "the file could not be opened";
+constexpr char kNotChosen[] = "an error ended the conversion before a converter was chosen";
+
+// Why no ".log" was written when writing it failed.
+constexpr char kLogFailed[] = "the .log could not be written";
+
+// Whether `error` is one of making or writing the ".log".
+bool LogFailure(const AppError& error, const std::string& log_path) {
+  return !log_path.empty() && error.Path() == log_path &&
+         (error.Operation() == FileOperation::kCreate ||
+          error.Operation() == FileOperation::kWrite);
+}
 
 // Hands each record to two sinks in turn.
 class BothSinks final : public RecordSink {
@@ -50,19 +62,29 @@ void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs,
   ConversionAccount& account = result.account;
   switch (request.type) {
     case AnemometerType::kUnknown: {
-      const std::int64_t kept =
-          ConvertVeltraneFile(request.path, outputs, account, [](const VeltraneScan& scan) {
-            return RecognisablyZelnar(scan.begins_with_text_line, scan.message_bytes,
-                                      scan.file_bytes);
-          });
+      std::int64_t kept = 0;
+      try {
+        kept = ConvertVeltraneFile(request.path, outputs, account, [](const VeltraneScan& scan) {
+          return RecognisablyZelnar(scan.begins_with_text_line, scan.message_bytes,
+                                    scan.file_bytes);
+        });
+      } catch (const AppError&) {
+        // Messages found were kept for the ".log" that failed.
+        account.choice = account.records != 0 ? kVeltraneFound : kNotChosen;
+        throw;
+      }
       result.records = kept;
-      account.choice = kept != 0                               ? kVeltraneFound
+      account.choice = !account.open_error.empty()             ? kNotOpened
+                       : kept != 0                             ? kVeltraneFound
                        : account.dropped_veltrane_records != 0 ? kVeltraneDropped
                                                                : kNoVeltrane;
       // A read that failed is no sign of another kind of file.
       if (kept != 0 || outputs.Cancelled() || account.read_error_offset >= 0) return;
       try {
         result.records = ConvertZelnarFile(request.path, outputs, account);
+      } catch (const AppError& error) {
+        if (LogFailure(error, outputs.log_path)) account.no_log_reason = kLogFailed;
+        result.failed_attempt = error.what();
       } catch (const std::bad_alloc&) {
         result.failed_attempt = "Out of memory";
       } catch (const std::exception& error) {
@@ -118,6 +140,7 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
   outputs.sink = both ? &*both : table ? &*table : sink;
 
   auto fail = [&](AppError error) {
+    if (LogFailure(error, outputs.log_path)) account.no_log_reason = kLogFailed;
     result.failures.push_back(std::move(error));
     result.report = false;
     result.records = account.records;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The converters, as an account names the one that gave the records.
 enum class Converter { kNone, kVeltrane, kZelnar };
@@ -30,8 +32,13 @@ struct ConversionAccount {
   // The converter whose figures follow: the one that gave the records, in
   // "Unknown" mode the Zelnar one when it ran after the Veltrane one.
   Converter converter = Converter::kNone;
-  // "Unknown" mode: why that converter gave the records; empty otherwise.
+  // "Unknown" mode: why that converter gave the records, or that none could
+  // read the file; empty otherwise.
   std::string choice;
+  // Zelnar: the text lines of the configuration header before the first
+  // frame (serial number, firmware, rate, units), without their line ends;
+  // empty for other files.
+  std::vector<std::string> header;
 
   std::int64_t records = 0;
   std::int64_t file_bytes = 0;    // the input's size, as far as it was read
@@ -55,11 +62,19 @@ struct ConversionAccount {
     return damaged_messages + cut_frames + long_frames + overstepped_frames;
   }
 
+  // The file could not be opened: no converter read it.
+  void OpenFailed(std::string reason) {
+    open_error = std::move(reason);
+    converter = Converter::kNone;
+    no_log_reason = "the file could not be opened";
+  }
+
   // A converter starts on the file: its figures replace those of an
   // earlier attempt. The open error, the drop, the ".log" and the choice stay.
   void Start(Converter which) {
     converter = which;
     no_log_reason.clear();
+    header.clear();
     records = file_bytes = record_bytes = 0;
     damaged_messages = cut_frames = long_frames = overstepped_frames = 0;
   }

@@ -130,6 +130,12 @@ check "with the generator's Veltrane counts" \
 check "with the generator's Zelnar counts" \
   grep -q "\"file\":\"$work/zacc.bny\".*\"converter\":\"zelnar\",\"choice\":\"no Veltrane message found\",\"records\":$zr,.*\"record_bytes\":$zbytes,\"skipped_bytes\":$zother,\"damaged\":$zcut,.*\"cut_frames\":$zcut," "$work/out.txt"
 check "and the table it wrote" grep -q "\"csv\":\"$work/acc.csv\"" "$work/out.txt"
+check "with the lines of the Zelnar header, and none for Veltrane" \
+  test "$(grep -o '"header":.*' "$work/out.txt" | head -n 3)" = '"header":[]}
+"header":["ZELNAR RESEARCH ANEMOMETER","FIRMWARE 3.12","SERIAL 00417","OUTPUTRATE 20","AVERAGING 1","HEATING OFF","PRT CAL 100.00","ABSTEMP ON K","INPUT EEEEEE","ANALOGUE RANGE 20V","UNITS M/S","NODE A","BAUD 19200","DATABITS 8","PARITY NONE","MESSAGEMODE CONTINUOUS","SOS FILTER 0","SOSREP SPEED","WINDFILTER 0","WINDREP POLAR CAL"]}
+"header":[]}'
+check "a file that could not be opened was read by no converter" \
+  grep -q "\"file\":\"$work/missing.dat\".*\"converter\":null,\"choice\":\"the file could not be opened\"," "$work/out.txt"
 check "names a file that failed, with its error" \
   grep -q "\"file\":\"$work/missing.dat\",\"outcome\":\"failed\",\"error\":\"Cannot open file" "$work/out.txt"
 check "and sums them up last" \

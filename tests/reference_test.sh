@@ -30,10 +30,8 @@ mkdir printed
 for input in $inputs; do
   for type in unknown zelnar veltrane; do
     rm -f ./*.log ./*.csv
-    # The account's read_error, null when no read failed, came after the
-    # digests were made.
-    "$cli" --type "$type" --print-input --print-output --csv --json "$input" 2> printed/err |
-      sed 's/,"read_error":null//' > printed/out || true
+    "$cli" --type "$type" --print-input --print-output --csv --json "$input" 2> printed/err \
+      > printed/out || true
     base=${input%.*}
     [ "$base" = "$input" ] && base=$input
     lines+=("$input $type $(digest printed/out) $(digest printed/err) $(digest "$base.log") $(digest "$base.csv")")

@@ -64,8 +64,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
   // Nobody else may open the file while it is converted.
   InputFile file(path, os_file::Share::kNone);
   if (!file.IsOpen()) {
-    account.open_error = os_file::LastErrorText();
-    account.no_log_reason = "the file could not be opened";
+    account.OpenFailed(os_file::LastErrorText());
     // The dump of no bytes still gives its last line.
     if (outputs.input_lines) outputs.input_lines->AppendHex({}, ',');
     return 0;
@@ -115,6 +114,8 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
       if (listened && !outputs.GoOn(file_bytes / 8, work)) break;
     }
   }
+
+  account.file_bytes = file_bytes;
 
   // The scan.
   LogLines log(outputs.log_path, static_cast<bool>(give_way));

@@ -13,6 +13,7 @@
 #include "zelnar/zelnar_decoder.h"
 #include "zelnar/zelnar_frame_lines.h"
 #include "zelnar/zelnar_framing.h"
+#include "zelnar/zelnar_header_lines.h"
 #include "zelnar/zelnar_settings.h"
 
 namespace {
@@ -47,8 +48,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   account.Start(Converter::kZelnar);
   InputFile ZelnarStream(path);
   if (!ZelnarStream.IsOpen()) {
-    account.open_error = os_file::LastErrorText();
-    account.no_log_reason = "the file could not be opened";
+    account.OpenFailed(os_file::LastErrorText());
     return 0;
   }
   auto read_failed = [&] {
@@ -71,6 +71,19 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
     return 0;
   }
   const std::int64_t frame_length = next - second + 1;
+
+  // The configuration header's lines, for the account: the bytes before the
+  // separator that the framing starts on.
+  {
+    constexpr std::int64_t kMostHeaderBytes =
+        kZelnarHeaderMostLines * (kZelnarHeaderMostLineBytes + 2);
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::clamp<std::int64_t>(second - 1, 0, kMostHeaderBytes)));
+    const std::int64_t got =
+        ZelnarStream.ReadAt(0, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+    account.header = ZelnarHeaderLines(bytes);
+  }
 
   // The buffer holds the lines that the settings look at, as a load of the
   // whole file would give them; a buffer that cannot be loaded leaves the

@@ -182,6 +182,34 @@ TEST(ConversionAccount, SaysWhichConverterGaveTheRecordsAndWhy) {
   }
 }
 
+TEST(ConversionAccount, KeepsTheTextLinesOfTheZelnarHeader) {
+  const std::string long_line(300, 'L');
+  std::string header = "ZELNAR RESEARCH\r\nSERIAL 00417\r\n\r\nOUTPUTRATE 20\nUNITS M/S\r";
+  header += long_line + "\r\n";
+  for (int line = 0; line < 70; ++line) header += "LINE " + std::to_string(line) + "\r\n";
+  const Bytes frame = Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10");
+  // Where the text ends, so does the header.
+  const std::string binary = "\x01\x02 not text\r\nTEXT AGAIN\r\n";
+  const Bytes with_binary = Concat({Bytes(header.begin(), header.begin() + 30),
+                                    Bytes(binary.begin(), binary.end()), frame, frame});
+  const Bytes zelnar = Concat({Bytes(header.begin(), header.end()), frame, frame, frame});
+
+  std::vector<std::string> expected = {"ZELNAR RESEARCH", "SERIAL 00417", "OUTPUTRATE 20",
+                                       "UNITS M/S", long_line.substr(0, 256)};
+  for (int line = 0; expected.size() < 64; ++line)
+    expected.push_back("LINE " + std::to_string(line));
+  for (AnemometerType type : {AnemometerType::kZelnar, AnemometerType::kUnknown}) {
+    ConversionAccount account = Account(zelnar, type);
+    EXPECT_EQ(account.records, 3);
+    EXPECT_EQ(account.header, expected);
+  }
+  EXPECT_EQ(Account(with_binary, AnemometerType::kZelnar).header,
+            (std::vector<std::string>{"ZELNAR RESEARCH", "SERIAL 00417"}));
+  // Other files have none.
+  EXPECT_TRUE(Account(VeltraneFile(), AnemometerType::kUnknown).header.empty());
+  EXPECT_TRUE(Account(zelnar, AnemometerType::kVeltrane).header.empty());
+}
+
 // What a sink heard, one text per call. (The sample generator's function
 // of the same name hides the message type: it is named in full.)
 class RecordingSink : public RecordSink {

@@ -376,8 +376,16 @@ TEST_F(ConversionTest, ALogThatCannotBeMadeFailsEachModeAsItsRuleSays) {
       }
       EXPECT_EQ(result.records, records);
       EXPECT_EQ(views_.ReOutFile.Count(), records == 0 ? 0 : records + 1);
-      EXPECT_EQ(result.account.dropped_veltrane_records, mode.dropped);
-      EXPECT_EQ(result.account.log_path, "");
+      // The account tells the same of every mode: the records, the bytes
+      // read, why there is no .log, and in "Unknown" mode the choice.
+      const ConversionAccount& account = result.account;
+      EXPECT_EQ(account.records, records);
+      EXPECT_EQ(account.file_bytes, static_cast<std::int64_t>(mode.bytes.size()));
+      EXPECT_EQ(account.no_log_reason, "the .log could not be written");
+      EXPECT_NE(account.converter, Converter::kNone);
+      EXPECT_EQ(account.choice.empty(), mode.type != AnemometerType::kUnknown);
+      EXPECT_EQ(account.dropped_veltrane_records, mode.dropped);
+      EXPECT_EQ(account.log_path, "");
       EXPECT_EQ(std::filesystem::is_directory(dir_.File("run1.log")), way.output_folder.empty());
       if (!way.output_folder.empty()) {
         EXPECT_FALSE(std::filesystem::exists(dir_.File("run1.log")));
@@ -422,6 +430,11 @@ TEST_F(ConversionTest, AFileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheRepor
       EXPECT_EQ(shown[1], Report(0));
       EXPECT_EQ(result.failures[0].Operation(), FileOperation::kOpen);
       EXPECT_EQ(result.account.log_path, "");
+      // No converter read it.
+      EXPECT_EQ(result.account.converter, Converter::kNone);
+      EXPECT_EQ(result.account.choice,
+                type == AnemometerType::kUnknown ? "the file could not be opened" : "");
+      EXPECT_EQ(result.account.no_log_reason, "the file could not be opened");
     }
   }
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing.log")));
