@@ -149,6 +149,7 @@ ConversionResult TFrmMain::RunLong(const QString& progress_text, const Conversio
   converting_ = true;
   converting_for_.start();
   progress_text_ = progress_text.arg(QString::fromStdString(request.path));
+  phase_.clear();
   ConversionResult result;
   try {
     result = Convert(request, views, sink, this);
@@ -196,6 +197,10 @@ void TFrmMain::BtnConvertClick() {
 void TFrmMain::ShowResult(const ConversionResult& result) {
   if (result.failed_attempt) ShowBox(QString::fromStdString(*result.failed_attempt), QString());
   for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
+  // Stopped part-way: what the views hold, and that no file was written.
+  if (result.cancelled)
+    ShowBox(QStringLiteral("Cancelled after %1 records: no .log was written.").arg(result.records),
+            QStringLiteral("Cancelled"));
   if (result.report)
     ShowBox(QString::fromStdString(ReportText(result.records)), QStringLiteral("Finished"));
 }
@@ -236,13 +241,23 @@ void TFrmMain::SaveAsCsvClick() {
   for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
 }
 
+QString TFrmMain::ProgressLabel() const {
+  return phase_.isEmpty() ? progress_text_ : progress_text_ + QStringLiteral(": ") + phase_;
+}
+
+void TFrmMain::Phase(std::string_view name) {
+  phase_ = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+  if (progress_) progress_->setLabelText(ProgressLabel());
+}
+
 bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
   constexpr int kSteps = 1000;
   if (!progress_) {
-    if (converting_for_.elapsed() < progress_delay_.count()) return true;
+    // The end of a conversion that ran short needs no dialog.
+    if (done >= total || converting_for_.elapsed() < progress_delay_.count()) return true;
     // A conversion that has run for a while shows how far it has come and
     // can be stopped; the window repaints meanwhile.
-    progress_ = new QProgressDialog(progress_text_, QStringLiteral("Cancel"), 0, kSteps, this);
+    progress_ = new QProgressDialog(ProgressLabel(), QStringLiteral("Cancel"), 0, kSteps, this);
     progress_->setObjectName(QStringLiteral("ConversionProgress"));
     progress_->setWindowTitle(QGuiApplication::applicationDisplayName());
     progress_->setWindowModality(Qt::WindowModal);

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <chrono>
 #include <memory>
+#include <string_view>
 
 #include "app/file_dialogs.h"
 #include "app/text_rows.h"
@@ -94,6 +95,9 @@ class TFrmMain : public QWidget, private ConversionProgress {
   ConversionResult RunLong(const QString& progress_text, const ConversionRequest& request,
                            ConversionViews* views, RecordSink* sink);
   bool Continue(std::int64_t done, std::int64_t total) override;
+  void Phase(std::string_view name) override;
+  // What the progress dialog says: the conversion and its phase.
+  QString ProgressLabel() const;
   void EndProgress();
   void RefreshViews();
   void ShowOutputMenu(const QPoint& where);
@@ -142,4 +146,5 @@ class TFrmMain : public QWidget, private ConversionProgress {
   QElapsedTimer since_views_;
   QProgressDialog* progress_ = nullptr;
   QString progress_text_;  // what the dialog says
+  QString phase_;          // the phase under way, when named
 };

@@ -76,26 +76,38 @@ class ProgressLine : public ConversionProgress {
  public:
   void Start(const std::string& file) {
     file_ = file;
+    phase_.clear();
     percent_ = -1;
   }
   bool Continue(std::int64_t done, std::int64_t total) override {
     int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(done * 100 / total, 100)) : 0;
     if (percent != percent_) {
       percent_ = percent;
-      std::fprintf(stderr, "\r%s: %d%%", file_.c_str(), percent);
+      if (phase_.empty())
+        std::fprintf(stderr, "\r%s: %d%%\033[K", file_.c_str(), percent);
+      else
+        std::fprintf(stderr, "\r%s: %d%% (%s)\033[K", file_.c_str(), percent, phase_.c_str());
       std::fflush(stderr);
+      written_ = true;
     }
     return true;
   }
+  void Phase(std::string_view name) override {
+    phase_ = name;
+    percent_ = -2;  // written again at the next step, with its phase
+  }
   // Clears the line again.
   void End() {
-    if (percent_ >= 0) std::fputs("\r\033[K", stderr);
+    if (written_) std::fputs("\r\033[K", stderr);
+    written_ = false;
     percent_ = -1;
   }
 
  private:
   std::string file_;
+  std::string phase_;
   int percent_ = -1;
+  bool written_ = false;  // a line is on the terminal
 };
 
 // One run over the files: the options, the state the files share, what

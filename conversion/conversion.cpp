@@ -7,6 +7,7 @@
 #include "conversion/table_writer.h"
 #include "conversion/zelnar_recognition.h"
 #include "records/converter_outputs.h"
+#include "records/phased_progress.h"
 #include "veltrane/veltrane_converter.h"
 #include "zelnar/zelnar_reader.h"
 
@@ -55,13 +56,27 @@ class BothSinks final : public RecordSink {
   RecordSink& second_;
 };
 
+// The phases of a conversion, as its progress names them.
+constexpr char kLookingForVeltrane[] = "looking for Veltrane messages";
+constexpr char kDecodingVeltrane[] = "decoding Veltrane messages";
+constexpr char kDecodingZelnar[] = "decoding Zelnar records";
+
+// "Unknown" mode's share of the progress for its Veltrane attempt: the dump
+// and the scan take about 9/8 of the time of the Zelnar conversion.
+constexpr std::int64_t kVeltraneShare = PhasedProgress::kScale * 9 / 17;
+
 // The dispatch rule: which converters run, in which order, and why the
-// records of "Unknown" mode are those they are.
+// records of "Unknown" mode are those they are. Names each phase to
+// `phases`, where somebody listens.
 void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs,
-              ConversionResult& result) {
+              ConversionResult& result, PhasedProgress* phases) {
   ConversionAccount& account = result.account;
+  auto begin = [phases](const char* name, std::int64_t from, std::int64_t to) {
+    if (phases) phases->Begin(name, from, to);
+  };
   switch (request.type) {
     case AnemometerType::kUnknown: {
+      begin(kLookingForVeltrane, 0, kVeltraneShare);
       std::int64_t kept = 0;
       try {
         kept = ConvertVeltraneFile(request.path, outputs, account, [](const VeltraneScan& scan) {
@@ -80,6 +95,7 @@ void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs,
                                                                : kNoVeltrane;
       // A read that failed is no sign of another kind of file.
       if (kept != 0 || outputs.Cancelled() || account.read_error_offset >= 0) return;
+      begin(kDecodingZelnar, kVeltraneShare, PhasedProgress::kScale);
       try {
         result.records = ConvertZelnarFile(request.path, outputs, account);
       } catch (const AppError& error) {
@@ -97,9 +113,11 @@ void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs,
       return;
     }
     case AnemometerType::kZelnar:
+      begin(kDecodingZelnar, 0, PhasedProgress::kScale);
       result.records = ConvertZelnarFile(request.path, outputs, account);
       return;
     case AnemometerType::kVeltrane:
+      begin(kDecodingVeltrane, 0, PhasedProgress::kScale);
       result.records = ConvertVeltraneFile(request.path, outputs, account);
       return;
   }
@@ -121,7 +139,9 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
                          ConversionProgress* progress) {
   ConversionResult result;
   ConversionAccount& account = result.account;
-  ProgressGate gate(progress);
+  std::optional<PhasedProgress> phases;
+  if (progress) phases.emplace(*progress);
+  ProgressGate gate(phases ? &*phases : nullptr);
   ConverterOutputs outputs;
   if (views) {
     outputs.input_lines = &views->ReInFile;
@@ -146,7 +166,7 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
     result.records = account.records;
   };
   try {
-    Dispatch(request, outputs, result);
+    Dispatch(request, outputs, result, phases ? &*phases : nullptr);
   } catch (const AppError& error) {
     fail(error);
   } catch (const std::bad_alloc&) {
@@ -155,6 +175,9 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
     fail(AppError(error.what()));
   }
   result.cancelled = gate.Cancelled();
+  // The report is for a conversion that ran to its end.
+  if (result.cancelled) result.report = false;
+  if (phases && !result.cancelled) phases->Finish();
   if (account.log_existed) result.kept_existing = request.LogPath();
   if (!account.open_error.empty())
     result.failures.emplace_back(FileOperation::kOpen, request.path, account.open_error);

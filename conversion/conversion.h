@@ -60,13 +60,13 @@ struct ConversionResult {
   // shown in a box with an empty caption before the report.
   std::optional<std::string> failed_attempt;
   // The progress stopped it: the lines and count so far stay, no output
-  // was saved.
+  // was saved, and there is no report.
   bool cancelled = false;
   // What failed, in the order shown: the file could not be opened or read,
   // or an output could not be made or written.
   std::vector<AppError> failures;
   // Whether the report follows the failures: false when an error ended the
-  // conversion, whose count is then left unreported.
+  // conversion, or it was cancelled, whose count is then left unreported.
   bool report = true;
   // The table written, empty when none was.
   std::string table_path;
@@ -85,7 +85,9 @@ std::string ReportText(std::int64_t records);
 // then drops; the account's choice says which of these it was, and an error
 // inside the Zelnar attempt is its failed attempt. Appends to the views and
 // hands the records to the sink, where they are given; tells `progress`
-// how far it has come, and stops when it says no. Shows nothing and asks
+// how far it has come on one scale for the whole conversion, names each
+// phase (in "Unknown" mode the Veltrane attempt, then the Zelnar one), ends
+// at the whole scale when it ran to its end, and stops when it says no. Shows nothing and asks
 // nothing; every failure is in the result.
 ConversionResult Convert(const ConversionRequest& request, ConversionViews* views = nullptr,
                          RecordSink* sink = nullptr, ConversionProgress* progress = nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // How often a conversion tells how far it has come, in bytes of its input.
 inline constexpr std::int64_t kProgressStep = std::int64_t{1} << 20;
@@ -13,6 +14,9 @@ class ConversionProgress {
   // `done` of the `total` bytes of work are through; false stops the
   // conversion at the next record.
   virtual bool Continue(std::int64_t done, std::int64_t total) = 0;
+  // A phase of the conversion begins ("looking for Veltrane messages",
+  // "decoding Zelnar records"), for the listener to name.
+  virtual void Phase(std::string_view /*name*/) {}
 };
 
 // A conversion's side of its progress: asks the listener, if there is one,

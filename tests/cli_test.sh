@@ -191,6 +191,9 @@ check "and that FILE stays as it was" cmp -s "$work/twin.log" "$work/twin-alone.
 "$gen" veltrane --size 3000000 --seed 8 "$work/big.dat" > /dev/null
 script -qec "'$cli' --progress --quiet '$work/big.dat'" /dev/null > "$work/tty.txt"
 check "--progress shows how far a conversion has come on a terminal" grep -q "big.dat: [0-9]*%" "$work/tty.txt"
+check "with the phase under way" grep -q "big.dat: [0-9]*% (looking for Veltrane messages)" "$work/tty.txt"
+check "on one bar that only grows, to 100 %" bash -c "tr '\r' '\n' < '$work/tty.txt' |
+  sed -n 's/.*big.dat: \([0-9]*\)%.*/\1/p' | awk '\$1 < last { exit 1 } { last = \$1 } END { exit last != 100 }'"
 "$cli" --progress --quiet "$work/big.dat" 2> "$work/err.txt"
 check "and nothing where standard error is no terminal" test ! -s "$work/err.txt"
 

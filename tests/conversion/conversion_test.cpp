@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -305,6 +306,60 @@ TEST_F(ConversionTest, GeneratedZelnarFilesGiveInUnknownTheCountOfZelnar) {
   }
   // The rule is what made the difference in some of these files.
   EXPECT_GT(files_with_accidental_messages, 0);
+}
+
+// Every step a progress hears, and the phases it is told.
+class ProgressRecord : public ConversionProgress {
+ public:
+  bool Continue(std::int64_t done, std::int64_t total) override {
+    steps.emplace_back(done, total);
+    return true;
+  }
+  void Phase(std::string_view name) override { phases.emplace_back(name); }
+  std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+  std::vector<std::string> phases;
+};
+
+TEST_F(ConversionTest, ProgressIsOneBarThatNamesItsPhasesAndEndsWhole) {
+  ZelnarSampleOptions zelnar_options;
+  zelnar_options.size = 6'000'000;
+  VeltraneSampleOptions veltrane_options;
+  veltrane_options.size = 6'000'000;
+  const std::string zelnar = Sample(ZelnarSample(zelnar_options), "z.bny");
+  const std::string veltrane = Sample(VeltraneSample(veltrane_options), "v.dat");
+  const char* looking = "looking for Veltrane messages";
+  const struct {
+    std::string path;
+    AnemometerType type;
+    std::vector<std::string> phases;
+  } cases[] = {
+      // "Unknown" mode on a Zelnar file: the Veltrane attempt and the Zelnar
+      // conversion share one bar.
+      {zelnar, AnemometerType::kUnknown, {looking, "decoding Zelnar records"}},
+      {veltrane, AnemometerType::kUnknown, {looking}},
+      {zelnar, AnemometerType::kZelnar, {"decoding Zelnar records"}},
+      {veltrane, AnemometerType::kVeltrane, {"decoding Veltrane messages"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " as type " + std::to_string(static_cast<int>(c.type)));
+    ProgressRecord progress;
+    ConversionRequest request;
+    request.path = c.path;
+    request.type = c.type;
+    ASSERT_EQ(Convert(request, nullptr, nullptr, &progress).failures.size(), 0u);
+    EXPECT_EQ(progress.phases, c.phases);
+    ASSERT_GT(progress.steps.size(), 4u);
+    const std::int64_t total = progress.steps.front().second;
+    std::int64_t before = 0;
+    for (std::size_t step = 0; step < progress.steps.size(); ++step) {
+      const auto [done, of] = progress.steps[step];
+      EXPECT_EQ(of, total);
+      EXPECT_GE(done, before) << "step " << step;
+      // Whole only at the end.
+      EXPECT_EQ(done == total, step + 1 == progress.steps.size()) << "step " << step;
+      before = done;
+    }
+  }
 }
 
 // A ".log" that cannot be made or put in place: in the modes that run one

@@ -44,7 +44,7 @@ void ConversionProgressTest::CancelKeepsTheLinesAndTheEarlierLog() {
   window.SetProgressDelay(std::chrono::milliseconds(0));
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
-  QString report, progress_title;
+  QString report, caption, progress_title, progress_label;
   ModalScript script({[&](QWidget* modal) {
                         auto* dialog = qobject_cast<QFileDialog*>(modal);
                         if (!dialog) return qobject_cast<QDialog*>(modal)->reject();
@@ -54,22 +54,32 @@ void ConversionProgressTest::CancelKeepsTheLinesAndTheEarlierLog() {
                         auto* progress = qobject_cast<QProgressDialog*>(modal);
                         if (!progress) return qobject_cast<QDialog*>(modal)->reject();
                         progress_title = progress->objectName();
+                        progress_label = progress->labelText();
                         progress->cancel();
                       },
                       [&](QWidget* modal) {
                         auto* box = qobject_cast<QMessageBox*>(modal);
-                        if (box) report = box->text();
+                        if (box) {
+                          report = box->text();
+                          caption = box->windowTitle();
+                        }
                         qobject_cast<QDialog*>(modal)->reject();
                       }});
   QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
   QVERIFY(script.Done());
   QCOMPARE(progress_title, QStringLiteral("ConversionProgress"));
+  // "Unknown" mode names its first phase.
+  QCOMPARE(progress_label, QStringLiteral("Converting %1: looking for Veltrane messages")
+                               .arg(QString::fromStdString(dir.File("run1.dat"))));
   // Stopped part-way: the count reached, the lines so far, no new .log.
   const ConversionResult& result = window.LastResult();
   const ConversionViews& views = window.Views();
   QVERIFY(result.cancelled);
   QVERIFY(result.records < static_cast<std::int64_t>(summary.records));
-  QCOMPARE(report, QStringLiteral("Decoded %1 records").arg(result.records));
+  // Not the report of a conversion that ran to its end.
+  QCOMPARE(report,
+           QStringLiteral("Cancelled after %1 records: no .log was written.").arg(result.records));
+  QCOMPARE(caption, QStringLiteral("Cancelled"));
   QCOMPARE(views.ReOutFile.Count(), result.records == 0 ? 0 : result.records + 1);
   QVERIFY(views.ReInFile.Count() > 0);
   QCOMPARE(ReadText(dir.File("run1.log")), old_log);
