@@ -68,8 +68,8 @@ constexpr std::int64_t kVeltraneShare = PhasedProgress::kScale * 9 / 17;
 // The dispatch rule: which converters run, in which order, and why the
 // records of "Unknown" mode are those they are. Names each phase to
 // `phases`, where somebody listens.
-void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs,
-              ConversionResult& result, PhasedProgress* phases) {
+void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs, ConversionResult& result,
+              PhasedProgress* phases) {
   ConversionAccount& account = result.account;
   auto begin = [phases](const char* name, std::int64_t from, std::int64_t to) {
     if (phases) phases->Begin(name, from, to);
