@@ -64,15 +64,14 @@ TEST(TableWriter, VeltraneKindsShareOneTable) {
   TableRun run = ConvertWithTable(
       Concat({Hex("00"), kPolar, kUvw, Damaged(kPolar), kPolarAnalogue, kUvwAnalogue}),
       AnemometerType::kVeltrane);
-  EXPECT_EQ(
-      run.table,
-      CrLfText({
-          "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
-          "0,1,polar,6699,275,12.34,,,-0.12,343.21,,,,,",
-          "1,14,uvw,0,,,1.23,-2.50,0.05,340.12,,,,,",
-          "2,40,polar_analogue,0,90,5.01,,,-0.03,340.00,2.5000,-0.0002,0.0000,6.5534,21.50",
-          "3,63,uvw_analogue,165,,,-0.01,0.00,1.00,339.50,1.0000,5.0000,-1.0000,0.0002,-5.12",
-      }));
+  EXPECT_EQ(run.table,
+            CrLfText({
+                "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
+                "0,1,polar,6699,275,12.34,,,-0.12,343.21,,,,,",
+                "1,14,uvw,0,,,1.23,-2.50,0.05,340.12,,,,,",
+                "2,40,polar_analogue,0,90,5.01,,,-0.03,340.00,2.5000,-0.0002,0.0000,6.5534,21.50",
+                "3,63,uvw_analogue,165,,,-0.01,0.00,1.00,339.50,1.0000,5.0000,-1.0000,0.0002,-5.12",
+            }));
   // The .log stays as it always was: one header, a "," after every line.
   EXPECT_EQ(run.log, (std::vector<std::string>{kPolarHeader, kPolarLine, kUvwLine,
                                                kPolarAnalogueLine, kUvwAnalogueLine}));
