@@ -3,7 +3,9 @@
 # `xxd FILE > /dev/null` on the same file, side by side, and reports the
 # conversion's peak memory and, as a floor, the time of writing its .log
 # alone. The conversion is what the window runs: input view built, output
-# lines built, ".log" saved.
+# lines built, ".log" saved. Then the same with the table (`--csv`): the
+# median of five runs in turns with xxd and with writing the .log's and the
+# table's bytes around the system's cache, wall and CPU time each.
 #
 #   bench/compare_xxd.sh [veltrane|zelnar] [BUILD_DIR] [SIZE_MB]
 set -euo pipefail
@@ -43,3 +45,24 @@ awk -v x="$xxd_time" -v c="$conv_time" -v m="$conv_kib" -v t="$type" -v s="$size
   printf "peak memory: %.0f MiB (target below 256 MiB)\n", m / 1024
   printf "writing the .log alone: %.2f s through the cache, %.2f s around it\n", w, d
 }'
+
+# The table beside the .log: median of five pairs, run in turns.
+csv_run() { /usr/bin/time -f "%e %U %S" -a -o "$work/csv.txt" "$build/anemconv-cli" --quiet --csv --type "$type" "$file"; }
+xxd_run() { /usr/bin/time -f "%e %U %S" -a -o "$work/xxd.txt" sh -c "xxd '$file' > /dev/null"; }
+floor_run() {
+  /usr/bin/time -f "%e %U %S" -a -o "$work/floor.txt" sh -c \
+    "cat '$log' '$work/sample.csv' | dd of='$work/copy' bs=1M iflag=fullblock oflag=direct status=none"
+  rm -f "$work/copy"
+}
+csv_run
+for _ in 1 2 3 4 5; do csv_run; xxd_run; floor_run; done
+median() { sort -n | sed -n 3p; }
+csv_wall=$(tail -n 5 "$work/csv.txt" | awk '{print $1}' | median)
+csv_cpu=$(tail -n 5 "$work/csv.txt" | awk '{print $2 + $3}' | median)
+xxd_cpu=$(awk '{print $2 + $3}' "$work/xxd.txt" | median)
+floor_wall=$(awk '{print $1}' "$work/floor.txt" | median)
+awk -v w="$csv_wall" -v c="$csv_cpu" -v x="$xxd_cpu" -v f="$floor_wall" 'BEGIN {
+  printf "with --csv: %.2f s wall (%.2f of writing both files around the cache; target at most 1.3)\n", w, w / f
+  printf "            %.2f s CPU (%.2f of xxd'"'"'s; target at most 0.5)\n", c, c / x
+}'
+

@@ -26,13 +26,6 @@ char* AppendInteger(char* out, std::int64_t value) {
 
 char* AppendUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
-// Writes a value as the ".log" does at `out`, then takes its padding off.
-template <class Write>
-char* PlainField(char* out, Write write) {
-  char* end = write(out);
-  return AppendPlainNumber(out, {out, static_cast<std::size_t>(end - out)});
-}
-
 std::string_view VeltraneKindName(std::uint16_t kind) {
   switch (kind) {
     case kVeltranePolar:
@@ -47,21 +40,6 @@ std::string_view VeltraneKindName(std::uint16_t kind) {
 }
 
 }  // namespace
-
-char* AppendPlainNumber(char* out, std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return c == '-'; })) return out;
-  std::size_t at = 0;
-  char* write = out;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    if (text[0] == '-') *write++ = '-';
-    at = 1;
-  }
-  while (at + 1 < text.size() && text[at] == '0' && text[at + 1] >= '0' && text[at + 1] <= '9')
-    ++at;
-  // `text` may lie at `out` itself: the bytes only move towards the front.
-  std::memmove(write, text.data() + at, text.size() - at);
-  return write + (text.size() - at);
-}
 
 std::string ZelnarTableHeader(std::string_view log_header) {
   std::string header = "record,offset,";
@@ -99,12 +77,8 @@ char* TableWriter::RowStart(char* out, std::int64_t offset) {
 
 void TableWriter::Record(const VeltraneMessage& message) {
   if (!file_ || layout_) return;
-  auto hundredths = [](std::int32_t raw) {
-    return [raw](char* out) { return AppendHundredthsFast(out, raw); };
-  };
-  auto analogue_input = [](std::int16_t raw) {
-    return [raw](char* out) { return AppendTenThousandthsFast(out, std::int32_t{raw} * 2); };
-  };
+  // The ".log"'s texts of a Veltrane message carry no padding: the table
+  // writes them as they are.
   file_->AppendWritten(kRowRoom, [&](char* out) {
     out = RowStart(out, message.offset);
     *out++ = ',';
@@ -113,27 +87,27 @@ void TableWriter::Record(const VeltraneMessage& message) {
     out = AppendUnsigned(out, message.status);
     *out++ = ',';
     if (message.Polar()) {
-      out = PlainField(out, [&](char* at) { return AppendDecimal(at, message.dir); });
+      out = AppendDecimal(out, message.dir);
       *out++ = ',';
-      out = PlainField(out, hundredths(message.mag));
+      out = AppendHundredthsFast(out, message.mag);
       out = Append(out, ",,,");
     } else {
       out = Append(out, ",,");
-      out = PlainField(out, hundredths(message.u));
+      out = AppendHundredthsFast(out, message.u);
       *out++ = ',';
-      out = PlainField(out, hundredths(message.v));
+      out = AppendHundredthsFast(out, message.v);
       *out++ = ',';
     }
-    out = PlainField(out, hundredths(message.w));
+    out = AppendHundredthsFast(out, message.w);
     *out++ = ',';
-    out = PlainField(out, hundredths(message.sos));
+    out = AppendHundredthsFast(out, message.sos);
     if (message.Analogue()) {
       for (std::int16_t raw : {message.an1, message.an2, message.an3, message.an4}) {
         *out++ = ',';
-        out = PlainField(out, analogue_input(raw));
+        out = AppendTenThousandthsFast(out, std::int32_t{raw} * 2);
       }
       *out++ = ',';
-      out = PlainField(out, hundredths(message.prt));
+      out = AppendHundredthsFast(out, message.prt);
     } else {
       out = Append(out, ",,,,,");
     }
@@ -152,11 +126,7 @@ void TableWriter::Record(const ZelnarRecord& record) {
       *out++ = ',';
       out = AppendUnsigned(out, payload[status]);
     }
-    for (std::size_t value = 0; value < layout.ValueCount(); ++value) {
-      *out++ = ',';
-      out = PlainField(out, [&](char* at) { return layout.WriteValue(at, value, payload); });
-    }
-    return out;
+    return layout.WritePlainValues(out, payload);
   });
   ++rows_;
 }

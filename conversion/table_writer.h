@@ -67,8 +67,3 @@ inline constexpr std::string_view kVeltraneTableHeader =
 // names with "_" for each space ("SonicT C" gives "SonicT_C"), no "," at the
 // end.
 std::string ZelnarTableHeader(std::string_view log_header);
-
-// Writes `text`, a number as the ".log" writes it, without its padding: no
-// "+", no leading zeros of the integer part but one; nothing at all for a
-// missing value (a text of dashes alone). Returns the end.
-char* AppendPlainNumber(char* out, std::string_view text);

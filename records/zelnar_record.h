@@ -17,6 +17,11 @@ class ZelnarLayout {
   // it, without its separator; returns its end. Stores up to 9 bytes past
   // `out`.
   virtual char* WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const = 0;
+  // Writes every value of the record, each after a ",", as a plain number:
+  // the data line's digits and decimals without padding (no "+", no leading
+  // zeros of the integer part but one), nothing for a missing value. Returns
+  // the end; stores up to 12 bytes past the end of each value.
+  virtual char* WritePlainValues(char* out, const std::uint8_t* payload) const = 0;
 };
 
 // One decoded Zelnar record: where its frame began in the file (normally on

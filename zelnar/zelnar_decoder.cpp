@@ -1,6 +1,7 @@
 #include "zelnar/zelnar_decoder.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -120,6 +121,51 @@ char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw,
   return out;
 }
 
+// `hundredths` / 100 with two decimals and no integer digits but one;
+// hundredths below 100,000.
+char* PlainHundredths(char* out, unsigned hundredths) {
+  const unsigned whole = hundredths / 100;
+  if (whole >= 100) {
+    *out++ = static_cast<char>('0' + whole / 100);
+    out = TwoDigits(out, whole % 100);
+  } else if (whole >= 10) {
+    out = TwoDigits(out, whole);
+  } else {
+    *out++ = static_cast<char>('0' + whole);
+  }
+  *out = '.';
+  return TwoDigits(out + 1, hundredths % 100);
+}
+
+// The sign of `raw` read signed, only when it is negative; its magnitude.
+unsigned MinusAndMagnitude(char*& out, std::uint16_t raw) {
+  auto value = static_cast<std::int16_t>(raw);
+  *out = '-';
+  out += value < 0;
+  return static_cast<unsigned>(value < 0 ? -value : value);
+}
+
+// Writes `raw` in `form` without its padding.
+char* PlainText(char* out, ZelnarTextForm form, std::uint16_t raw,
+                const std::uint64_t* analogue_texts) {
+  switch (form) {
+    case ZelnarTextForm::kDirection:
+      return std::to_chars(out, out + 5, raw).ptr;
+    case ZelnarTextForm::kMagnitude:
+    case ZelnarTextForm::kThreeDigit:
+      return PlainHundredths(out, raw);
+    case ZelnarTextForm::kSignedComponent:
+    case ZelnarTextForm::kSignedThreeDigit:
+      return PlainHundredths(out, MinusAndMagnitude(out, raw));
+    case ZelnarTextForm::kAnalogue: {
+      const unsigned magnitude = MinusAndMagnitude(out, raw);
+      std::memcpy(out, &analogue_texts[magnitude], 8);
+      return out + (out[1] == '.' ? 6 : 7);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings) : analogue_texts_(AnalogueTexts()) {
@@ -213,4 +259,15 @@ char* ZelnarDecoder::WriteValue(char* out, std::size_t index, const std::uint8_t
     return out + column.missing_length;
   }
   return FormText(out, column.form, raw, analogue_texts_);
+}
+
+char* ZelnarDecoder::WritePlainValues(char* out, const std::uint8_t* payload) const {
+  for (std::size_t i = 0; i < column_count_; ++i) {
+    const Column& column = columns_[i];
+    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+    *out++ = ',';
+    if (column.missing_length == 0 || raw != ZelnarMissingValue)
+      out = PlainText(out, column.form, raw, analogue_texts_);
+  }
+  return out;
 }

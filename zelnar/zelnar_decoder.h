@@ -39,6 +39,7 @@ class ZelnarDecoder final : public ZelnarLayout {
   // the data line, without its separator, the missing text ("---") included;
   // returns its end. Stores up to 9 bytes past `out`.
   char* WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const override;
+  char* WritePlainValues(char* out, const std::uint8_t* payload) const override;
 
  private:
   // One value of the data line after the two status bytes.

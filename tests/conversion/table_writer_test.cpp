@@ -15,30 +15,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(TableWriter, DropsOnlyThePaddingOfNumbers) {
-  const struct {
-    const char* log;
-    const char* table;
-  } cases[] = {
-      {"+01.25", "1.25"},    {"007", "7"},
-      {"-003.40", "-3.40"},  {"+000.00", "0.00"},
-      {"-000.05", "-0.05"},  {"000", "0"},
-      {"100", "100"},        {"05.15", "5.15"},
-      {"+0.0031", "0.0031"}, {"-10.3700", "-10.3700"},
-      {"343.21", "343.21"},  {"0", "0"},
-      {"---", ""},           {"------", ""},
-      {"-------", ""},
-  };
-  for (const auto& c : cases) {
-    char out[32];
-    std::string_view log = c.log;
-    EXPECT_EQ(std::string(out, AppendPlainNumber(out, log)), c.table) << c.log;
-    // In place, as the table writer does it.
-    std::copy(log.begin(), log.end(), out);
-    EXPECT_EQ(std::string(out, AppendPlainNumber(out, {out, log.size()})), c.table) << c.log;
-  }
-}
-
 // Converts `bytes` with a table beside; the table's text, and the .log's lines.
 struct TableRun {
   std::string table;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -136,6 +137,26 @@ TEST(ZelnarDecoder, ColumnsAndOffsetsFollowTheSettings) {
 
 // The decoder writes its texts straight from the raw values; they must be
 // the texts of the six forms for every raw value.
+// A data line's value as a plain number: no "+", no leading zeros of the
+// integer part but one, nothing for a missing value (dashes alone).
+std::string Plain(std::string text) {
+  if (text.find_first_not_of('-') == std::string::npos) return "";
+  std::string sign = text[0] == '-' ? "-" : "";
+  if (text[0] == '+' || text[0] == '-') text.erase(0, 1);
+  while (text.size() > 1 && text[0] == '0' && std::isdigit(static_cast<unsigned char>(text[1])))
+    text.erase(0, 1);
+  return sign + text;
+}
+
+TEST(ZelnarDecoder, PlainValuesAreTheLinesWithoutPadding) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"+01.25", "1.25"},       {"007", "7"},   {"-003.40", "-3.40"}, {"+000.00", "0.00"},
+      {"-000.05", "-0.05"},     {"100", "100"}, {"05.15", "5.15"},    {"+0.0031", "0.0031"},
+      {"-10.3700", "-10.3700"}, {"---", ""},    {"-------", ""},
+  };
+  for (const auto& [line, plain] : cases) EXPECT_EQ(Plain(line), plain) << line;
+}
+
 TEST(ZelnarDecoder, WritesEveryFormOfEveryRawValue) {
   using enum ZelnarTextForm;
   const ZelnarDecoder decoder{Settings(wfPolar)
@@ -158,6 +179,14 @@ TEST(ZelnarDecoder, WritesEveryFormOfEveryRawValue) {
                            (missing ? "------" : ZelnarFormText(kThreeDigit, bits)) + "," +
                            ZelnarFormText(kAnalogue, bits) + ",";
     ASSERT_EQ(LineOf(decoder, payload.data()), expected) << raw;
+    // The table's values: the same without padding.
+    std::string plain;
+    for (std::size_t value = 0; value < decoder.ValueCount(); ++value) {
+      char text[16];
+      plain += "," + Plain({text, decoder.WriteValue(text, value, payload.data())});
+    }
+    char text[kZelnarLineCapacity];
+    ASSERT_EQ(std::string(text, decoder.WritePlainValues(text, payload.data())), plain) << raw;
   }
 }
 
