@@ -58,13 +58,12 @@ TFrmMain::TFrmMain() {
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = WindowProc;
   window_class.hInstance = ::GetModuleHandleW(nullptr);
-  window_class.hIcon = ::LoadIconW(window_class.hInstance, MAKEINTRESOURCEW(1));
   window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   window_class.lpszClassName = kMainWindowClass;
   ::RegisterClassExW(&window_class);
-  // A fixed dialog frame: a caption and a close box, no title-bar icon, no
-  // resizing.
+  // A fixed dialog frame: a caption and a close box, no title-bar icon (the
+  // class has none; the program's icon is that of its file), no resizing.
   ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kMainWindowClass,
                     L"Tresk Anemometer Binary to ASCII Converter",
                     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
