@@ -5,10 +5,15 @@
 # environment) and must write the same .log files as the Debian package's
 # anemconv-cli, byte for byte. Run from the top of the source tree.
 #
-#   tests/package_test.sh DEB ZIP
+#   tests/package_test.sh DEB ZIP [WINDOW_TESTS]
+#
+# With WINDOW_TESTS (the Windows build's window_tests.exe), the zip's
+# anemconv.exe converts the examples too, on a virtual display, each .log
+# byte for byte that of the zip's anemconv-cli.exe.
 set -u
 deb=$1
 zip=$2
+window_tests=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/check.sh"
@@ -95,6 +100,21 @@ done
 x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' > "$work/dlls.txt"
 check "the .exe needs only DLLs of Windows itself" \
   test -s "$work/dlls.txt" -a -z "$(grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' "$work/dlls.txt")"
+window=$top/anemconv.exe
+check "holds the window anemconv.exe" test -f "$window"
+x86_64-w64-mingw32-objdump -p "$window" | sed -n 's/^\s*DLL Name: //p' > "$work/window-dlls.txt"
+check "the window needs only DLLs of Windows itself" \
+  test -s "$work/window-dlls.txt" -a -z "$(grep -viE '^(kernel32|user32|gdi32|comctl32|comdlg32|shell32|advapi32|msvcrt|ucrtbase|api-ms-win-.*)\.dll$' "$work/window-dlls.txt")"
+check "and carries its manifest of common controls 6" \
+  grep -qa 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$window"
+check "and its version" grep -qx "$version" <(x86_64-w64-mingw32-strings -el "$window")
+if [ -n "$window_tests" ]; then
+  WINEDEBUG=-all xvfb-run -a -s "-screen 0 1024x768x24" wine "$window_tests" "$window" "$exe" \
+    "$top/examples" --gtest_filter='*ConvertsEachExample*' --gtest_brief=1 > "$work/window.txt" 2>&1
+  status=$?
+  check "its anemconv.exe converts the examples as anemconv-cli.exe does" test $status -eq 0
+  [ $status -eq 0 ] || cat "$work/window.txt"
+fi
 (cd "$work/windows" && WINEDEBUG=-all wine "$exe" "${names[@]}") | tr -d '\r' > "$work/windows.txt"
 check "anemconv-cli.exe converts the examples under Wine" test "${PIPESTATUS[0]}" -eq 0
 check "and reports what the Linux program reports" cmp -s "$work/linux.txt" "$work/windows.txt"

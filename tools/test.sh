@@ -54,4 +54,4 @@ rm -rf build/package build-win/package
 cpack --config build/CPackConfig.cmake -B build/package > /dev/null
 cpack --config build-win/CPackConfig.cmake -B build-win/package > /dev/null
 WINEPREFIX=$PWD/build-win/wine bash tests/package_test.sh build/package/anemconv_*_amd64.deb \
-  build-win/package/anemconv-*-win64.zip
+  build-win/package/anemconv-*-win64.zip build-win/tests/win32/window_tests.exe

@@ -1,0 +1,422 @@
+// The Win32 window program, started as the user starts it and driven
+// through its window messages: each example named as its argument gives
+// the .log of the command line byte for byte and shows it in the views;
+// the open dialog, the About window, a missing file, and "Cancel" of a long
+// conversion.
+//
+//   window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER [gtest options]
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win/control_ids.h"
+#include "win/windows_api.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::wstring window_program;
+std::wstring command_line_program;
+fs::path examples;
+
+constexpr wchar_t kMainCaption[] = L"Tresk Anemometer Binary to ASCII Converter";
+// The caption of the program's error boxes and of its progress window.
+constexpr wchar_t kProgramCaption[] = L"anemconv";
+// Long enough for a program to start under an emulator; a window that
+// does not come by then is a failure, not a slow run.
+constexpr auto kPatience = std::chrono::seconds(60);
+
+std::wstring FullPath(const wchar_t* path) {
+  wchar_t full[MAX_PATH * 4];
+  const DWORD size = ::GetFullPathNameW(path, static_cast<DWORD>(std::size(full)), full, nullptr);
+  return size > 0 && size < std::size(full) ? std::wstring(full, size) : std::wstring(path);
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The lines of a .log, without their CR LF.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+std::wstring Latin1(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A folder of its own under the temporary folder, removed at the end.
+class WorkFolder {
+ public:
+  WorkFolder() {
+    path_ = fs::temp_directory_path() /
+            (L"anemconv-window-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+             std::to_wstring(counter_++));
+    fs::remove_all(path_);
+    fs::create_directories(path_);
+  }
+  ~WorkFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& Path() const { return path_; }
+
+ private:
+  static inline int counter_ = 0;
+  fs::path path_;
+};
+
+// A program started with arguments, ended at the latest when the test
+// ends.
+class Program {
+ public:
+  Program(const std::wstring& program, const std::vector<std::wstring>& arguments,
+          const fs::path& folder) {
+    std::wstring line = L"\"" + program + L"\"";
+    for (const std::wstring& argument : arguments) line += L" \"" + argument + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    started_ = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                folder.c_str(), &startup, &process_);
+  }
+  ~Program() {
+    if (!started_) return;
+    if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+      ::TerminateProcess(process_.hProcess, 99);
+    ::CloseHandle(process_.hThread);
+    ::CloseHandle(process_.hProcess);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool Started() const { return started_; }
+  DWORD Id() const { return process_.dwProcessId; }
+  HANDLE Handle() const { return process_.hProcess; }
+
+  // The exit code, or -1 when it has not ended in time.
+  long Wait() const {
+    if (::WaitForSingleObject(process_.hProcess,
+                              static_cast<DWORD>(std::chrono::milliseconds(kPatience).count())) !=
+        WAIT_OBJECT_0)
+      return -1;
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.hProcess, &code);
+    return static_cast<long>(code);
+  }
+
+ private:
+  bool started_ = false;
+  PROCESS_INFORMATION process_{};
+};
+
+std::wstring TextOf(HWND window) {
+  wchar_t text[4096];
+  const int size = ::GetWindowTextW(window, text, static_cast<int>(std::size(text)));
+  return std::wstring(text, static_cast<std::size_t>(std::max(size, 0)));
+}
+
+// The text of a control of another process, which only the control itself
+// knows: GetWindowText would give the text it was created with.
+std::wstring ControlText(HWND control) {
+  wchar_t text[4096];
+  const auto size =
+      ::SendMessageW(control, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text));
+  return std::wstring(text, static_cast<std::size_t>(std::max<LRESULT>(size, 0)));
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[256];
+  const int size = ::GetClassNameW(window, name, static_cast<int>(std::size(name)));
+  return std::wstring(name, static_cast<std::size_t>(std::max(size, 0)));
+}
+
+struct Wanted {
+  DWORD process;
+  const wchar_t* caption;
+  const wchar_t* class_name;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK Look(HWND window, LPARAM wanted_address) {
+  auto& wanted = *reinterpret_cast<Wanted*>(wanted_address);
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process != wanted.process || !::IsWindowVisible(window)) return TRUE;
+  if (wanted.caption && TextOf(window) != wanted.caption) return TRUE;
+  if (wanted.class_name && ClassOf(window) != wanted.class_name) return TRUE;
+  wanted.found = window;
+  return FALSE;
+}
+
+// The visible top-level window of `program` with that caption (and class,
+// when given), once it shows; nullptr when none does in time.
+HWND WaitForWindow(const Program& program, const wchar_t* caption,
+                   const wchar_t* class_name = nullptr) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    Wanted wanted{program.Id(), caption, class_name};
+    ::EnumWindows(Look, reinterpret_cast<LPARAM>(&wanted));
+    if (wanted.found) return wanted.found;
+    if (::WaitForSingleObject(program.Handle(), 20) == WAIT_OBJECT_0) return nullptr;
+  }
+  return nullptr;
+}
+
+// The visible top-level window of `program` with that caption now, or
+// nullptr.
+HWND FindWindowNow(const Program& program, const wchar_t* caption) {
+  Wanted wanted{program.Id(), caption, nullptr};
+  ::EnumWindows(Look, reinterpret_cast<LPARAM>(&wanted));
+  return wanted.found;
+}
+
+// Waits until `window` is hidden or gone; false when it stays.
+bool WaitUntilHidden(HWND window) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!::IsWindow(window) || !::IsWindowVisible(window)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM text_address) {
+  auto& text = *reinterpret_cast<std::wstring*>(text_address);
+  if (ClassOf(child) == L"Static" && !TextOf(child).empty()) text = TextOf(child);
+  return TRUE;
+}
+
+// The message a message box shows.
+std::wstring BoxText(HWND box) {
+  std::wstring text;
+  ::EnumChildWindows(box, CollectText, reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+void Press(HWND window, int id) {
+  ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
+}
+
+// Row `index` of a list view of another process, read through a buffer of
+// that process.
+std::wstring RowText(HANDLE process, HWND view, int index) {
+  constexpr std::size_t kChars = 4096;
+  const std::size_t bytes = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+  void* remote = ::VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return L"(no buffer)";
+  auto* remote_text = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(LVITEMW));
+  LVITEMW item{};
+  item.iSubItem = 0;
+  item.pszText = remote_text;
+  item.cchTextMax = static_cast<int>(kChars);
+  ::WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+  const auto size = ::SendMessageW(view, LVM_GETITEMTEXTW, static_cast<WPARAM>(index),
+                                   reinterpret_cast<LPARAM>(remote));
+  std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(size, 0)), L'\0');
+  ::ReadProcessMemory(process, remote_text, text.data(), text.size() * sizeof(wchar_t), nullptr);
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  return text;
+}
+
+int RowCount(HWND view) { return static_cast<int>(::SendMessageW(view, LVM_GETITEMCOUNT, 0, 0)); }
+
+// Closes the main window as its "&Close" does; the program's exit code.
+long Close(const Program& program, HWND main) {
+  Press(main, kIdBtnClose);
+  return program.Wait();
+}
+
+TEST(WindowTest, ConvertsEachExampleAsTheCommandLineDoes) {
+  std::vector<fs::path> inputs;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != L".log") inputs.push_back(entry.path());
+  }
+  ASSERT_FALSE(inputs.empty());
+  for (const fs::path& input : inputs) {
+    SCOPED_TRACE(input.filename().string());
+    WorkFolder cli, window;
+    fs::copy_file(input, cli.Path() / input.filename());
+    // A name outside every ANSI code page, as a user may give a file.
+    const fs::path renamed =
+        window.Path() / (L"J\u00fcrgen-\u98a8\u901f-" + input.filename().wstring());
+    fs::copy_file(input, renamed);
+
+    Program converter(command_line_program, {input.filename().wstring()}, cli.Path());
+    ASSERT_TRUE(converter.Started());
+    ASSERT_EQ(converter.Wait(), 0);
+    const fs::path expected_log = cli.Path() / input.filename().replace_extension(L".log");
+    const std::string expected = ReadBytes(expected_log);
+    const std::vector<std::string> lines = Lines(expected);
+    ASSERT_GE(lines.size(), 2u);
+
+    Program program(window_program, {renamed.wstring()}, window.Path());
+    ASSERT_TRUE(program.Started());
+    HWND report = WaitForWindow(program, L"Finished");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(BoxText(report), L"Decoded " + std::to_wstring(lines.size() - 1) + L" records");
+    HWND main = WaitForWindow(program, kMainCaption);
+    ASSERT_NE(main, nullptr);
+    // The output view shows the .log's lines; the input view its hex.
+    HWND out = ::GetDlgItem(main, kIdReOutFile);
+    ASSERT_EQ(RowCount(out), static_cast<int>(lines.size()));
+    for (const std::size_t row : {std::size_t{0}, std::size_t{1}, lines.size() - 1})
+      EXPECT_EQ(RowText(program.Handle(), out, static_cast<int>(row)), Latin1(lines[row]));
+    HWND in = ::GetDlgItem(main, kIdReInFile);
+    EXPECT_GT(RowCount(in), 0);
+    EXPECT_EQ(RowText(program.Handle(), in, 0).substr(0, 3).size(), 3u);
+    Press(report, IDOK);
+    ASSERT_TRUE(WaitUntilHidden(report));
+    EXPECT_EQ(Close(program, main), 0);
+
+    const fs::path log = fs::path(renamed).replace_extension(L".log");
+    ASSERT_TRUE(fs::exists(log));
+    EXPECT_TRUE(ReadBytes(log) == expected) << "the window's .log differs from the command line's";
+  }
+}
+
+TEST(WindowTest, OpenDialogTakesTheFilterOfTheTypeAndACancelReportsNone) {
+  WorkFolder folder;
+  Program program(window_program, {}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND main = WaitForWindow(program, kMainCaption);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(::SendMessageW(::GetDlgItem(main, kIdTypeUnknown), BM_GETCHECK, 0, 0), BST_CHECKED);
+  struct Case {
+    int type;
+    int filter;  // zero-based entry of the dialog's list of filters
+  };
+  for (const Case& test :
+       {Case{kIdTypeZelnar, 0}, Case{kIdTypeVeltrane, 1}, Case{kIdTypeUnknown, 1}}) {
+    SCOPED_TRACE(test.type);
+    ::SendMessageW(::GetDlgItem(main, test.type), BM_CLICK, 0, 0);
+    Press(main, kIdBtnConvert);
+    HWND dialog = WaitForWindow(program, L"Select Binary File");
+    ASSERT_NE(dialog, nullptr);
+    // The file type list of the dialog (cmb1).
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(dialog, 0x470), CB_GETCURSEL, 0, 0), test.filter);
+    Press(dialog, IDCANCEL);
+    HWND report = WaitForWindow(program, L"Finished");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(BoxText(report), L"Decoded 0 records");
+    Press(report, IDOK);
+    ASSERT_TRUE(WaitUntilHidden(report));
+  }
+  EXPECT_EQ(Close(program, main), 0);
+}
+
+TEST(WindowTest, AboutOpensModallyAndClosesTwice) {
+  WorkFolder folder;
+  Program program(window_program, {}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND main = WaitForWindow(program, kMainCaption);
+  ASSERT_NE(main, nullptr);
+  HWND first = nullptr;
+  for (int showing = 0; showing < 2; ++showing) {
+    SCOPED_TRACE(showing);
+    Press(main, kIdBtnAbout);
+    HWND about = WaitForWindow(program, L"About", kAboutWindowClass);
+    ASSERT_NE(about, nullptr);
+    if (showing == 0) first = about;
+    EXPECT_EQ(about, first) << "the same About window serves every showing";
+    EXPECT_FALSE(::IsWindowEnabled(main)) << "the main window does not react while it is open";
+    const std::wstring memo = ControlText(::GetDlgItem(about, kIdMemo1));
+    EXPECT_EQ(memo.substr(0, memo.find(L"\r\n")), L"Corvel");
+    EXPECT_NE(memo.find(L"\r\nVersion: 1.01-05\r\n"), std::wstring::npos);
+    // Esc leaves it open; "Close" closes it.
+    ::SendMessageW(about, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(::IsWindowVisible(about));
+    Press(about, kIdbuClose);
+    ASSERT_TRUE(WaitUntilHidden(about));
+    EXPECT_TRUE(::IsWindowEnabled(main));
+  }
+  EXPECT_EQ(Close(program, main), 0);
+}
+
+TEST(WindowTest, MissingFileShowsTheErrorBoxThenTheReport) {
+  WorkFolder folder;
+  const fs::path missing = folder.Path() / L"missing.dat";
+  Program program(window_program, {missing.wstring()}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND error = WaitForWindow(program, kProgramCaption, L"#32770");
+  ASSERT_NE(error, nullptr);
+  const std::wstring text = BoxText(error);
+  EXPECT_EQ(text.rfind(L"Cannot open file " + missing.wstring(), 0), 0u);
+  EXPECT_EQ(FindWindowNow(program, L"Finished"), nullptr) << "the report comes after the error";
+  Press(error, IDOK);
+  HWND report = WaitForWindow(program, L"Finished");
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(BoxText(report), L"Decoded 0 records");
+  Press(report, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(report));
+  EXPECT_EQ(Close(program, WaitForWindow(program, kMainCaption)), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 0);
+}
+
+TEST(WindowTest, CancelOfALongConversionKeepsTheEarlierLog) {
+  WorkFolder folder;
+  // A long file that takes no room: a conversion of it runs far longer
+  // than the second after which the progress window shows.
+  const fs::path input = folder.Path() / L"long.dat";
+  HANDLE file = ::CreateFileW(input.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD ignored = 0;
+  ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+  LARGE_INTEGER size;
+  size.QuadPart = std::int64_t{64} << 30;
+  ASSERT_TRUE(::SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+  ASSERT_TRUE(::SetEndOfFile(file));
+  ::CloseHandle(file);
+  const std::string earlier = "an earlier conversion's lines\r\n";
+  WriteBytes(folder.Path() / L"long.log", earlier);
+
+  Program program(window_program, {input.wstring()}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND progress = WaitForWindow(program, kProgramCaption, kProgressWindowClass);
+  ASSERT_NE(progress, nullptr);
+  HWND main = WaitForWindow(program, kMainCaption);
+  ASSERT_NE(main, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(main)) << "the main window waits while the progress shows";
+  Press(progress, kIdProgressCancel);
+  HWND report = WaitForWindow(program, L"Finished");
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(BoxText(report), L"Decoded 0 records");
+  // Stopped part-way: the input view holds the file's hex all the same.
+  EXPECT_GT(RowCount(::GetDlgItem(main, kIdReInFile)), 0);
+  EXPECT_EQ(RowCount(::GetDlgItem(main, kIdReOutFile)), 0);
+  Press(report, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(report));
+  EXPECT_EQ(Close(program, main), 0);
+  EXPECT_EQ(ReadBytes(folder.Path() / L"long.log"), earlier);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 2);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER\n");
+    return 2;
+  }
+  window_program = FullPath(argv[1]);
+  command_line_program = FullPath(argv[2]);
+  examples = FullPath(argv[3]);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "win/windows_api.h"
+
+// The windows are designed at 96 dots per inch and drawn at the system's:
+// lengths and fonts are scaled by its dots per inch.
+int SystemDpi();
+
+// A designed length in pixels at the system's dots per inch.
+int Scaled(int designed);
+
+// A designed rectangle (left, top, width, height) at the system's dots per
+// inch, as left, top, right, bottom.
+RECT ScaledRect(int left, int top, int width, int height);
+
+// "MS Sans Serif" 8 points, or the system's proportional font of that size.
+HFONT DesignFont();
+
+// "Courier New" 8 points, or a fixed-pitch font of that size.
+HFONT ViewFont();
+
+// Sets `font` on every child window of `parent`.
+void SetFontOfChildren(HWND parent, HFONT font);
+
+// Resizes `window` so that its client area is `client` wide and high.
+void SetClientSize(HWND window, SIZE client);
+
+// Moves `window` to the middle of the work area of the screen it is on.
+void CentreOnScreen(HWND window);
+
+// The program's name, the caption of its error boxes.
+inline constexpr wchar_t kProgramName[] = L"anemconv";

@@ -1,0 +1,485 @@
+#include "win/main_window.h"
+
+#include <new>
+#include <vector>
+
+#include "common/output_path.h"
+#include "win/about_window.h"
+#include "win/control_ids.h"
+#include "win/design.h"
+#include "win/last_folder.h"
+#include "win/line_view.h"
+#include "win/message_loop.h"
+#include "win/progress_window.h"
+#include "win/wide_text.h"
+#include "win/windows_api.h"
+
+namespace {
+
+// Messages the window posts to itself.
+constexpr UINT kConvertPreset = WM_APP + 10;  // convert preset_choice_
+constexpr UINT kWorkerDone = WM_APP + 11;     // the worker thread has ended
+constexpr UINT_PTR kTickTimer = 1;
+constexpr UINT kTickMilliseconds = 100;
+// How long a conversion runs before the progress window shows.
+constexpr std::chrono::milliseconds kProgressDelay{1000};
+// Menu entries of the views' context menu.
+constexpr UINT kMenuCopy = 1;
+constexpr UINT kMenuSelectAll = 2;
+constexpr UINT kMenuSaveCsv = 3;
+
+HWND Control(HWND parent, int id, const wchar_t* kind, const wchar_t* text, DWORD style,
+             const RECT& area) {
+  return ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, area.left, area.top,
+                           area.right - area.left, area.bottom - area.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleW(nullptr), nullptr);
+}
+
+// A label sizes itself to its text: a wider fallback font widens it.
+HWND Label(HWND parent, int id, const wchar_t* text, RECT area) {
+  HDC dc = ::GetDC(parent);
+  HGDIOBJ old = ::SelectObject(dc, DesignFont());
+  SIZE size{};
+  ::GetTextExtentPoint32W(dc, text, static_cast<int>(::wcslen(text)), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(parent, dc);
+  area.right = std::max(area.right, area.left + size.cx);
+  return Control(parent, id, L"STATIC", text, SS_LEFT | SS_NOPREFIX, area);
+}
+
+// The text of a file chosen in a file dialog, or empty when none was.
+std::wstring ChosenPath(const std::vector<wchar_t>& buffer) { return buffer.data(); }
+
+}  // namespace
+
+TFrmMain::TFrmMain() {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = WindowProc;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kMainWindowClass;
+  ::RegisterClassExW(&window_class);
+  // A fixed dialog frame: a caption and a close box, no title-bar icon (the
+  // class has none; the program's icon is that of its file), no resizing.
+  ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kMainWindowClass,
+                    L"Tresk Anemometer Binary to ASCII Converter",
+                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+                    nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+  SetClientSize(window_, {Scaled(577), Scaled(385)});
+  CreateControls();
+  HandleKeysAsDialog(window_);
+  last_folder_ = LoadLastFolder();
+  FrmAbout = std::make_unique<TFrmAbout>(window_);
+}
+
+TFrmMain::~TFrmMain() {
+  if (worker_.joinable()) {
+    cancel_ = true;
+    worker_.join();
+  }
+  FrmAbout.reset();
+  if (window_) ::DestroyWindow(window_);
+}
+
+void TFrmMain::CreateControls() {
+  // Creation order is tab order: "&Begin", the two views, "&About",
+  // "&Close", the hidden buffer, the type.
+  Label1 = Label(window_, kIdLabel1, L"File In (BINARY HEX)", ScaledRect(0, 0, 102, 13));
+  Label2 = Label(window_, kIdLabel2, L"File Out (ASCII)", ScaledRect(0, 144, 72, 13));
+  BtnConvert = Control(window_, kIdBtnConvert, L"BUTTON", L"&Begin",
+                       WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, ScaledRect(234, 304, 143, 57));
+  ReInFile = std::make_unique<LineView>(window_, kIdReInFile, views_.ReInFile,
+                                        ScaledRect(0, 16, 577, 121), true);
+  ReOutFile = std::make_unique<LineView>(window_, kIdReOutFile, views_.ReOutFile,
+                                         ScaledRect(0, 160, 577, 121), true);
+  BtnAbout = Control(window_, kIdBtnAbout, L"BUTTON", L"&About",
+                     WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, ScaledRect(472, 304, 49, 33));
+  BtnClose = Control(window_, kIdBtnClose, L"BUTTON", L"&Close",
+                     WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, ScaledRect(528, 304, 49, 33));
+  ReBuffer = std::make_unique<LineView>(window_, kIdReBuffer, views_.ReBuffer,
+                                        ScaledRect(536, 360, 25, 25), false);
+  rgType = Control(window_, kIdrgType, L"BUTTON", L"Anemometer Type", WS_GROUP | BS_GROUPBOX,
+                   ScaledRect(16, 296, 185, 81));
+  const wchar_t* items[] = {L"Unknown", L"Zelnar", L"Veltrane"};
+  const int ids[] = {kIdTypeUnknown, kIdTypeZelnar, kIdTypeVeltrane};
+  for (int index = 0; index < 3; ++index) {
+    type_items_[index] = Control(window_, ids[index], L"BUTTON", items[index],
+                                 BS_AUTORADIOBUTTON | (index == 0 ? WS_TABSTOP | WS_GROUP : 0),
+                                 ScaledRect(16 + 8, 296 + 22 + 19 * index, 169, 17));
+  }
+  ::SendMessageW(type_items_[0], BM_SETCHECK, BST_CHECKED, 0);
+  SetFontOfChildren(window_, DesignFont());
+  for (LineView* view : {ReInFile.get(), ReOutFile.get(), ReBuffer.get()})
+    ::SendMessageW(view->Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(ViewFont()), FALSE);
+}
+
+void TFrmMain::Show(int show_command) {
+  CentreOnScreen(window_);
+  ::ShowWindow(window_, show_command);
+  ::UpdateWindow(window_);
+  ::SetFocus(BtnConvert);
+}
+
+void TFrmMain::ConvertAtStart(const std::wstring& path) {
+  preset_choice_ = path;
+  ::PostMessageW(window_, kConvertPreset, 0, 0);
+}
+
+AnemometerType TFrmMain::SelectedType() const {
+  for (int index = 0; index < 3; ++index) {
+    if (::SendMessageW(type_items_[index], BM_GETCHECK, 0, 0) == BST_CHECKED)
+      return static_cast<AnemometerType>(index);
+  }
+  return AnemometerType::kUnknown;
+}
+
+void TFrmMain::BtnConvertClick() {
+  if (converting_) return;
+  table_ready_ = false;
+  // Everything a press shows starts from scratch; the configuration buffer
+  // is the Zelnar reader's own.
+  ReInFile->Detach();
+  ReOutFile->Detach();
+  views_.ReInFile.Clear();
+  views_.ReOutFile.Clear();
+  result_ = {};
+  // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
+  // whichever entry the user picked the time before.
+  const AnemometerType type = SelectedType();
+  const std::wstring chosen = ChooseFile(type == AnemometerType::kZelnar ? 1 : 2);
+  if (chosen.empty()) {
+    RefreshViews();
+    ShowResult(result_);
+    return;
+  }
+  ConversionRequest request;
+  // The core takes UTF-8 paths on every platform.
+  request.path = Narrow(chosen);
+  request.type = type;
+  Start(L"Converting " + chosen, request, true, Then::kShowConversion);
+}
+
+void TFrmMain::ConvertFile(const std::wstring& path) {
+  if (converting_) return;
+  preset_choice_ = path;
+  BtnConvertClick();
+}
+
+std::wstring TFrmMain::ChooseFile(int filter_index) {
+  std::wstring chosen = preset_choice_;
+  preset_choice_.clear();
+  if (chosen.empty()) {
+    std::vector<wchar_t> buffer(32768, L'\0');
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = window_;
+    dialog.lpstrFilter = L"Zelnar Binary files\0*.bny\0All files\0*.*\0";
+    dialog.nFilterIndex = static_cast<DWORD>(filter_index);
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    dialog.lpstrInitialDir = last_folder_.empty() ? nullptr : last_folder_.c_str();
+    dialog.lpstrTitle = L"Select Binary File";
+    // A typed name of a missing file is taken as it is.
+    dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
+    if (!::GetOpenFileNameW(&dialog)) return {};
+    chosen = ChosenPath(buffer);
+    if (chosen.empty()) return chosen;
+  }
+  const std::wstring folder = FolderOf(chosen);
+  if (!folder.empty() && folder != last_folder_) {
+    last_folder_ = folder;
+    SaveLastFolder(folder);
+  }
+  return chosen;
+}
+
+void TFrmMain::SaveAsCsvClick() {
+  if (converting_ || !table_ready_) return;
+  std::wstring proposed = Widen(OutputPathFor(table_source_, ".csv"));
+  std::vector<wchar_t> buffer(32768, L'\0');
+  proposed.copy(buffer.data(), std::min(proposed.size(), buffer.size() - 1));
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = L"CSV files (*.csv)\0*.csv\0";
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = buffer.data();
+  dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+  dialog.lpstrTitle = L"Save as CSV";
+  dialog.lpstrDefExt = L"csv";
+  dialog.Flags =
+      OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT;
+  if (!::GetSaveFileNameW(&dialog)) return;
+  const std::wstring chosen = ChosenPath(buffer);
+  if (chosen.empty()) return;
+  // The file is decoded again, for its table alone: a large one shows its
+  // progress too.
+  ConversionRequest request;
+  request.path = table_source_;
+  request.type = table_converter_ == Converter::kVeltrane ? AnemometerType::kVeltrane
+                                                          : AnemometerType::kZelnar;
+  request.save_log = false;
+  request.save_table = true;
+  request.table_path = Narrow(chosen);
+  Start(L"Saving the records of " + Widen(table_source_) + L" as CSV", request, false,
+        Then::kShowTableFailures);
+}
+
+void TFrmMain::Start(const std::wstring& progress_text, const ConversionRequest& request,
+                     bool with_views, Then then) {
+  converting_ = true;
+  then_ = then;
+  request_ = request;
+  progress_text_ = progress_text;
+  cancel_ = false;
+  done_ = 0;
+  total_ = 0;
+  started_ = std::chrono::steady_clock::now();
+  SetBusy(true);
+  ::SetTimer(window_, kTickTimer, kTickMilliseconds, nullptr);
+  ConversionViews* views = with_views ? &views_ : nullptr;
+  // The views read none of their lines until the worker thread has ended.
+  worker_ = std::thread([this, views] {
+    try {
+      outcome_ = Convert(request_, views, nullptr, this);
+    } catch (const std::bad_alloc&) {
+      outcome_ = {};
+      outcome_.failures.emplace_back("Out of memory");
+      outcome_.report = false;
+    }
+    ::PostMessageW(window_, kWorkerDone, 0, 0);
+  });
+}
+
+bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
+  done_ = done;
+  total_ = total;
+  return !cancel_;
+}
+
+void TFrmMain::Tick() {
+  if (!converting_) return;
+  if (!progress_) {
+    if (std::chrono::steady_clock::now() - started_ < kProgressDelay) return;
+    // A conversion that has run for a while shows how far it has come and
+    // can be stopped; the window takes the pointer for its "Cancel".
+    SetBusy(false);
+    progress_ = std::make_unique<ProgressWindow>(window_, progress_text_, cancel_);
+  }
+  progress_->SetProgress(done_, total_);
+}
+
+void TFrmMain::Finished() {
+  if (!converting_) return;
+  worker_.join();
+  converting_ = false;
+  ::KillTimer(window_, kTickTimer);
+  progress_.reset();
+  SetBusy(false);
+  ConversionResult result = std::move(outcome_);
+  outcome_ = {};
+  if (then_ == Then::kShowTableFailures) {
+    for (const AppError& failure : result.failures) ShowError(Widen(failure.what()));
+    return;
+  }
+  result_ = std::move(result);
+  RefreshViews();
+  // The records decoded can be saved as a table even when the ".log" failed.
+  table_source_ = request_.path;
+  table_converter_ = result_.account.converter;
+  table_ready_ = result_.records > 0 && table_converter_ != Converter::kNone;
+  ShowResult(result_);
+}
+
+void TFrmMain::ShowResult(const ConversionResult& result) {
+  if (result.failed_attempt) ShowBox(Widen(*result.failed_attempt), L"");
+  for (const AppError& failure : result.failures) ShowError(Widen(failure.what()));
+  if (result.report) ShowBox(Widen(ReportText(result.records)), L"Finished");
+}
+
+void TFrmMain::ShowBox(const std::wstring& text, const std::wstring& caption) {
+  ::MessageBoxW(window_, text.c_str(), caption.c_str(), MB_OK);
+}
+
+void TFrmMain::ShowError(const std::wstring& text) {
+  ::MessageBoxW(window_, text.c_str(), kProgramName, MB_OK | MB_ICONERROR);
+}
+
+void TFrmMain::BtnAboutClick() {
+  if (converting_) return;
+  FrmAbout->ShowModal();
+}
+
+void TFrmMain::BtnCloseClick() {
+  if (converting_) return;
+  ::DestroyWindow(window_);
+}
+
+void TFrmMain::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  ::SetCursor(::LoadCursorW(nullptr, busy ? IDC_WAIT : IDC_ARROW));
+}
+
+void TFrmMain::RefreshViews() {
+  ReInFile->Refresh();
+  ReOutFile->Refresh();
+  ReBuffer->Refresh();
+}
+
+LineView* TFrmMain::ViewOf(int id) {
+  switch (id) {
+    case kIdReInFile:
+      return ReInFile.get();
+    case kIdReOutFile:
+      return ReOutFile.get();
+    case kIdReBuffer:
+      return ReBuffer.get();
+    default:
+      return nullptr;
+  }
+}
+
+void TFrmMain::ShowViewMenu(HWND view_window, LPARAM where) {
+  LineView* view = ViewOf(::GetDlgCtrlID(view_window));
+  if (!view) return;
+  POINT at{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  if (where == -1) {
+    // From the keyboard: at the view's corner.
+    at = {0, 0};
+    ::ClientToScreen(view_window, &at);
+  }
+  HMENU menu = ::CreatePopupMenu();
+  ::AppendMenuW(menu, MF_STRING | (view->HasSelection() ? 0 : MF_GRAYED), kMenuCopy, L"&Copy");
+  ::AppendMenuW(menu, MF_STRING, kMenuSelectAll, L"Select &All");
+  if (view == ReOutFile.get()) {
+    ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(menu, MF_STRING | (table_ready_ && !converting_ ? 0 : MF_GRAYED), kMenuSaveCsv,
+                  L"&Save as CSV\u2026");
+  }
+  const UINT chosen =
+      ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
+  ::DestroyMenu(menu);
+  switch (chosen) {
+    case kMenuCopy:
+      view->Copy();
+      break;
+    case kMenuSelectAll:
+      view->SelectAll();
+      break;
+    case kMenuSaveCsv:
+      SaveAsCsvClick();
+      break;
+    default:
+      break;
+  }
+}
+
+LRESULT CALLBACK TFrmMain::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<TFrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    self->window_ = window;
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TFrmMain*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
+  if (message == WM_NCDESTROY) {
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    self->window_ = nullptr;
+    return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+  return self->Handle(message, wparam, lparam);
+}
+
+LRESULT TFrmMain::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (HIWORD(wparam) != BN_CLICKED) break;
+      switch (LOWORD(wparam)) {
+        case kIdBtnConvert:
+          BtnConvertClick();
+          return 0;
+        case kIdBtnAbout:
+          BtnAboutClick();
+          return 0;
+        case kIdBtnClose:
+          BtnCloseClick();
+          return 0;
+        default:
+          return 0;  // Esc (IDCANCEL) does nothing: the window has no cancel button
+      }
+    case DM_GETDEFID: {
+      // Enter presses the focused button.
+      HWND focus = ::GetFocus();
+      for (HWND button : {BtnConvert, BtnAbout, BtnClose}) {
+        if (focus == button) return MAKELRESULT(::GetDlgCtrlID(button), DC_HASDEFID);
+      }
+      return 0;
+    }
+    case WM_NOTIFY: {
+      const auto& header = *reinterpret_cast<const NMHDR*>(lparam);
+      LRESULT result = 0;
+      if (LineView* view = ViewOf(static_cast<int>(header.idFrom));
+          view && view->Notify(header, result))
+        return result;
+      break;
+    }
+    case kFitWidestMessage:
+      if (LineView* view = ViewOf(static_cast<int>(wparam))) view->FitWidest();
+      return 0;
+    case WM_CONTEXTMENU:
+      if (!converting_) ShowViewMenu(reinterpret_cast<HWND>(wparam), lparam);
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      HWND control = reinterpret_cast<HWND>(lparam);
+      if (control != Label1 && control != Label2) break;
+      ::SetTextColor(dc, RGB(255, 0, 0));
+      ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_SETCURSOR:
+      if (busy_) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
+    case WM_DROPFILES: {
+      auto drop = reinterpret_cast<HDROP>(wparam);
+      std::wstring path;
+      if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+        path.resize(::DragQueryFileW(drop, 0, nullptr, 0));
+        ::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size() + 1));
+      }
+      ::DragFinish(drop);
+      // The conversion and its boxes come after the drop has ended, so that
+      // the program the file came from is not kept waiting.
+      if (!path.empty() && !converting_) {
+        preset_choice_ = path;
+        ::PostMessageW(window_, kConvertPreset, 0, 0);
+      }
+      return 0;
+    }
+    case kConvertPreset:
+      if (!preset_choice_.empty()) ConvertFile(std::wstring(preset_choice_));
+      return 0;
+    case kWorkerDone:
+      Finished();
+      return 0;
+    case WM_TIMER:
+      if (wparam == kTickTimer) Tick();
+      return 0;
+    case WM_CLOSE:
+      BtnCloseClick();
+      return 0;
+    case WM_DESTROY:
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window_, message, wparam, lparam);
+}

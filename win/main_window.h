@@ -1,0 +1,125 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "conversion/conversion.h"
+#include "win/windows_api.h"
+
+class LineView;
+class ProgressWindow;
+class TFrmAbout;
+
+// The main window: the input and output views, the anemometer type, and the
+// buttons "&Begin", "&About" and "&Close". It owns the lines of the views
+// and the About window. "&Begin" asks for the file, converts it with the
+// core's one call on a thread of its own and shows what it did. A file
+// dropped on it, or named when the program starts, is converted as if
+// chosen after "&Begin"; the output view's context menu saves the records
+// of the file converted last as a table. A conversion that runs for about a
+// second shows a progress window that can stop it.
+class TFrmMain : private ConversionProgress {
+ public:
+  // Builds the window, hidden, then the About window.
+  TFrmMain();
+  ~TFrmMain() override;
+  TFrmMain(const TFrmMain&) = delete;
+  TFrmMain& operator=(const TFrmMain&) = delete;
+
+  HWND Handle() const { return window_; }
+
+  // Shows the window, centred on the screen, "&Begin" focused.
+  void Show(int show_command);
+
+  // Converts `path` once the message loop runs, as if it had been chosen in
+  // the open dialog.
+  void ConvertAtStart(const std::wstring& path);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
+  void CreateControls();
+
+  // The type selected in rgType.
+  AnemometerType SelectedType() const;
+
+  // One conversion: asks for the file in the open dialog, converts it, and
+  // shows its failures in boxes before the report "Decoded N records".
+  void BtnConvertClick();
+  void ConvertFile(const std::wstring& path);
+  // Asks where to save the table of the records of the file converted
+  // last, proposing its ".csv" name beside it, and writes it there.
+  void SaveAsCsvClick();
+  void BtnAboutClick();
+  void BtnCloseClick();
+
+  // The file to convert: a file dropped or named at start, or else the open
+  // dialog's choice, with filter entry `filter_index` (1 "Zelnar Binary
+  // files", 2 "All files") selected; empty when the user cancelled.
+  std::wstring ChooseFile(int filter_index);
+
+  // What is done when a conversion on the worker thread has ended.
+  enum class Then { kShowConversion, kShowTableFailures };
+  // Converts as `request` says on the worker thread; the progress window
+  // shows `progress_text` once it runs long.
+  void Start(const std::wstring& progress_text, const ConversionRequest& request, bool with_views,
+             Then then);
+  // The worker thread's end: shows what it did.
+  void Finished();
+  // The worker thread's side: how far it has come, and whether to go on.
+  bool Continue(std::int64_t done, std::int64_t total) override;
+  void Tick();
+
+  void ShowResult(const ConversionResult& result);
+  void ShowBox(const std::wstring& text, const std::wstring& caption);
+  void ShowError(const std::wstring& text);
+  void ShowViewMenu(HWND view, LPARAM where);
+  void SetBusy(bool busy);
+  void RefreshViews();
+  LineView* ViewOf(int id);
+
+  HWND window_ = nullptr;
+  ConversionViews views_;
+  ConversionResult result_;
+
+  HWND BtnConvert = nullptr;
+  std::unique_ptr<LineView> ReInFile;
+  std::unique_ptr<LineView> ReOutFile;
+  HWND Label1 = nullptr;
+  HWND Label2 = nullptr;
+  HWND BtnAbout = nullptr;
+  HWND BtnClose = nullptr;
+  std::unique_ptr<LineView> ReBuffer;
+  HWND rgType = nullptr;
+  HWND type_items_[3] = {};
+
+  std::unique_ptr<TFrmAbout> FrmAbout;
+
+  // A file to take as the open dialog's answer, from a drop or the arguments.
+  std::wstring preset_choice_;
+  // The folder of the file chosen last; the open dialog starts there.
+  std::wstring last_folder_;
+  // The file converted last that gave records, and the converter that did.
+  std::string table_source_;
+  Converter table_converter_ = Converter::kNone;
+  bool table_ready_ = false;
+  bool busy_ = false;
+
+  // The conversion under way on the worker thread, and its progress
+  // window once it shows.
+  std::thread worker_;
+  bool converting_ = false;
+  Then then_ = Then::kShowConversion;
+  ConversionRequest request_;
+  ConversionResult outcome_;  // written by the worker thread until it ends
+  std::wstring progress_text_;
+  std::chrono::steady_clock::time_point started_;
+  std::unique_ptr<ProgressWindow> progress_;
+  std::atomic<bool> cancel_{false};
+  std::atomic<std::int64_t> done_{0};
+  std::atomic<std::int64_t> total_{0};
+};

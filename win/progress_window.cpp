@@ -1,0 +1,105 @@
+#include "win/progress_window.h"
+
+#include <algorithm>
+
+#include "win/control_ids.h"
+#include "win/design.h"
+#include "win/message_loop.h"
+#include "win/windows_api.h"
+
+namespace {
+
+constexpr int kSteps = 1000;
+
+HWND Control(HWND parent, int id, const wchar_t* kind, const wchar_t* text, DWORD style,
+             const RECT& area) {
+  return ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, area.left, area.top,
+                           area.right - area.left, area.bottom - area.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleW(nullptr), nullptr);
+}
+
+}  // namespace
+
+ProgressWindow::ProgressWindow(HWND owner, const std::wstring& text, std::atomic<bool>& cancel)
+    : owner_(owner), cancel_(cancel) {
+  static const ATOM registered = [] {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = WindowProc;
+    window_class.hInstance = ::GetModuleHandleW(nullptr);
+    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = kProgressWindowClass;
+    return ::RegisterClassExW(&window_class);
+  }();
+  (void)registered;
+  window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kProgressWindowClass,
+                              kProgramName, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, owner,
+                              nullptr, ::GetModuleHandleW(nullptr), this);
+  SetClientSize(window_, {Scaled(360), Scaled(100)});
+  // The text ends in the path: a long one loses its middle, not its name.
+  Control(window_, kIdProgressText, L"STATIC", text.c_str(), SS_LEFT | SS_PATHELLIPSIS,
+          ScaledRect(12, 12, 336, 16));
+  bar_ = Control(window_, kIdProgressBar, PROGRESS_CLASSW, L"", 0, ScaledRect(12, 36, 336, 16));
+  ::SendMessageW(bar_, PBM_SETRANGE32, 0, kSteps);
+  HWND button = Control(window_, kIdProgressCancel, L"BUTTON", L"Cancel",
+                        WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, ScaledRect(273, 64, 75, 25));
+  SetFontOfChildren(window_, DesignFont());
+  HandleKeysAsDialog(window_);
+
+  // Over the middle of its owner.
+  RECT over, frame;
+  ::GetWindowRect(owner, &over);
+  ::GetWindowRect(window_, &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  ::SetWindowPos(window_, nullptr, over.left + (over.right - over.left - width) / 2,
+                 over.top + (over.bottom - over.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::EnableWindow(owner_, FALSE);
+  ::ShowWindow(window_, SW_SHOW);
+  ::SetFocus(button);
+}
+
+ProgressWindow::~ProgressWindow() {
+  // The owner takes the activation back before the window goes.
+  ::EnableWindow(owner_, TRUE);
+  ::SetActiveWindow(owner_);
+  ::DestroyWindow(window_);
+}
+
+void ProgressWindow::SetProgress(std::int64_t done, std::int64_t total) {
+  const int value =
+      total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * kSteps / total, 0, kSteps)) : 0;
+  if (value == value_) return;
+  value_ = value;
+  ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+}
+
+LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    ::SetWindowLongPtrW(
+        window, GWLP_USERDATA,
+        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<ProgressWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_COMMAND:
+      if (self && (LOWORD(wparam) == kIdProgressCancel || LOWORD(wparam) == IDCANCEL)) {
+        self->cancel_ = true;
+        ::EnableWindow(::GetDlgItem(window, kIdProgressCancel), FALSE);
+      }
+      return 0;
+    case WM_CLOSE:
+      if (self) self->cancel_ = true;
+      return 0;
+    case WM_NCDESTROY:
+      ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "win/windows_api.h"
+
+// The window that shows how far a long conversion has come, with "Cancel"
+// to stop it. Its owner is disabled while it is shown.
+class ProgressWindow {
+ public:
+  // Shows `text` over `owner`; "Cancel" (or Esc) sets `cancel`.
+  ProgressWindow(HWND owner, const std::wstring& text, std::atomic<bool>& cancel);
+  ~ProgressWindow();
+  ProgressWindow(const ProgressWindow&) = delete;
+  ProgressWindow& operator=(const ProgressWindow&) = delete;
+
+  HWND Handle() const { return window_; }
+
+  // `done` of `total` through.
+  void SetProgress(std::int64_t done, std::int64_t total);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  HWND owner_;
+  HWND window_ = nullptr;
+  HWND bar_ = nullptr;
+  int value_ = -1;
+  std::atomic<bool>& cancel_;
+};
