@@ -30,10 +30,11 @@ mkdir printed
 for input in $inputs; do
   for type in unknown zelnar veltrane; do
     rm -f ./*.log ./*.csv
-    # The account's read_error, null when no read failed, came after the
-    # digests were made.
-    "$cli" --type "$type" --print-input --print-output --csv --json "$input" 2> printed/err |
+    # The account's read_error, null when no read failed, and the note on
+    # why no record was found came after the digests were made.
+    "$cli" --type "$type" --print-input --print-output --csv --json "$input" 2> printed/note |
       sed 's/,"read_error":null//' > printed/out || true
+    grep -v -e ': no Veltrane message ' -e ': no Zelnar frame found' printed/note > printed/err || true
     base=${input%.*}
     [ "$base" = "$input" ] && base=$input
     lines+=("$input $type $(digest printed/out) $(digest printed/err) $(digest "$base.log") $(digest "$base.csv")")
