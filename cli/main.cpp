@@ -423,6 +423,14 @@ int RunAll(const std::vector<std::string>& arguments) {
 }  // namespace
 
 #ifdef _WIN32
+// The Command Prompt hands "examples\*.bny" over as it stands: a Windows
+// program expands wildcards itself. This asks the C runtime's start-up to
+// do so, as the UTF-16 arguments are read, with the system's wide file
+// search, so that any name matches whole.
+extern "C" {
+int _dowildcard = -1;
+}
+
 // Windows hands the arguments over as UTF-16; the core takes UTF-8 paths.
 int wmain(int argc, wchar_t** argv) {
   if (!EnsureStandardStreams()) return 1;

@@ -89,6 +89,9 @@ top=$work/zip/anemconv-$version-win64
 exe=$top/anemconv-cli.exe
 check "holds anemconv-cli.exe" test -f "$exe"
 check "holds the README" cmp -s README.md "$top/README.md"
+for link in $(grep -oE '\]\(docs/[^)]*\)' README.md | sed -E 's/^..//; s/.$//' | sort -u); do
+  check "and $link, which the README links to" cmp -s "$link" "$top/$link"
+done
 for example in "${examples[@]}"; do
   check "holds $example" cmp -s "$example" "$top/$example"
 done
