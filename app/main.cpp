@@ -31,8 +31,7 @@ int main(int argc, char** argv) {
     FrmMain.ConvertAtStart(QCoreApplication::arguments());
     application.exec();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, kProductName,
-                          QString::fromStdString(error.what()));
+    QMessageBox::critical(nullptr, kProductName, QString::fromStdString(error.what()));
   }
   return 0;
 }
