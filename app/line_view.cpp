@@ -12,6 +12,8 @@
 #include <climits>
 #include <string>
 
+#include "app/product_name.h"
+
 namespace {
 
 constexpr int kMargin = 2;  // pixels left of the first column
@@ -119,7 +121,7 @@ void LineView::Copy() const {
   constexpr std::int64_t kMostRows = 200000;
   const std::int64_t rows = Clamped(SelectionEnd()).row - Clamped(SelectionStart()).row + 1;
   if (rows > kMostRows) {
-    QMessageBox::information(const_cast<LineView*>(this), QGuiApplication::applicationDisplayName(),
+    QMessageBox::information(const_cast<LineView*>(this), kProductName,
                              tr("The selection is too large to copy: %1 lines. Select at most "
                                 "%2 lines at a time.")
                                  .arg(rows)

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/main_window.h"
+#include "app/product_name.h"
 #include "common/standard_streams.h"
 #include "version.h"
 
@@ -30,8 +31,7 @@ int main(int argc, char** argv) {
     FrmMain.ConvertAtStart(QCoreApplication::arguments());
     application.exec();
   } catch (const std::exception& error) {
-    QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(),
-                          QString::fromStdString(error.what()));
+    QMessageBox::critical(nullptr, kProductName, QString::fromStdString(error.what()));
   }
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "app/about_window.h"
 #include "app/design_fonts.h"
 #include "app/line_view.h"
+#include "app/product_name.h"
 #include "common/output_path.h"
 
 namespace {
@@ -259,7 +260,7 @@ bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
     // can be stopped; the window repaints meanwhile.
     progress_ = new QProgressDialog(ProgressLabel(), QStringLiteral("Cancel"), 0, kSteps, this);
     progress_->setObjectName(QStringLiteral("ConversionProgress"));
-    progress_->setWindowTitle(QGuiApplication::applicationDisplayName());
+    progress_->setWindowTitle(kProductName);
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(0);
     progress_->setAutoClose(false);
@@ -371,7 +372,7 @@ void TFrmMain::ShowError(const QString& text) {
   SetBusy(false);
   EndProgress();
   RefreshViews();
-  QMessageBox::critical(this, QGuiApplication::applicationDisplayName(), text);
+  QMessageBox::critical(this, kProductName, text);
 }
 
 void TFrmMain::SetBusy(bool busy) {

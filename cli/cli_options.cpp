@@ -9,7 +9,8 @@ const char kUsage[] =
     "\n"
     "Converts each anemometer data FILE to comma-separated text, saved beside it\n"
     "as a \".log\" file: a last \".xyz\" of the name is replaced (run1.bny gives\n"
-    "run1.log), any other name gains \".log\" (survey/001 gives survey/001.log).\n"
+    "run1.log), any other name gains \".log\" (survey/001 gives survey/001.log),\n"
+    "and so does a numbered one (survey.001 gives survey.001.log).\n"
     "With the type \"unknown\" a file is read as a Veltrane file first, and as\n"
     "a Zelnar file when that finds no record or the file is recognisably a\n"
     "Zelnar file (a first line of text, messages covering under half of it).\n"
@@ -20,7 +21,7 @@ const char kUsage[] =
     "                    options, named as the \".log\" with \".csv\", when the\n"
     "                    \".log\" is written\n"
     "  --output-dir DIR  write the \".log\" (and \".csv\") into DIR under the same\n"
-    "                    names\n"
+    "                    names; DIR and its parents are made where missing\n"
     "  --no-clobber      keep an existing \".log\" (with --csv, also \".csv\"): the\n"
     "                    FILE is skipped, not converted\n"
     "  --print-input     print the hex lines of the input\n"
@@ -28,7 +29,8 @@ const char kUsage[] =
     "  --report          print an account of each conversion under its report\n"
     "  --json            print the account of each FILE as one JSON object on\n"
     "                    one line, in place of its report\n"
-    "  --quiet           print no reports, accounts or summary: only errors\n"
+    "  --json=FILE       write those lines to FILE instead, made whole at the end\n"
+    "  --quiet           print no reports, accounts, notes or summary: only errors\n"
     "                    and what --print-input, --print-output and --json ask\n"
     "  --progress        show how far each conversion has come, on standard\n"
     "                    error when that is a terminal\n"
@@ -36,17 +38,20 @@ const char kUsage[] =
     "  --version         print the version\n"
     "  --                take every later argument as a FILE\n"
     "\n"
-    "A FILE whose output would be that of an earlier FILE of the run, or another\n"
-    "FILE of the run itself, is an error and is not converted.\n"
+    "A FILE that is the \".log\" or \".csv\" of another FILE of the run (left by an\n"
+    "earlier run over the same folder) is skipped with a note. A FILE whose\n"
+    "output would be that of an earlier FILE of the run is an error and is not\n"
+    "converted. A FILE in which no record is found is told why, and which type\n"
+    "to try where its first bytes show the other kind.\n"
     "A value follows its option as the next argument or after \"=\"\n"
     "(--type=zelnar). For each FILE the last line printed is\n"
     "\"FILE: Decoded N records\", or \"FILE: skipped (OUTPUT exists)\" with\n"
     "--no-clobber. Several FILEs end with a summary line:\n"
     "\"N files, N records, N with errors, N skipped\".\n"
     "\n"
-    "Exit status: 0 when every FILE was converted and its output written; 1 when\n"
-    "a FILE could not be read, its output not written, or it was skipped; 2 for\n"
-    "a usage error.\n";
+    "Exit status: 0 when every FILE was converted and its output written, or\n"
+    "skipped; 1 when a FILE could not be read or its output not written, or the\n"
+    "output folder or the JSON file could not be made; 2 for a usage error.\n";
 
 namespace {
 
@@ -109,12 +114,24 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
   };
   const char* const value_options[] = {"--type", "--output-dir"};
 
+  // "--json=FILE" names the file of the JSON Lines; "--json" alone, or
+  // with FILE as the next argument, is the flag, followed by a FILE to
+  // convert. So the file is taken here, before "--", and CLI11 reads a flag.
+  std::vector<std::string> read = arguments;
+  for (std::string& argument : read) {
+    if (argument == "--") break;
+    if (!argument.starts_with("--json=")) continue;
+    options.json_file = argument.substr(7);
+    if (options.json_file.empty()) return "--json= needs a file";
+    argument = "--json";
+  }
+
   // CLI11 takes the arguments off the back of this reversed copy as it reads
   // them: the last one taken tells how the option just read was written.
-  std::vector<std::string> unread(arguments.rbegin(), arguments.rend());
+  std::vector<std::string> unread(read.rbegin(), read.rend());
   auto taken = [&](std::size_t back) {
-    const std::size_t count = arguments.size() - unread.size();
-    return back < count ? arguments[count - 1 - back] : std::string();
+    const std::size_t count = read.size() - unread.size();
+    return back < count ? read[count - 1 - back] : std::string();
   };
 
   CLI::App app;

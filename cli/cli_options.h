@@ -12,6 +12,7 @@ struct CliOptions {
   bool csv = false;         // also the table of the records, as ".csv"
   bool report = false;      // an account under each report line
   bool json = false;        // the account as JSON in place of the report line
+  std::string json_file;    // --json=FILE: the JSON Lines go there; empty: standard output
   bool quiet = false;       // no report lines, accounts or summary
   bool no_clobber = false;  // an existing output is kept and its FILE skipped
   bool progress = false;    // how far each conversion has come, on a terminal

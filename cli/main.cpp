@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
@@ -15,10 +16,13 @@
 
 #include "cli/cli_options.h"
 #include "cli/file_account.h"
+#include "common/app_error.h"
 #include "common/file_identity.h"
+#include "common/file_replacer.h"
 #include "common/output_path.h"
 #include "common/standard_streams.h"
 #include "conversion/conversion.h"
+#include "conversion/kind_signature.h"
 #include "version.h"
 
 #ifdef _WIN32
@@ -49,6 +53,25 @@ void PrintLines(const LineList& lines) {
 void Complain(const std::string& file, const std::string& reason) {
   std::fflush(stdout);
   std::fprintf(stderr, "anemconv-cli: %s: %s\n", file.c_str(), reason.c_str());
+}
+
+// Why a conversion as `type` found no record, in plain words, and the type
+// to try where the file's first bytes show the other kind.
+std::string NoRecordText(AnemometerType type, const std::string& file) {
+  switch (type) {
+    case AnemometerType::kZelnar:
+      if (ProbeFileKind(file) == KindSignature::kVeltrane)
+        return "no Zelnar frame found; the file looks like Veltrane messages: try --type veltrane";
+      return "no Zelnar frame found";
+    case AnemometerType::kVeltrane:
+      if (ProbeFileKind(file) == KindSignature::kZelnar)
+        return "no Veltrane message found; the file begins with a Zelnar configuration header: "
+               "try --type zelnar";
+      return "no Veltrane message found";
+    case AnemometerType::kUnknown:
+      break;
+  }
+  return "no Veltrane message and no Zelnar frame found";
 }
 
 // The path as the file system takes it, from UTF-8 on every platform.
@@ -110,38 +133,152 @@ class ProgressLine : public ConversionProgress {
   bool written_ = false;  // a line is on the terminal
 };
 
+// Makes the output folder and its parents where it is missing, and says
+// so; false, with the reason named, when it cannot be made.
+bool MakeOutputFolder(const std::string& folder, bool quiet) {
+  const std::filesystem::path path = FileSystemPath(folder);
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) return true;
+  if (!std::filesystem::create_directories(path, error) || error) {
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
+    std::fprintf(stderr, "anemconv-cli: Cannot create folder %s (%s)\n", folder.c_str(),
+                 error.message().c_str());
+    return false;
+  }
+  if (!quiet) std::fprintf(stderr, "anemconv-cli: Created folder %s\n", folder.c_str());
+  return true;
+}
+
 // One run over the files: the options, the state the files share, what
 // has been written, and the totals.
 class Run {
  public:
-  Run(const CliOptions& options) : options_(options) {
-    for (const std::string& file : options.files) inputs_.insert(FileIdentity::Of(file));
-    if (options.progress && StandardErrorIsATerminal()) progress_listener_ = &progress_;
-  }
+  Run(const CliOptions& options);
 
-  // Converts one file; false when it could not be read, its output was not
-  // written, or it was skipped.
-  bool ConvertOne(const std::string& file);
+  // Where the accounts go with --json=FILE: the file is made whole, in
+  // place only once the run has ended. False, with the error named, when
+  // it cannot be made or would be a FILE of the run or one's output.
+  bool OpenJsonFile();
+  // Puts the JSON file in its place; false, with the error named, when it
+  // could not be written whole.
+  bool CloseJsonFile();
+
+  // Converts the FILE at `index`; false when it could not be read or its
+  // output was not written. A skipped FILE is no failure.
+  bool ConvertOne(std::size_t index);
 
   const RunTotals& Totals() const { return totals_; }
+  // Prints one JSON line, to standard output or the JSON file.
+  void PrintJson(const std::string& line);
 
  private:
   void Tell(const FileAccount& account, const ConversionViews& views);
-  void Skip(FileAccount& account, const std::string& output);
+  void Skip(FileAccount& account, const std::string& reason, bool report_line);
   bool Convert(const std::string& file, FileAccount& account);
 
   const CliOptions& options_;
-  std::set<FileIdentity> inputs_;   // the FILEs of the run
+  // For each FILE that is the ".log" or table of another FILE of the run
+  // (an output of an earlier run over the same folder): that output and
+  // its FILE, "the .log of run1.bny". Found before anything is converted,
+  // so the order of the FILEs does not matter.
+  std::vector<std::string> output_of_;
+  std::set<FileIdentity> inputs_;   // the FILEs of the run to convert
   std::set<FileIdentity> outputs_;  // the outputs given so far
   ProgressLine progress_;
   ConversionProgress* progress_listener_ = nullptr;
   RunTotals totals_;
+  std::unique_ptr<FileReplacer> json_file_;
+  std::string json_error_;  // the first failure to write the JSON file
 };
 
-bool Run::ConvertOne(const std::string& file) {
+Run::Run(const CliOptions& options) : options_(options), output_of_(options.files.size()) {
+  std::vector<FileIdentity> files;
+  for (const std::string& file : options.files) files.push_back(FileIdentity::Of(file));
+  // Every output a FILE may have, whether or not this run writes it, with
+  // the FILE whose output it is.
+  std::multimap<FileIdentity, std::pair<std::size_t, std::string>> outputs;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (const char* extension : {".log", ".csv"}) {
+      const std::string& file = options.files[i];
+      outputs.emplace(FileIdentity::Of(OutputPathIn(options.output_dir, file, extension)),
+                      std::pair(i, std::string("the ") + extension + " of " + file));
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto [from, to] = outputs.equal_range(files[i]);
+    for (auto output = from; output != to && output_of_[i].empty(); ++output) {
+      // A FILE that its own output names (through a link) is no old output.
+      if (files[output->second.first] != files[i]) output_of_[i] = output->second.second;
+    }
+    if (output_of_[i].empty()) inputs_.insert(files[i]);
+  }
+  if (options.progress && StandardErrorIsATerminal()) progress_listener_ = &progress_;
+}
+
+bool Run::OpenJsonFile() {
+  const std::string& path = options_.json_file;
+  if (path.empty()) return true;
+  const FileIdentity key = FileIdentity::Of(path);
+  for (const std::string& file : options_.files) {
+    const bool input = FileIdentity::Of(file) == key;
+    const bool output =
+        FileIdentity::Of(OutputPathIn(options_.output_dir, file, ".log")) == key ||
+        (options_.csv && FileIdentity::Of(OutputPathIn(options_.output_dir, file, ".csv")) == key);
+    if (!input && !output) continue;
+    std::fprintf(stderr, "anemconv-cli: --json=%s: it is %s\n", path.c_str(),
+                 input ? ("the FILE " + file).c_str() : ("an output of " + file).c_str());
+    return false;
+  }
+  try {
+    json_file_ = std::make_unique<FileReplacer>(path);
+  } catch (const AppError& error) {
+    std::fprintf(stderr, "anemconv-cli: %s\n", error.what());
+    return false;
+  }
+  return true;
+}
+
+void Run::PrintJson(const std::string& line) {
+  if (!json_file_) {
+    std::printf("%s\n", line.c_str());
+    return;
+  }
+  if (!json_error_.empty()) return;
+  try {
+    json_file_->Write(line.data(), line.size());
+    json_file_->Write("\n", 1);
+  } catch (const AppError& error) {
+    json_error_ = error.what();
+  }
+}
+
+bool Run::CloseJsonFile() {
+  if (!json_file_) return true;
+  if (json_error_.empty()) {
+    try {
+      json_file_->Commit();
+    } catch (const AppError& error) {
+      json_error_ = error.what();
+    }
+  }
+  json_file_.reset();
+  if (json_error_.empty()) return true;
+  std::fprintf(stderr, "anemconv-cli: %s\n", json_error_.c_str());
+  return false;
+}
+
+bool Run::ConvertOne(std::size_t index) {
+  const std::string& file = options_.files[index];
   ++totals_.files;
   FileAccount account;
   account.file = file;
+  if (!output_of_[index].empty()) {
+    // Left by an earlier run: its FILE is converted again instead.
+    const std::string reason = output_of_[index] + " of this run";
+    if (!options_.quiet) Complain(file, "skipped (" + reason + ")");
+    Skip(account, reason, false);
+    return true;
+  }
   const std::string log_path = OutputPathIn(options_.output_dir, file, ".log");
   const std::string csv_path = OutputPathIn(options_.output_dir, file, ".csv");
   // Outputs may meet (run1.bny and run1.dat both give run1.log): the second
@@ -158,17 +295,15 @@ bool Run::ConvertOne(const std::string& file) {
     account.error = "its output " + output + " is " + whose;
     Complain(file, account.error);
     ++totals_.with_errors;
-    if (options_.json) std::printf("%s\n", AccountJson(account).c_str());
+    if (options_.json) PrintJson(AccountJson(account));
     return false;
   }
   for (const std::string& output : outputs) outputs_.insert(FileIdentity::Of(output));
   if (options_.no_clobber) {
-    std::vector<std::string> outputs = {log_path};
-    if (options_.csv) outputs.push_back(csv_path);
     for (const std::string& output : outputs) {
       if (!Exists(output)) continue;
-      Skip(account, output);
-      return false;
+      Skip(account, output + " exists", true);
+      return true;
     }
   }
   const bool converted = Convert(file, account);
@@ -198,8 +333,8 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   account.conversion = result.account;
   if (!result.kept_existing.empty() && result.failures.empty()) {
     // A file of that name came while this one was converted: kept too.
-    Skip(account, result.kept_existing);
-    return false;
+    Skip(account, result.kept_existing + " exists", true);
+    return true;
   }
   bool converted = true;
   auto fail = [&](const std::string& error) {
@@ -217,7 +352,11 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   }
   // A file that could not be opened, or whose conversion an error ended,
   // has no report; the records decoded before an error are in its account.
-  if (result.report && opened) account.report = ReportText(result.records);
+  if (result.report && opened) {
+    account.report = ReportText(result.records);
+    if (result.records == 0 && converted && !options_.quiet)
+      Complain(file, NoRecordText(options_.type, file));
+  }
   account.records = result.records;
   account.csv_path = result.table_path;
   if (!converted) ++totals_.with_errors;
@@ -226,27 +365,28 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   return converted;
 }
 
-// Tells that the FILE of `account` was skipped, since `output` exists.
-void Run::Skip(FileAccount& account, const std::string& output) {
+// Tells that the FILE of `account` was skipped, and why: in its account,
+// and with `report_line` in place of its report.
+void Run::Skip(FileAccount& account, const std::string& reason, bool report_line) {
   account.outcome = FileAccount::Outcome::kSkipped;
-  account.skip_reason = output + " exists";
+  account.skip_reason = reason;
   ++totals_.skipped;
   if (options_.json)
-    std::printf("%s\n", AccountJson(account).c_str());
-  else if (!options_.quiet)
+    PrintJson(AccountJson(account));
+  else if (!options_.quiet && report_line)
     std::printf("%s: skipped (%s)\n", account.file.c_str(), account.skip_reason.c_str());
 }
 
 // Prints what was asked for one file that has a report.
 void Run::Tell(const FileAccount& account, const ConversionViews& views) {
   if (account.report.empty()) {
-    if (options_.json) std::printf("%s\n", AccountJson(account).c_str());
+    if (options_.json) PrintJson(AccountJson(account));
     return;
   }
   if (options_.print_input) PrintLines(views.ReInFile);
   if (options_.print_output) PrintLines(views.ReOutFile);
   if (options_.json) {
-    std::printf("%s\n", AccountJson(account).c_str());
+    PrintJson(AccountJson(account));
   } else if (!options_.quiet) {
     std::printf("%s: %s\n", account.file.c_str(), account.report.c_str());
     if (options_.report) std::fputs(AccountText(account).c_str(), stdout);
@@ -257,7 +397,8 @@ int RunAll(const std::vector<std::string>& arguments) {
   CliOptions options;
   std::string problem = ParseCliOptions(arguments, options);
   if (!problem.empty()) {
-    std::fprintf(stderr, "anemconv-cli: %s\n\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "anemconv-cli: %s\nTry 'anemconv-cli --help' for more information.\n",
+                 problem.c_str());
     return 2;
   }
   if (options.help) {
@@ -268,17 +409,20 @@ int RunAll(const std::vector<std::string>& arguments) {
     std::printf("anemconv-cli %s\n", kAnemconvVersion);
     return 0;
   }
+  if (!options.output_dir.empty() && !MakeOutputFolder(options.output_dir, options.quiet)) return 1;
   Run run(options);
+  if (!run.OpenJsonFile()) return 1;
   int status = 0;
-  for (const std::string& file : options.files) {
-    if (!run.ConvertOne(file)) status = 1;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    if (!run.ConvertOne(i)) status = 1;
   }
   if (options.files.size() > 1) {
     if (options.json)
-      std::printf("%s\n", TotalsJson(run.Totals()).c_str());
+      run.PrintJson(TotalsJson(run.Totals()));
     else if (!options.quiet)
       std::printf("%s\n", TotalsText(run.Totals()).c_str());
   }
+  if (!run.CloseJsonFile()) status = 1;
   // Output that did not reach its place is a failure like any other.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "anemconv-cli: cannot write to standard output (%s)\n",
@@ -291,6 +435,14 @@ int RunAll(const std::vector<std::string>& arguments) {
 }  // namespace
 
 #ifdef _WIN32
+// The Command Prompt hands "examples\*.bny" over as it stands: a Windows
+// program expands wildcards itself. This asks the C runtime's start-up to
+// do so, as the UTF-16 arguments are read, with the system's wide file
+// search, so that any name matches whole.
+extern "C" {
+int _dowildcard = -1;
+}
+
 // Windows hands the arguments over as UTF-16; the core takes UTF-8 paths.
 int wmain(int argc, wchar_t** argv) {
   if (!EnsureStandardStreams()) return 1;

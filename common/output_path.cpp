@@ -48,6 +48,11 @@ std::string OutputPathFor(const std::string& input_path, const std::string& exte
   std::size_t last_four = LastCharacters(name, 4);
   bool replace = last_four != std::string::npos && name[last_four] == '.' &&
                  name.find('.', last_four + 1) == std::string::npos;
+  // A numbered extension (survey.001, survey.002) is part of the name: each
+  // keeps an output of its own.
+  if (replace && std::all_of(name.begin() + static_cast<long>(last_four) + 1, name.end(),
+                             [](char c) { return c >= '0' && c <= '9'; }))
+    replace = false;
   if (!replace) return input_path + extension;
   return input_path.substr(0, name_start + last_four) + extension;
 }

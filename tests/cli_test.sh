@@ -57,6 +57,21 @@ check "--type=Zelnar takes the type in any letter case" cmp -s "$work/out.txt" "
 check "and holds to it on a Veltrane file" test "$(cat "$work/out.txt")" != "$work/case.dat: Decoded $records records"
 "$cli" --type VELTRANE "$work/run3.bny" > "$work/out.txt" 2> "$work/err.txt"
 check "--type VELTRANE reads a Zelnar file as a Veltrane file" grep -qx "$work/run3.bny: Decoded 0 records" "$work/out.txt"
+check "and says why, and which type to try, with status 0" test $? -eq 0 -a "$(cat "$work/err.txt")" = \
+  "anemconv-cli: $work/run3.bny: no Veltrane message found; the file begins with a Zelnar configuration header: try --type zelnar"
+# Three Veltrane polar messages, with no byte 0xBA for a Zelnar frame.
+polar='\xB1\xB1\x2B\x1A\x13\x01\xD2\x04\xF4\xFF\x11\x86\x69'
+printf "$polar$polar\x00$polar" > "$work/polar.dat"
+"$cli" --type=Zelnar "$work/polar.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--type=Zelnar on a Veltrane file decodes no record" grep -qx "$work/polar.dat: Decoded 0 records" "$work/out.txt"
+check "and says why, and which type to try" test "$(cat "$work/err.txt")" = \
+  "anemconv-cli: $work/polar.dat: no Zelnar frame found; the file looks like Veltrane messages: try --type veltrane"
+head -c 5000 /dev/zero > "$work/zeros.dat"
+"$cli" "$work/zeros.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "a file of neither kind: no type to try" test "$(cat "$work/err.txt")" = \
+  "anemconv-cli: $work/zeros.dat: no Veltrane message and no Zelnar frame found"
+"$cli" --quiet --type zelnar "$work/zeros.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "and --quiet says nothing of it" test ! -s "$work/err.txt"
 
 cp "$work/run3.bny" "$work/run4.bny"
 mkdir "$work/run4.log"
@@ -90,6 +105,13 @@ check "a name without an extension gains .log beside it" test -s "$work/survey/0
 check "and writes nothing in the folder above" test ! -e "$work/survey.log"
 check "a UTF-8 name gives a UTF-8 .log name" test -s "$work/Jürgen-風速.log"
 check "and is reported as given" grep -qx "Jürgen-風速.dat: Decoded $records records" "$work/out.txt"
+cp "$work/run1.dat" "$work/survey/site.001"
+cp "$work/run3.bny" "$work/survey/site.002"
+"$cli" --csv "$work/survey/site.001" "$work/survey/site.002" > "$work/out.txt" 2> "$work/err.txt"
+check "numbered extensions in one run give status 0" test $? -eq 0
+check "and each its own .log" cmp -s "$work/survey/site.001.log" "$work/run1.log"
+check "and so the other" test "$(wc -l < "$work/survey/site.002.log")" -eq $((zrecords + 1))
+check "and its own table" test -s "$work/survey/site.001.csv" -a -s "$work/survey/site.002.csv"
 
 #A working folder deeper than the longest path the system takes whole.
 deep="$work/deep"
@@ -141,7 +163,7 @@ check "names a file that failed, with its error" \
 check "and sums them up last" \
   test "$(tail -n 1 "$work/out.txt")" = '{"summary":{"files":3,"records":'$((arecords + zr))',"with_errors":1,"skipped":0}}'
 rm "$work/zacc.csv" "$work/zacc.log"
-"$cli" --csv --type veltrane "$work/zacc.bny" "$work/acc.dat" > "$work/out.txt"
+"$cli" --csv --type veltrane "$work/zacc.bny" "$work/acc.dat" > "$work/out.txt" 2> "$work/err.txt"
 check "a summary line closes a run of several files" \
   test "$(tail -n 1 "$work/out.txt")" = "2 files, $arecords records, 0 with errors, 0 skipped"
 check "no table where no .log is written" test ! -e "$work/zacc.csv" -a ! -e "$work/zacc.log"
@@ -165,11 +187,14 @@ cp "$work/run1.log" "$work/kept.log"
 printf 'old' > "$work/run1.log"
 rm "$work/acc.log"
 "$cli" --no-clobber "$work/run1.dat" "$work/acc.dat" > "$work/out.txt" 2> "$work/err.txt"
-check "--no-clobber gives status 1 when a .log exists" test $? -eq 1
+check "--no-clobber gives status 0 when a .log exists" test $? -eq 0
 check "and keeps it" test "$(cat "$work/run1.log")" = old
 check "and says the file was skipped" grep -qx "$work/run1.dat: skipped ($work/run1.log exists)" "$work/out.txt"
 check "and converts the others" grep -qx "$work/acc.dat: Decoded $arecords records" "$work/out.txt"
 check "and counts it as skipped" grep -qx "2 files, $arecords records, 0 with errors, 1 skipped" "$work/out.txt"
+"$cli" --no-clobber "$work/run1.dat" "$work/acc.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--no-clobber with every FILE skipped gives status 0" test $? -eq 0
+check "and counts both as skipped" grep -qx "2 files, 0 records, 0 with errors, 2 skipped" "$work/out.txt"
 cp "$work/kept.log" "$work/run1.log"
 
 # FILEs of one run whose outputs meet beside them, or that are another's output.
@@ -181,11 +206,27 @@ check "FILEs whose .log would meet: the second gives status 1" test $? -eq 1
 check "and is named with the reason" \
   grep -qx "anemconv-cli: $work/twin.dat: its output $work/twin.log is that of an earlier FILE" "$work/err.txt"
 check "and the first one's .log stays" cmp -s "$work/twin.log" "$work/twin-alone.log"
-cp "$work/run1.log" "$work/twin-input.log"
-(cd "$work" && "$cli" --quiet twin.bny ./twin.log) > /dev/null 2> "$work/err.txt"
-check "a FILE whose output is another FILE of the run is not converted" \
-  grep -qx "anemconv-cli: twin.bny: its output twin.log is a FILE of this run" "$work/err.txt"
-check "and that FILE stays as it was" cmp -s "$work/twin.log" "$work/twin-alone.log"
+# A FILE that is the .log or table of another FILE of the run, as left by
+# an earlier run over the folder, is skipped with a note, in either order.
+for order in "twin.bny ./twin.log" "./twin.log twin.bny"; do
+  cp "$work/run1.log" "$work/twin.log"
+  (cd "$work" && "$cli" $order) > "$work/out.txt" 2> "$work/err.txt"
+  check "$order: an old .log among the FILEs gives status 0" test $? -eq 0
+  check "and is skipped with a note" \
+    test "$(cat "$work/err.txt")" = "anemconv-cli: ./twin.log: skipped (the .log of twin.bny of this run)"
+  check "and its FILE is converted" grep -qx "twin.bny: Decoded $arecords records" "$work/out.txt"
+  check "and writes that .log again" cmp -s "$work/twin.log" "$work/twin-alone.log"
+  check "and counts it as skipped" grep -qx "2 files, $arecords records, 0 with errors, 1 skipped" "$work/out.txt"
+done
+mkdir "$work/again"
+cp "$work/run1.dat" "$work/run3.bny" "$work/again/"
+(cd "$work/again" && "$cli" --csv -- *) > "$work/first.txt" 2> "$work/err.txt"
+(cd "$work/again" && ls > "$work/first-ls.txt" && "$cli" --csv --json -- *) > "$work/out.txt" 2> "$work/err.txt"
+check "a second run over a folder gives status 0" test $? -eq 0
+check "and converts the inputs again" test "$(grep -c '"outcome":"converted"' "$work/out.txt")" -eq 2
+check "and skips each old .log and table with a note" test "$(grep -c "skipped (the " "$work/err.txt")" -eq 4
+check "as its account says" grep -q '"file":"run3.csv","outcome":"skipped","error":null,"skip_reason":"the .csv of run3.bny of this run"' "$work/out.txt"
+check "and makes no file of its own" cmp -s "$work/first-ls.txt" <(ls "$work/again")
 
 # How far a conversion has come, on a terminal only.
 "$gen" veltrane --size 3000000 --seed 8 "$work/big.dat" > /dev/null
@@ -210,7 +251,9 @@ check "and so is an option without its value" grep -q "output-dir needs a value"
 
 "$cli" --bogus "$work/run1.dat" > /dev/null 2> "$work/err.txt"
 check "a usage error gives status 2" test $? -eq 2
-check "and the usage" grep -q "^Usage: anemconv-cli" "$work/err.txt"
+check "and prints the error and where to find help, not the whole usage" test "$(cat "$work/err.txt")" = \
+  "anemconv-cli: unknown option '--bogus'
+Try 'anemconv-cli --help' for more information."
 "$cli" > /dev/null 2>&1
 check "no file is a usage error" test $? -eq 2
 
@@ -233,16 +276,48 @@ check "the first unknown option before a later problem" \
   usage_error "unknown option '--bogus'" --bogus --type=x "$f"
 check "an unknown option with a value" usage_error "unknown option '--typo=zelnar'" --typo=zelnar "$f"
 check "options and no FILE" usage_error "no FILE given" --csv --type zelnar
-# An output folder that is missing: each kind stops at once, and prints
-# the same (nothing) with --print-output.
+# An output folder that is missing is made, with its parents, and said so
+# once; one that cannot be made is one error, and nothing is converted.
+"$gen" veltrane --size 300000 --seed 9 "$work/missing-out-veltrane.dat" > /dev/null
+"$gen" zelnar --size 300000 --seed 9 "$work/missing-out-zelnar.dat" > /dev/null
+"$cli" --csv --output-dir "$work/no/such/folder" "$work/missing-out-veltrane.dat" \
+  "$work/missing-out-zelnar.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "a missing output folder: status 0" test $? -eq 0
+check "and it is made, and said so once" \
+  test "$(cat "$work/err.txt")" = "anemconv-cli: Created folder $work/no/such/folder"
 for kind in veltrane zelnar; do
-  "$gen" $kind --size 300000 --seed 9 "$work/missing-out-$kind.dat" > /dev/null
-  "$cli" --print-output --csv --output-dir "$work/no/such/folder" "$work/missing-out-$kind.dat" \
-    > "$work/out.txt" 2> "$work/err.txt"
-  check "$kind into a missing folder gives status 1" test $? -eq 1
-  check "and prints no line" test ! -s "$work/out.txt"
-  check "and names the output that cannot be made" grep -q "Cannot create file $work/no/such/folder/missing-out-$kind" "$work/err.txt"
+  check "and $kind is converted into it" \
+    test -s "$work/no/such/folder/missing-out-$kind.log" -a -s "$work/no/such/folder/missing-out-$kind.csv"
 done
+check "and counted" grep -qx "2 files, [1-9][0-9]* records, 0 with errors, 0 skipped" "$work/out.txt"
+"$cli" --quiet --output-dir "$work/no/such/folder" "$work/missing-out-zelnar.dat" > /dev/null 2> "$work/err.txt"
+check "a folder that is there is not made again" test ! -s "$work/err.txt"
+printf 'a file' > "$work/plain"
+"$cli" --output-dir "$work/plain/folder" "$work/missing-out-veltrane.dat" "$work/missing-out-zelnar.dat" \
+  > "$work/out.txt" 2> "$work/err.txt"
+check "an output folder that cannot be made gives status 1" test $? -eq 1
+check "and one error" test "$(cat "$work/err.txt")" = \
+  "anemconv-cli: Cannot create folder $work/plain/folder (Not a directory)"
+check "and converts nothing" test ! -s "$work/out.txt" -a ! -e "$work/missing-out-veltrane.log"
+
+# The JSON Lines into a file of their own, made whole.
+"$cli" --print-output --json="$work/accounts.jsonl" "$work/run1.dat" "$work/run3.bny" > "$work/out.txt" 2> "$work/err.txt"
+check "--json=FILE gives status 0" test $? -eq 0
+check "and leaves standard output to the converted lines" \
+  test "$(wc -l < "$work/out.txt")" -eq $((records + 1 + zrecords + 1))
+check "and writes an account per FILE and the summary to FILE" \
+  test "$(grep -c '^{.*}$' "$work/accounts.jsonl")" -eq 3 -a "$(wc -l < "$work/accounts.jsonl")" -eq 3
+check "the same as --json prints" \
+  cmp -s "$work/accounts.jsonl" <("$cli" --json "$work/run1.dat" "$work/run3.bny")
+"$cli" --json="$work/accounts.jsonl" "$work/zeros.dat" > /dev/null 2>&1
+check "and a later run replaces FILE" test "$(wc -l < "$work/accounts.jsonl")" -eq 1
+cp "$work/run1.dat" "$work/keep.dat"
+"$cli" --json="$work/keep.dat" "$work/keep.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--json=FILE that is a FILE of the run gives status 1" test $? -eq 1
+check "and leaves it as it was" cmp -s "$work/keep.dat" "$work/run1.dat"
+check "and converts nothing" test ! -e "$work/keep.log"
+(cd "$work" && "$cli" --quiet --json run1.dat) > "$work/out.txt"
+check "--json FILE: the next argument is a FILE to convert" grep -q '"file":"run1.dat"' "$work/out.txt"
 "$cli" --help > "$work/out.txt"
 check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"
 check "and lists --version" grep -q "^  --version " "$work/out.txt"

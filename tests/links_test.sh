@@ -22,10 +22,12 @@ cp d/r.log r-input.log
 mv d/run1.log run1-alone.log
 
 "$cli" d/r.log L/r.dat > out.txt 2> err.txt
-check "an output that is another FILE through a linked folder gives status 1" test $? -eq 1
-check "and is named with the reason" \
-  grep -qx "anemconv-cli: L/r.dat: its output L/r.log is a FILE of this run" err.txt
-check "and that FILE stays as it was" cmp -s d/r.log r-input.log
+check "a FILE that is another's output through a linked folder: status 0" test $? -eq 0
+check "it is skipped with a note" \
+  grep -qx "anemconv-cli: d/r.log: skipped (the .log of L/r.dat of this run)" err.txt
+check "and the other is converted, into it" \
+  grep -qx "L/r.dat: Decoded $(($(wc -l < d/r.log) - 1)) records" out.txt
+cp r-input.log d/r.log
 
 "$cli" d/run1.bny L/run1.dat > out.txt 2> err.txt
 check "outputs meeting through a linked folder: the second gives status 1" test $? -eq 1
@@ -45,7 +47,8 @@ cp r-input.log d/r.log
 ln d/r.log d/hard.log
 cp d/r.log d/hard.dat
 "$cli" d/r.log d/hard.dat > out.txt 2> err.txt
-check "an output that is a hard link to another FILE gives status 1" test $? -eq 1
-check "and that FILE stays as it was" cmp -s d/r.log r-input.log
+check "a FILE that is another's output through a hard link is skipped" \
+  grep -qx "anemconv-cli: d/r.log: skipped (the .log of d/hard.dat of this run)" err.txt
+check "and stays as it was, the output taking the name alone" cmp -s d/r.log r-input.log
 
 checks_done

@@ -31,6 +31,13 @@ TEST(OutputPath, StaysBesideTheInputAndNeverTakesAnotherInputsName) {
       {"/data/run\xE9\xA2\xA8\xE9\x80\x9F", "/data/run\xE9\xA2\xA8\xE9\x80\x9F.log"},
       {"abc", "abc.log"},
       {"/data.d/run", "/data.d/run.log"},
+      // A numbered extension stays, so that survey.001 and survey.002 each
+      // have their own; a digit among letters does not make one.
+      {"/data/survey.001", "/data/survey.001.log"},
+      {"/data/survey.002", "/data/survey.002.log"},
+      {"/data/run1.b01", "/data/run1.log"},
+      {"/data/run1.0b1", "/data/run1.log"},
+      {"/data/run1.\xD9\xA1\xD9\xA2\xD9\xA3", "/data/run1.log"},
       // An input that is a ".log" itself keeps its name and gains another.
       {"/data/run1.log", "/data/run1.log.log"},
       {"/data/run1.Log", "/data/run1.Log.log"},
@@ -54,6 +61,7 @@ TEST(OutputPath, OtherExtensionsFollowTheSameRule) {
   EXPECT_EQ(OutputPathFor("/data/run1.log", ".csv"), "/data/run1.log.csv");
   EXPECT_EQ(OutputPathFor("/data/run1.csv", ".csv"), "/data/run1.csv.csv");
   EXPECT_EQ(OutputPathFor("/data/001", ".csv"), "/data/001.csv");
+  EXPECT_EQ(OutputPathFor("/data/survey.001", ".csv"), "/data/survey.001.csv");
 }
 
 TEST(OutputPath, SavingNeverWritesIntoTheInput) {

@@ -35,7 +35,9 @@ check "depends on the C library and Qt Widgets, found from the programs" \
 check "has the project version" grep -qxE ' Version: [0-9]+\.[0-9]+\.[0-9]+' "$work/info.txt"
 check "has a maintainer" grep -q '^ Maintainer: .* <.*@.*>$' "$work/info.txt"
 check "has a section" grep -qx ' Section: science' "$work/info.txt"
-check "has a description" grep -q '^ Description: [a-z]' "$work/info.txt"
+# The product is called as the window's caption calls it, everywhere.
+product="Tresk Anemometer Binary to ASCII Converter"
+check "has a description that names the product" grep -q "^ Description: $product" "$work/info.txt"
 
 dpkg-deb -c "$deb" | awk '{ print $6 }' > "$work/contents.txt"
 for path in usr/bin/anemconv usr/bin/anemconv-cli \
@@ -49,7 +51,10 @@ done
 root=$work/root
 dpkg -x "$deb" "$root"
 share=$root/usr/share
-check "the desktop entry is valid" desktop-file-validate "$share/applications/anemconv.desktop"
+desktop-file-validate "$share/applications/anemconv.desktop" > "$work/desktop.txt" 2>&1
+check "the desktop entry is valid" test $? -eq 0
+check "and draws neither warning nor hint" test ! -s "$work/desktop.txt"
+check "and names the product" has_line "$share/applications/anemconv.desktop" "Name=$product"
 check "and opens Zelnar files" \
   has_line "$share/applications/anemconv.desktop" "MimeType=application/x-zelnar-bny;"
 mkdir -p "$work/mime/packages"
@@ -94,6 +99,9 @@ top=$work/zip/anemconv-$version-win64
 exe=$top/anemconv-cli.exe
 check "holds anemconv-cli.exe" test -f "$exe"
 check "holds the README" cmp -s README.md "$top/README.md"
+for link in $(grep -oE '\]\(docs/[^)]*\)' README.md | sed -E 's/^..//; s/.$//' | sort -u); do
+  check "and $link, which the README links to" cmp -s "$link" "$top/$link"
+done
 for example in "${examples[@]}"; do
   check "holds $example" cmp -s "$example" "$top/$example"
 done

@@ -515,7 +515,7 @@ void MainWindowTest::ShowsAnErrorAndGoesOn() {
   ModalScript script({choose, record(error), choose, record(report)});
   QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
   QCOMPARE(error.text, QString::fromStdString("Cannot create file " + log + " (") + reason + ")");
-  QCOMPARE(error.caption, QGuiApplication::applicationDisplayName());
+  QCOMPARE(error.caption, window.windowTitle());  // the product is called as its window
   QCOMPARE(error.icon, QMessageBox::Critical);
   QVERIFY(!window.LastResult().report);
   // Nothing is left beside the inputs, no .log and no part of one.
@@ -588,7 +588,7 @@ void MainWindowTest::NamesAFileThatCannotBeOpened() {
   ConvertWithBoxes(window, type, dir.File("missing.dat"), error, report);
   QCOMPARE(error.text, QString::fromStdString("Cannot open file " + dir.File("missing.dat") +
                                               " (No such file or directory)"));
-  QCOMPARE(error.caption, QGuiApplication::applicationDisplayName());
+  QCOMPARE(error.caption, window.windowTitle());  // the product is called as its window
   QCOMPARE(error.icon, QMessageBox::Critical);
   QCOMPARE(report.text, QStringLiteral("Decoded 0 records"));
   QCOMPARE(report.caption, QStringLiteral("Finished"));
