@@ -28,5 +28,6 @@ void SetClientSize(HWND window, SIZE client);
 // Moves `window` to the middle of the work area of the screen it is on.
 void CentreOnScreen(HWND window);
 
-// The program's name, the caption of its error boxes.
-inline constexpr wchar_t kProgramName[] = L"anemconv";
+// What the product is called: the main window's caption, and the title of
+// the program's error boxes and progress window, as on Linux.
+inline constexpr wchar_t kProgramName[] = L"Tresk Anemometer Binary to ASCII Converter";

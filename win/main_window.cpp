@@ -65,9 +65,8 @@ TFrmMain::TFrmMain() {
   // A fixed dialog frame: a caption and a close box, no title-bar icon (the
   // class has none; the program's icon is that of its file), no resizing.
   ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kMainWindowClass,
-                    L"Tresk Anemometer Binary to ASCII Converter",
-                    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                    nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
+                    kProgramName, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU, CW_USEDEFAULT,
+                    CW_USEDEFAULT, 0, 0, nullptr, nullptr, ::GetModuleHandleW(nullptr), this);
   SetClientSize(window_, {Scaled(577), Scaled(385)});
   CreateControls();
   HandleKeysAsDialog(window_);
@@ -237,6 +236,11 @@ void TFrmMain::Start(const std::wstring& progress_text, const ConversionRequest&
   cancel_ = false;
   done_ = 0;
   total_ = 0;
+  {
+    std::lock_guard lock(phase_mutex_);
+    phase_.clear();
+    phase_changed_ = false;
+  }
   started_ = std::chrono::steady_clock::now();
   SetBusy(true);
   ::SetTimer(window_, kTickTimer, kTickMilliseconds, nullptr);
@@ -260,6 +264,18 @@ bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
   return !cancel_;
 }
 
+void TFrmMain::Phase(std::string_view name) {
+  std::lock_guard lock(phase_mutex_);
+  phase_ = Widen(name);
+  phase_changed_ = true;
+}
+
+std::wstring TFrmMain::ProgressLabel() {
+  std::lock_guard lock(phase_mutex_);
+  phase_changed_ = false;
+  return phase_.empty() ? progress_text_ : progress_text_ + L": " + phase_;
+}
+
 void TFrmMain::Tick() {
   if (!converting_) return;
   if (!progress_) {
@@ -267,8 +283,14 @@ void TFrmMain::Tick() {
     // A conversion that has run for a while shows how far it has come and
     // can be stopped; the window takes the pointer for its "Cancel".
     SetBusy(false);
-    progress_ = std::make_unique<ProgressWindow>(window_, progress_text_, cancel_);
+    progress_ = std::make_unique<ProgressWindow>(window_, ProgressLabel(), cancel_);
   }
+  bool changed;
+  {
+    std::lock_guard lock(phase_mutex_);
+    changed = phase_changed_;
+  }
+  if (changed) progress_->SetText(ProgressLabel());
   progress_->SetProgress(done_, total_);
 }
 
@@ -297,6 +319,11 @@ void TFrmMain::Finished() {
 void TFrmMain::ShowResult(const ConversionResult& result) {
   if (result.failed_attempt) ShowBox(Widen(*result.failed_attempt), L"");
   for (const AppError& failure : result.failures) ShowError(Widen(failure.what()));
+  // Stopped part-way: what the views hold, and that no file was written.
+  if (result.cancelled)
+    ShowBox(
+        L"Cancelled after " + std::to_wstring(result.records) + L" records: no .log was written.",
+        L"Cancelled");
   if (result.report) ShowBox(Widen(ReportText(result.records)), L"Finished");
 }
 

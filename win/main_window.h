@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "conversion/conversion.h"
@@ -72,6 +74,9 @@ class TFrmMain : private ConversionProgress {
   void Finished();
   // The worker thread's side: how far it has come, and whether to go on.
   bool Continue(std::int64_t done, std::int64_t total) override;
+  void Phase(std::string_view name) override;
+  // What the progress window says: the conversion and its phase.
+  std::wstring ProgressLabel();
   void Tick();
 
   void ShowResult(const ConversionResult& result);
@@ -122,4 +127,7 @@ class TFrmMain : private ConversionProgress {
   std::atomic<bool> cancel_{false};
   std::atomic<std::int64_t> done_{0};
   std::atomic<std::int64_t> total_{0};
+  std::mutex phase_mutex_;  // guards the two below, set by the worker thread
+  std::wstring phase_;
+  bool phase_changed_ = false;
 };

@@ -77,6 +77,10 @@ void ProgressWindow::SetProgress(std::int64_t done, std::int64_t total) {
   ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
 }
 
+void ProgressWindow::SetText(const std::wstring& text) {
+  ::SetDlgItemTextW(window_, kIdProgressText, text.c_str());
+}
+
 LRESULT CALLBACK ProgressWindow::WindowProc(HWND window, UINT message, WPARAM wparam,
                                             LPARAM lparam) {
   if (message == WM_NCCREATE) {

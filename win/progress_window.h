@@ -19,6 +19,8 @@ class ProgressWindow {
 
   // `done` of `total` through.
   void SetProgress(std::int64_t done, std::int64_t total);
+  // Says `text` in place of what it said.
+  void SetText(const std::wstring& text);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -28,8 +28,9 @@ std::wstring command_line_program;
 fs::path examples;
 
 constexpr wchar_t kMainCaption[] = L"Tresk Anemometer Binary to ASCII Converter";
-// The caption of the program's error boxes and of its progress window.
-constexpr wchar_t kProgramCaption[] = L"anemconv";
+// The caption of the program's error boxes and of its progress window: the
+// product's name, as the main window's.
+constexpr const wchar_t* kProgramCaption = kMainCaption;
 // Long enough for a program to start under an emulator; a window that
 // does not come by then is a failure, not a slow run.
 constexpr auto kPatience = std::chrono::seconds(60);
@@ -270,7 +271,7 @@ TEST(WindowTest, ConvertsEachExampleAsTheCommandLineDoes) {
     HWND report = WaitForWindow(program, L"Finished");
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(BoxText(report), L"Decoded " + std::to_wstring(lines.size() - 1) + L" records");
-    HWND main = WaitForWindow(program, kMainCaption);
+    HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
     ASSERT_NE(main, nullptr);
     // The output view shows the .log's lines; the input view its hex.
     HWND out = ::GetDlgItem(main, kIdReOutFile);
@@ -294,7 +295,7 @@ TEST(WindowTest, OpenDialogTakesTheFilterOfTheTypeAndACancelReportsNone) {
   WorkFolder folder;
   Program program(window_program, {}, folder.Path());
   ASSERT_TRUE(program.Started());
-  HWND main = WaitForWindow(program, kMainCaption);
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(::SendMessageW(::GetDlgItem(main, kIdTypeUnknown), BM_GETCHECK, 0, 0), BST_CHECKED);
   struct Case {
@@ -324,7 +325,7 @@ TEST(WindowTest, AboutOpensModallyAndClosesTwice) {
   WorkFolder folder;
   Program program(window_program, {}, folder.Path());
   ASSERT_TRUE(program.Started());
-  HWND main = WaitForWindow(program, kMainCaption);
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
   ASSERT_NE(main, nullptr);
   HWND first = nullptr;
   for (int showing = 0; showing < 2; ++showing) {
@@ -364,7 +365,7 @@ TEST(WindowTest, MissingFileShowsTheErrorBoxThenTheReport) {
   EXPECT_EQ(BoxText(report), L"Decoded 0 records");
   Press(report, IDOK);
   ASSERT_TRUE(WaitUntilHidden(report));
-  EXPECT_EQ(Close(program, WaitForWindow(program, kMainCaption)), 0);
+  EXPECT_EQ(Close(program, WaitForWindow(program, kMainCaption, kMainWindowClass)), 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 0);
 }
 
@@ -390,13 +391,18 @@ TEST(WindowTest, CancelOfALongConversionKeepsTheEarlierLog) {
   ASSERT_TRUE(program.Started());
   HWND progress = WaitForWindow(program, kProgramCaption, kProgressWindowClass);
   ASSERT_NE(progress, nullptr);
-  HWND main = WaitForWindow(program, kMainCaption);
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
   ASSERT_NE(main, nullptr);
   EXPECT_FALSE(::IsWindowEnabled(main)) << "the main window waits while the progress shows";
+  // It names the phase under way.
+  wchar_t said[512] = {};
+  ::GetDlgItemTextW(progress, kIdProgressText, said, 512);
+  EXPECT_TRUE(std::wstring(said).ends_with(L"long.dat: looking for Veltrane messages")) << said;
   Press(progress, kIdProgressCancel);
-  HWND report = WaitForWindow(program, L"Finished");
+  // Not the report of a conversion that ran to its end.
+  HWND report = WaitForWindow(program, L"Cancelled");
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(BoxText(report), L"Decoded 0 records");
+  EXPECT_EQ(BoxText(report), L"Cancelled after 0 records: no .log was written.");
   // Stopped part-way: the input view holds the file's hex all the same.
   EXPECT_GT(RowCount(::GetDlgItem(main, kIdReInFile)), 0);
   EXPECT_EQ(RowCount(::GetDlgItem(main, kIdReOutFile)), 0);
