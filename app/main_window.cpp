@@ -229,13 +229,8 @@ void TFrmMain::SaveAsCsvClick() {
   if (chosen.isEmpty()) return;
   // The file is decoded again, for its table alone: a large one shows its
   // progress too.
-  ConversionRequest request;
-  request.path = table_source_;
-  request.type = table_converter_ == Converter::kVeltrane ? AnemometerType::kVeltrane
-                                                          : AnemometerType::kZelnar;
-  request.save_log = false;
-  request.save_table = true;
-  request.table_path = chosen.toStdString();
+  const ConversionRequest request =
+      TableRequest(table_source_, table_converter_, chosen.toStdString());
   SetBusy(true);
   const ConversionResult result =
       RunLong(QStringLiteral("Saving the records of %1 as CSV"), request, nullptr, nullptr);

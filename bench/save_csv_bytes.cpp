@@ -49,13 +49,9 @@ int main(int argc, char** argv) {
     std::fputs("Usage: save_csv_bytes veltrane|zelnar INPUT TABLE\n", stderr);
     return 2;
   }
-  ConversionRequest request;
-  request.path = argv[2];
-  request.type =
-      std::strcmp(argv[1], "veltrane") == 0 ? AnemometerType::kVeltrane : AnemometerType::kZelnar;
-  request.save_log = false;
-  request.save_table = true;
-  request.table_path = argv[3];
+  const ConversionRequest request = TableRequest(
+      argv[2], std::strcmp(argv[1], "veltrane") == 0 ? Converter::kVeltrane : Converter::kZelnar,
+      argv[3]);
   GoOn progress;
   const auto before = WriteFigures();
   const ConversionResult result = Convert(request, nullptr, nullptr, &progress);

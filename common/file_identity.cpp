@@ -19,6 +19,8 @@
 #endif
 #endif
 
+#include "common/wide_path.h"
+
 namespace {
 
 #ifdef _WIN32
@@ -57,23 +59,14 @@ struct Found {
 
 #ifdef _WIN32
 
-std::wstring Wide(const std::string& path) {
-  if (path.empty()) return {};
-  int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
-  return wide;
-}
-
 // The device and number of the file at `path`, every link followed; false
 // when there is none or it cannot be reached.
 bool Find(const std::string& path, Found& found) {
   // No access asked for: the file is only looked at, whoever holds it.
   // Backup semantics let a folder be opened too.
-  HANDLE file =
-      ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE file = ::CreateFileW(WidePath(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION information;
   const bool known = ::GetFileInformationByHandle(file, &information) != 0;

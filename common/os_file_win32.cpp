@@ -10,19 +10,11 @@
 
 #include "common/draft_name.h"
 #include "common/os_file.h"
+#include "common/wide_path.h"
 
 namespace os_file {
 
 namespace {
-
-std::wstring Wide(const std::string& path) {
-  if (path.empty()) return {};
-  int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
-  return wide;
-}
 
 HANDLE Native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -69,7 +61,7 @@ bool SetDeleted(HANDLE file, bool deleted) {
 
 Handle OpenRead(const std::string& path, Share share) {
   DWORD mode = share == Share::kNone ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, mode, nullptr, OPEN_EXISTING,
+  HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, mode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     Fail();
@@ -121,7 +113,7 @@ bool CreateDraft(const std::string& target, Draft& draft) {
   const std::string folder = FolderOf(target);
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::string name = folder + DraftName(std::string_view(target).substr(folder.size()), random());
-    HANDLE file = ::CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+    HANDLE file = ::CreateFileW(WidePath(name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                 FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -169,7 +161,7 @@ Placed PlaceDraft(Draft& draft, const std::string& target, Placement placement) 
   }
   HANDLE file = Native(draft.file.Get());
   // A folder or a read-only file of the target's name makes the rename fail.
-  std::wstring to = Wide(target);
+  std::wstring to = WidePath(target);
   std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + to.size() * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = placement == Placement::kReplace ? TRUE : FALSE;
@@ -206,7 +198,7 @@ void DiscardDraft(Draft& draft) {
   // mark is it removed by the name that it was made under.
   const bool marked = !draft.file || SetDeleted(Native(draft.file.Get()), true);
   draft.file.Close();
-  if (!marked && !draft.stand_in.empty()) ::DeleteFileW(Wide(draft.stand_in).c_str());
+  if (!marked && !draft.stand_in.empty()) ::DeleteFileW(WidePath(draft.stand_in).c_str());
   draft = {};
 }
 

@@ -131,6 +131,18 @@ std::string ConversionRequest::TablePath() const {
   return table_path.empty() ? OutputPathIn(output_folder, path, ".csv") : table_path;
 }
 
+ConversionRequest TableRequest(const std::string& path, Converter converter,
+                               const std::string& table_path) {
+  ConversionRequest request;
+  request.path = path;
+  request.type =
+      converter == Converter::kVeltrane ? AnemometerType::kVeltrane : AnemometerType::kZelnar;
+  request.save_log = false;
+  request.save_table = true;
+  request.table_path = table_path;
+  return request;
+}
+
 std::string ReportText(std::int64_t records) {
   return "Decoded " + std::to_string(records) + " records";
 }

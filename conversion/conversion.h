@@ -78,6 +78,12 @@ struct ConversionResult {
 // "Decoded N records".
 std::string ReportText(std::int64_t records);
 
+// The request that saves the records of `path` as a table at `table_path`
+// alone, with no ".log": decoded again by `converter`, the one that gave the
+// records before (in "Unknown" mode the type it chose).
+ConversionRequest TableRequest(const std::string& path, Converter converter,
+                               const std::string& table_path);
+
 // Converts the file that `request` names, by its type: "Zelnar" and
 // "Veltrane" run their converter; "Unknown" runs the Veltrane converter
 // first and the Zelnar converter when that found nothing, or found messages

@@ -216,13 +216,7 @@ void TFrmMain::SaveAsCsvClick() {
   if (chosen.empty()) return;
   // The file is decoded again, for its table alone: a large one shows its
   // progress too.
-  ConversionRequest request;
-  request.path = table_source_;
-  request.type = table_converter_ == Converter::kVeltrane ? AnemometerType::kVeltrane
-                                                          : AnemometerType::kZelnar;
-  request.save_log = false;
-  request.save_table = true;
-  request.table_path = Narrow(chosen);
+  const ConversionRequest request = TableRequest(table_source_, table_converter_, Narrow(chosen));
   Start(L"Saving the records of " + Widen(table_source_) + L" as CSV", request, false,
         Then::kShowTableFailures);
 }

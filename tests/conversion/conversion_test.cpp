@@ -511,20 +511,6 @@ TEST_F(ConversionTest, APipeIsRefusedBeforeAnythingIsReadFromIt) {
 }
 #endif
 
-// "Save as CSV" of the window: the records decoded again by the converter
-// that gave them, for the table alone, with no views and no .log.
-ConversionRequest SaveAsCsv(const std::string& path, Converter converter,
-                            const std::string& table_path) {
-  ConversionRequest request;
-  request.path = path;
-  request.type =
-      converter == Converter::kVeltrane ? AnemometerType::kVeltrane : AnemometerType::kZelnar;
-  request.save_log = false;
-  request.save_table = true;
-  request.table_path = table_path;
-  return request;
-}
-
 TEST_F(ConversionTest, SaveAsCsvWritesTheTableAloneAsTheCsvOptionWritesIt) {
   const struct {
     const char* name;
@@ -563,7 +549,7 @@ TEST_F(ConversionTest, SaveAsCsvWritesTheTableAloneAsTheCsvOptionWritesIt) {
     {
       // Nothing of the save goes through a temporary file.
       TemporaryFolderSetting missing(dir.File("missing"));
-      saved = Convert(SaveAsCsv(input, converted.account.converter, chosen));
+      saved = Convert(TableRequest(input, converted.account.converter, chosen));
     }
     EXPECT_EQ(Shown(saved), std::vector<std::string>{Report(c.records)});
     EXPECT_EQ(saved.table_path, chosen);
@@ -585,19 +571,19 @@ TEST_F(ConversionTest, SaveAsCsvNamesWhatKeptTheTableFromBeingWritten) {
     std::string reason;
   } cases[] = {
       {"an input that is gone",
-       SaveAsCsv(dir_.File("gone.dat"), Converter::kZelnar, table),
+       TableRequest(dir_.File("gone.dat"), Converter::kZelnar, table),
        {"failure: Cannot open file " + dir_.File("gone.dat"), Report(0)},
        "No such file or directory"},
       {"a file of the other type",
-       SaveAsCsv(zelnar, Converter::kVeltrane, table),
+       TableRequest(zelnar, Converter::kVeltrane, table),
        {"failure: No record found in " + zelnar, Report(0)},
        ""},
       {"a Veltrane table in a missing folder",
-       SaveAsCsv(veltrane, Converter::kVeltrane, dir_.File("missing/t.csv")),
+       TableRequest(veltrane, Converter::kVeltrane, dir_.File("missing/t.csv")),
        {"failure: Cannot create file " + dir_.File("missing/t.csv")},
        "No such file or directory"},
       {"a Zelnar table in a missing folder",
-       SaveAsCsv(zelnar, Converter::kZelnar, dir_.File("missing/t.csv")),
+       TableRequest(zelnar, Converter::kZelnar, dir_.File("missing/t.csv")),
        {"failure: Cannot create file " + dir_.File("missing/t.csv")},
        "No such file or directory"},
   };
@@ -632,7 +618,7 @@ TEST_F(ConversionTest, ACancelledSaveAsCsvLeavesNoTable) {
     WriteBytes(dir_.File("t.csv"), Hex("6F 6C 64"));
     Refusal refusal;
     const ConversionResult result =
-        Convert(SaveAsCsv(path, c.converter, dir_.File("t.csv")), nullptr, nullptr, &refusal);
+        Convert(TableRequest(path, c.converter, dir_.File("t.csv")), nullptr, nullptr, &refusal);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.failures.empty());
     EXPECT_EQ(result.table_path, "");
