@@ -204,11 +204,23 @@ Run::Run(const CliOptions& options) : options_(options), output_of_(options.file
                       std::pair(i, std::string("the ") + extension + " of " + file));
     }
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
+  // The FILEs whose output, as another FILE would name it, they are. A FILE
+  // that its own output names (through a link) is no old output.
+  auto owners = [&](std::size_t i) {
+    std::vector<std::pair<std::size_t, std::string>> found;
     const auto [from, to] = outputs.equal_range(files[i]);
-    for (auto output = from; output != to && output_of_[i].empty(); ++output) {
-      // A FILE that its own output names (through a link) is no old output.
-      if (files[output->second.first] != files[i]) output_of_[i] = output->second.second;
+    for (auto output = from; output != to; ++output)
+      if (files[output->second.first] != files[i]) found.push_back(output->second);
+    return found;
+  };
+  std::vector<bool> is_output(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) is_output[i] = !owners(i).empty();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // Named after an owner that is an input itself, where there is one:
+    // run1.log is the .log of run1.dat, not of the old run1.csv beside it.
+    for (const auto& [owner, what] : owners(i)) {
+      if (output_of_[i].empty() || !is_output[owner]) output_of_[i] = what;
+      if (!is_output[owner]) break;
     }
     if (output_of_[i].empty()) inputs_.insert(files[i]);
   }

@@ -226,6 +226,8 @@ check "a second run over a folder gives status 0" test $? -eq 0
 check "and converts the inputs again" test "$(grep -c '"outcome":"converted"' "$work/out.txt")" -eq 2
 check "and skips each old .log and table with a note" test "$(grep -c "skipped (the " "$work/err.txt")" -eq 4
 check "as its account says" grep -q '"file":"run3.csv","outcome":"skipped","error":null,"skip_reason":"the .csv of run3.bny of this run"' "$work/out.txt"
+check "naming each old output after its input, not after an old table beside it" \
+  grep -qx "anemconv-cli: run1.log: skipped (the .log of run1.dat of this run)" "$work/err.txt"
 check "and makes no file of its own" cmp -s "$work/first-ls.txt" <(ls "$work/again")
 
 # How far a conversion has come, on a terminal only.
