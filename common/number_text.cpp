@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -131,19 +132,35 @@ std::uint64_t PairBits(std::uint32_t value) {
   return pair;
 }
 
-// The text is assembled in a register and stored once, so that the store
-// does not wait on smaller stores to the same bytes.
-char* AppendHundredthsFast(char* out, std::int32_t value) {
-  *out = '-';
-  out += value < 0;
-  auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+// The text of magnitude / 100 in a register, stored once, so that the store
+// does not wait on smaller stores to the same bytes; its length in the top
+// byte.
+std::uint64_t HundredthsText(std::uint32_t magnitude) {
   std::uint32_t whole = magnitude / 100;
   std::uint64_t text = ('0' + whole / 100) | PairBits(whole % 100) << 8 | std::uint64_t{'.'} << 24 |
                        PairBits(magnitude % 100) << 32;
   int skip = (whole < 100) + (whole < 10);  // leading zeros of the integer part
-  text >>= 8 * skip;
+  return text >> 8 * skip | std::uint64_t(6 - skip) << 56;
+}
+
+// The texts of the magnitudes of 16-bit values, worked out once: a 16-bit
+// field's text is then one load.
+constexpr std::uint32_t kHundredthsTexts = 65536;
+const std::unique_ptr<std::uint64_t[]> hundredths_texts = [] {
+  auto texts = std::make_unique<std::uint64_t[]>(kHundredthsTexts);
+  for (std::uint32_t magnitude = 0; magnitude < kHundredthsTexts; ++magnitude)
+    texts[magnitude] = HundredthsText(magnitude);
+  return texts;
+}();
+
+char* AppendHundredthsFast(char* out, std::int32_t value) {
+  *out = '-';
+  out += value < 0;
+  auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+  const std::uint64_t text =
+      magnitude < kHundredthsTexts ? hundredths_texts[magnitude] : HundredthsText(magnitude);
   std::memcpy(out, &text, 8);
-  return out + 6 - skip;
+  return out + (text >> 56);
 }
 
 char* AppendTenThousandthsFast(char* out, std::int32_t value) {

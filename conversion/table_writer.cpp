@@ -26,16 +26,30 @@ char* AppendInteger(char* out, std::int64_t value) {
 
 char* AppendUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
-std::string_view VeltraneKindName(std::uint16_t kind) {
+// A message's kind between its commas, in a block of fixed size that is
+// copied whole.
+struct KindField {
+  char text[24];
+  std::size_t size;
+};
+
+constexpr KindField kKindFields[] = {
+    {",polar,", 7},
+    {",uvw,", 5},
+    {",polar_analogue,", 16},
+    {",uvw_analogue,", 14},
+};
+
+const KindField& VeltraneKindField(std::uint16_t kind) {
   switch (kind) {
     case kVeltranePolar:
-      return "polar";
+      return kKindFields[0];
     case kVeltraneUvw:
-      return "uvw";
+      return kKindFields[1];
     case kVeltranePolarAnalogue:
-      return "polar_analogue";
+      return kKindFields[2];
     default:
-      return "uvw_analogue";
+      return kKindFields[3];
   }
 }
 
@@ -81,9 +95,9 @@ void TableWriter::Record(const VeltraneMessage& message) {
   // writes them as they are.
   file_->AppendWritten(kRowRoom, [&](char* out) {
     out = RowStart(out, message.offset);
-    *out++ = ',';
-    out = Append(out, VeltraneKindName(message.kind));
-    *out++ = ',';
+    const KindField& kind = VeltraneKindField(message.kind);
+    std::memcpy(out, kind.text, sizeof kind.text);
+    out += kind.size;
     out = AppendUnsigned(out, message.status);
     *out++ = ',';
     if (message.Polar()) {

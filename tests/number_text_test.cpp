@@ -58,6 +58,21 @@ TEST(NumberText, Pictures) {
     EXPECT_EQ(Text([&](char* out) { return AppendPicture(out, c.units, c.decimals); }), c.text);
 }
 
+// The fast writers give the pictures for every value they take, with the
+// bytes they may store past their end to spare.
+TEST(NumberText, FastPicturesAreThePictures) {
+  for (std::int32_t value = -99999; value <= 99999; ++value) {
+    char fast[32];
+    char picture[32];
+    ASSERT_EQ(std::string(fast, AppendHundredthsFast(fast, value)),
+              std::string(picture, AppendPicture(picture, value, 2)))
+        << value;
+    ASSERT_EQ(std::string(fast, AppendTenThousandthsFast(fast, value)),
+              std::string(picture, AppendPicture(picture, value, 4)))
+        << value;
+  }
+}
+
 TEST(NumberText, FixedHundredthsAreExact) {
   // raw * 0.01 in extended arithmetic, precision 6, 2 decimals: the exact
   // hundredths for every 16-bit value, signed or unsigned.
