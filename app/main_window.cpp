@@ -21,12 +21,15 @@
 #include <QUrl>
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "app/about_window.h"
 #include "app/design_fonts.h"
+#include "app/inspector_window.h"
 #include "app/line_view.h"
 #include "app/product_name.h"
 #include "common/output_path.h"
+#include "conversion/record_map.h"
 
 namespace {
 
@@ -37,6 +40,32 @@ QString DroppedFile(const QMimeData* data) {
     if (url.isLocalFile()) return url.toLocalFile();
   return {};
 }
+
+// Hands each record to two sinks.
+class TwoSinks final : public RecordSink {
+ public:
+  TwoSinks(RecordSink& first, RecordSink& second) : first_(first), second_(second) {}
+  void BeginVeltrane() override {
+    first_.BeginVeltrane();
+    second_.BeginVeltrane();
+  }
+  void Record(const VeltraneMessage& message) override {
+    first_.Record(message);
+    second_.Record(message);
+  }
+  void BeginZelnar(const ZelnarLayout& layout) override {
+    first_.BeginZelnar(layout);
+    second_.BeginZelnar(layout);
+  }
+  void Record(const ZelnarRecord& record) override {
+    first_.Record(record);
+    second_.Record(record);
+  }
+
+ private:
+  RecordSink& first_;
+  RecordSink& second_;
+};
 
 QLabel* RedLabel(const QString& name, const QString& text, QRect designed, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -132,6 +161,13 @@ TFrmMain::TFrmMain() {
   ActSaveCsv->setObjectName(QStringLiteral("ActSaveCsv"));
   ActSaveCsv->setEnabled(false);
   connect(ActSaveCsv, &QAction::triggered, this, &TFrmMain::SaveAsCsvClick);
+  ActInspect = new QAction(QStringLiteral("&Inspect\u2026"), this);
+  ActInspect->setObjectName(QStringLiteral("ActInspect"));
+  ActInspect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  ActInspect->setShortcutContext(Qt::WindowShortcut);
+  ActInspect->setEnabled(false);
+  connect(ActInspect, &QAction::triggered, this, &TFrmMain::InspectClick);
+  addAction(ActInspect);
   ReOutFile->installEventFilter(this);
   ReOutFile->viewport()->installEventFilter(this);
   setAcceptDrops(true);
@@ -169,6 +205,8 @@ void TFrmMain::BtnConvertClick() {
   // conversion starts.
   if (converting_) return;
   ActSaveCsv->setEnabled(false);
+  ActInspect->setEnabled(false);
+  inspection_.reset();
   // Everything a press shows starts from scratch; the configuration buffer
   // is the Zelnar reader's own.
   views_.ReInFile.Clear();
@@ -187,7 +225,21 @@ void TFrmMain::BtnConvertClick() {
   request.path = chosen.toStdString();
   request.type = type;
   SetBusy(true);
-  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_, sink_);
+  // The inspector's record map takes the records beside any other sink.
+  auto map = std::make_shared<RecordMap>(request.path);
+  std::optional<TwoSinks> both;
+  if (sink_) both.emplace(*map, *sink_);
+  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_,
+                    both ? static_cast<RecordSink*>(&*both) : map.get());
+  if (!result_.cancelled && result_.account.converter != Converter::kNone) {
+    try {
+      map->Finish(result_.account);
+      inspection_ = std::move(map);
+    } catch (const AppError& error) {
+      ShowError(QString::fromStdString(error.what()));
+    }
+  }
+  ActInspect->setEnabled(inspection_ != nullptr);
   // The records decoded can be saved as a table even when the ".log" failed.
   table_source_ = request.path;
   table_converter_ = result_.account.converter;
@@ -204,6 +256,16 @@ void TFrmMain::ShowResult(const ConversionResult& result) {
             QStringLiteral("Cancelled"));
   if (result.report)
     ShowBox(QString::fromStdString(ReportText(result.records)), QStringLiteral("Finished"));
+}
+
+InspectorWindow* TFrmMain::Inspector() const { return inspector_; }
+
+void TFrmMain::InspectClick() {
+  if (converting_ || !inspection_) return;
+  inspector_ = new InspectorWindow(inspection_, this);
+  inspector_->show();
+  inspector_->raise();
+  inspector_->activateWindow();
 }
 
 void TFrmMain::ConvertFile(const QString& path) {
@@ -335,6 +397,7 @@ void TFrmMain::ShowOutputMenu(const QPoint& where) {
   menu.addAction(tr("Select &All"), ReOutFile, &LineView::SelectAll);
   menu.addSeparator();
   menu.addAction(ActSaveCsv);
+  menu.addAction(ActInspect);
   menu.exec(where);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "app/text_rows.h"
 #include "conversion/conversion.h"
 
+class InspectorWindow;
 class LineView;
 class QAction;
 class QButtonGroup;
@@ -19,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QProgressDialog;
 class QPushButton;
+class RecordMap;
 class TFrmAbout;
 
 // The main window: the input and output views, the anemometer type, and the
@@ -26,8 +29,9 @@ class TFrmAbout;
 // and the About window. "&Begin" asks for the file, converts it with the
 // core's one call and shows what it did. A file dropped on it is converted
 // as if chosen after "&Begin"; the output view's context menu saves the
-// records of the file converted last as a table. A conversion that runs for
-// a while shows a progress dialog that can stop it.
+// records of the file converted last as a table, and opens an inspector on
+// that file ("Inspect…", also Ctrl+I). A conversion that runs for a while
+// shows a progress dialog that can stop it.
 class TFrmMain : public QWidget, private ConversionProgress {
   Q_OBJECT
 
@@ -65,6 +69,11 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // Asks where to save the table of the records of the file converted
   // last, proposing its ".csv" name beside it, and writes it there.
   void SaveAsCsvClick();
+  // Opens an inspector window on the file converted last: its bytes, its
+  // records, the stretches outside them and the wind.
+  void InspectClick();
+  // The inspector opened last, while it is open.
+  InspectorWindow* Inspector() const;
   // Shows the About window modally.
   void BtnAboutClick();
   // Closes the window, which ends the program.
@@ -123,6 +132,7 @@ class TFrmMain : public QWidget, private ConversionProgress {
   QButtonGroup* type_buttons_;
 
   QAction* ActSaveCsv;
+  QAction* ActInspect;
 
   TFrmAbout* FrmAbout_;
   bool shown_before_ = false;
@@ -136,6 +146,9 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // The file converted last that gave records, and the converter that did.
   std::string table_source_;
   Converter table_converter_ = Converter::kNone;
+  // What the last conversion found where, for the inspector.
+  std::shared_ptr<const RecordMap> inspection_;
+  QPointer<InspectorWindow> inspector_;
   bool busy_ = false;
 
   // The conversion under way, and its progress dialog once it shows.

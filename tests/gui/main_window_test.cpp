@@ -850,7 +850,8 @@ void MainWindowTest::OutputMenuOffersTheTable() {
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                           view->viewport()->mapToGlobal(QPoint(20, 20)));
   QApplication::sendEvent(view->viewport(), &event);
-  QCOMPARE(entries, QStringList({"&Copy (off)", "Select &All", "&Save as CSV\u2026 (off)"}));
+  QCOMPARE(entries, QStringList({"&Copy (off)", "Select &All", "&Save as CSV\u2026 (off)",
+                                 "&Inspect\u2026 (off)"}));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "app/inspection_tables.h"
+
+class DamageStrip;
+class HexPane;
+class QLabel;
+class RecordMap;
+class RowTable;
+class ViewedFile;
+class WindPlot;
+
+// A window on a converted file: its bytes as hex beside its records as a
+// table, the stretches outside the records, and the wind against the
+// record number. Choosing a record highlights its bytes; clicking a byte
+// chooses the record that holds it, or tells which stretch it lies in.
+// Everything is read again from the file as it is shown.
+class InspectorWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* parent = nullptr);
+  ~InspectorWindow() override;
+
+  // Makes `record` current in the table, the hex and the plot.
+  void SelectRecord(std::int64_t record);
+  // Shows byte `offset`: the record that holds it, or its stretch.
+  void SelectByte(std::int64_t offset);
+  // Makes stretch `index` current and highlights its bytes.
+  void SelectStretch(std::int64_t index);
+  // "Go to offset…" and "Go to record…": ask, then go there.
+  void GoToOffsetClick();
+  void GoToRecordClick();
+  // Steps to the stretch after, or before, the current place.
+  void NextStretchClick();
+  void PreviousStretchClick();
+
+  // What the status line says.
+  QString StatusText() const;
+  RowTable& Records() const { return *records_; }
+  RowTable& Stretches() const { return *stretches_; }
+  HexPane& Hex() const { return *hex_; }
+  WindPlot& Plot() const { return *plot_; }
+
+  // An offset or record number as typed: decimal, or hex after "0x".
+  static std::optional<std::int64_t> ParseNumber(const QString& text);
+
+ private:
+  void SetStatus(const QString& text);
+  QString StretchText(std::int64_t index) const;
+
+  std::shared_ptr<const RecordMap> map_;
+  std::shared_ptr<const ViewedFile> file_;
+  RecordTableSource record_source_;
+  DamageTableSource damage_source_;
+  HexPane* hex_;
+  DamageStrip* strip_;
+  RowTable* records_;
+  RowTable* stretches_;
+  WindPlot* plot_;
+  QLabel* status_;
+  std::int64_t place_ = 0;  // the byte looked at last
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "conversion/wind_envelope.h"
+
+class RecordMap;
+
+// The wind against the record number: one lane per channel of the record
+// map's envelope, each drawn as the band between the least and greatest
+// value of the records under each pixel column. A wide span draws from the
+// envelope's blocks; a narrow one reads its records again from the file.
+// The wheel zooms about the pointer, a drag pans, a double click shows all,
+// and a click chooses the record under the pointer.
+class WindPlot : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Spans of at most this many records are read again from the file.
+  static constexpr std::int64_t kMostReadRecords = 200000;
+
+  explicit WindPlot(const RecordMap& map, QWidget* parent = nullptr);
+
+  // The records in sight: from `first`, `count` of them.
+  void ShowSpan(double first, double count);
+  double SpanFirst() const { return first_; }
+  double SpanCount() const { return count_; }
+  // Marks `record` as the current one.
+  void SetCurrent(std::int64_t record);
+  // The record under x-coordinate `x`.
+  std::int64_t RecordAtX(int x) const;
+  // The ranges drawn in each pixel column, as last worked out.
+  const std::vector<WindEnvelope::Ranges>& Columns() const { return columns_; }
+
+  QSize sizeHint() const override { return {600, 240}; }
+
+ signals:
+  void RecordChosen(std::int64_t record);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  int PlotWidth() const;
+  void WorkOutColumns();
+
+  const RecordMap& map_;
+  double first_ = 0;
+  double count_ = 1;
+  std::int64_t current_ = -1;
+  // The columns worked out, and for which span and width.
+  std::vector<WindEnvelope::Ranges> columns_;
+  double columns_first_ = -1;
+  double columns_count_ = -1;
+  int columns_width_ = -1;
+  // A drag under way: where it started, and the span then.
+  bool pressed_ = false;
+  bool dragged_ = false;
+  int press_x_ = 0;
+  double press_first_ = 0;
+};

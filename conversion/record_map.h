@@ -1,0 +1,117 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/viewed_file.h"
+#include "conversion/damage_list.h"
+#include "conversion/wind_envelope.h"
+#include "records/conversion_account.h"
+#include "records/record_sink.h"
+#include "zelnar/zelnar_decoder.h"
+#include "zelnar/zelnar_framing.h"
+
+// Where a record lies in its file.
+struct RecordPlace {
+  std::int64_t offset = -1;  // -1: no such record
+  std::int64_t length = 0;
+};
+
+// A record read again from its file: its number, where it lies, the text
+// of each field of the table after the record's number and offset, and
+// the values of the envelope's channels.
+struct RecordRow {
+  std::int64_t record = 0;
+  RecordPlace place;
+  std::vector<std::string> fields;
+  float values[WindEnvelope::kChannels] = {};
+};
+
+// What a conversion found where in its file, for an inspection of it: a
+// record sink that keeps, in bounded memory, a sparse index of where the
+// records begin, the stretches outside them (DamageList) and the envelope
+// of the wind (WindEnvelope). Any record is read again from the file from
+// the nearest indexed one, the stretches outside the records being stepped
+// over whole, so nothing is kept per record.
+class RecordMap final : public RecordSink {
+ public:
+  explicit RecordMap(std::string path);
+
+  void BeginVeltrane() override;
+  void Record(const VeltraneMessage& message) override;
+  void BeginZelnar(const ZelnarLayout& layout) override;
+  void Record(const ZelnarRecord& record) override;
+  // The conversion ended as `account` says: the converter whose records
+  // count, the file's size and how the last stretch ended.
+  void Finish(const ConversionAccount& account);
+
+  const std::string& Path() const { return path_; }
+  Converter Kind() const { return converter_; }
+  std::int64_t Records() const { return records_; }
+  std::int64_t FileBytes() const { return file_bytes_; }
+  // The table's column names: "record", "offset", then those of the fields.
+  const std::vector<std::string>& Columns() const { return columns_; }
+  // The names of the envelope's channels, as the first record gives them.
+  const std::array<std::string, WindEnvelope::kChannels>& Channels() const { return channels_; }
+
+  // Reads records `first` to `first + count - 1` again and gives each to
+  // `on_row` until it returns false; stops early where the file no longer
+  // holds them.
+  void Visit(std::int64_t first, std::int64_t count,
+             const std::function<bool(const RecordRow&)>& on_row) const;
+  // Where record `record` (from 0) lies.
+  RecordPlace Place(std::int64_t record) const;
+  // The record that holds byte `offset`, or -1 when none does.
+  std::int64_t RecordAt(std::int64_t offset) const;
+
+  // The stretches outside the records.
+  const DamageList& Damage() const { return damage_; }
+  // What went wrong in `stretch`: "stray bytes", "bad checksum" (a Veltrane
+  // message whose checksum fails starts in it), "cut message" (one that the
+  // end of the file cuts short), "configuration header", "cut frame",
+  // "frame past the frame length". Looks at its first 64 KiB at most.
+  std::string Describe(const DamagedStretch& stretch) const;
+
+  const WindEnvelope& Envelope() const { return envelope_; }
+
+  std::size_t MemoryUsed() const;
+
+ private:
+  struct Entry {
+    std::int64_t record;
+    std::int64_t offset;
+    std::uint8_t payload[kZelnarPayloadSize];
+  };
+
+  void Start(Converter converter);
+  void Note(std::int64_t offset, const std::uint8_t* payload);
+  const Entry* Before(std::int64_t record) const;
+  void VisitVeltrane(std::int64_t first, std::int64_t count,
+                     const std::function<bool(const RecordRow&)>& on_row) const;
+  void VisitZelnar(std::int64_t first, std::int64_t count,
+                   const std::function<bool(const RecordRow&)>& on_row) const;
+
+  std::string path_;
+  std::shared_ptr<ViewedFile> file_;
+  Converter converter_ = Converter::kNone;
+  std::int64_t records_ = 0;
+  std::int64_t file_bytes_ = 0;
+  std::int64_t end_ = 0;  // of the last record
+  std::vector<std::string> columns_;
+  std::array<std::string, WindEnvelope::kChannels> channels_;
+  // Zelnar: the decoder and the frame length.
+  std::optional<ZelnarDecoder> decoder_;
+  std::int64_t frame_length_ = 0;
+  // Every stride-th record, the stride doubling as the entries pass their
+  // bound.
+  std::vector<Entry> index_;
+  int stride_shift_ = 6;
+  DamageList damage_;
+  WindEnvelope envelope_;
+};

@@ -1,0 +1,110 @@
+#include "conversion/wind_envelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Values = std::vector<std::array<float, WindEnvelope::kChannels>>;
+
+// Random values, now and then a missing one.
+Values RandomValues(std::size_t count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> value(-50.0f, 400.0f);
+  Values values(count);
+  for (auto& record : values)
+    for (float& v : record) v = random() % 17 == 0 ? std::nanf("") : value(random);
+  return values;
+}
+
+// The ranges of records `first` to `last - 1`, computed directly.
+WindEnvelope::Ranges Direct(const Values& values, std::int64_t first, std::int64_t last) {
+  WindEnvelope::Ranges ranges;
+  for (std::int64_t r = first; r < last; ++r)
+    for (int c = 0; c < WindEnvelope::kChannels; ++c)
+      if (!std::isnan(values[static_cast<std::size_t>(r)][c]))
+        ranges.channel[c].Take(values[static_cast<std::size_t>(r)][c]);
+  return ranges;
+}
+
+void Fill(WindEnvelope& envelope, const Values& values) {
+  for (const auto& record : values) {
+    float v[WindEnvelope::kChannels];
+    std::copy(record.begin(), record.end(), v);
+    envelope.Add(v);
+  }
+}
+
+void ExpectSame(const WindEnvelope::Ranges& got, const WindEnvelope::Ranges& want) {
+  for (int c = 0; c < WindEnvelope::kChannels; ++c) {
+    EXPECT_EQ(got.channel[c].low, want.channel[c].low) << "channel " << c;
+    EXPECT_EQ(got.channel[c].high, want.channel[c].high) << "channel " << c;
+  }
+}
+
+TEST(WindEnvelope, EachBlockHoldsTheRangesOfItsRecordsAsBlocksMerge) {
+  struct Case {
+    std::size_t records;
+    std::size_t most_blocks;
+    std::int64_t block_records;  // that the blocks then hold
+  };
+  for (const Case& c : {Case{5, 8, 1}, Case{8, 8, 1}, Case{9, 8, 2}, Case{1000, 8, 128},
+                        Case{1025, 16, 128}, Case{4096, 1 << 16, 1}}) {
+    SCOPED_TRACE(c.records);
+    const Values values = RandomValues(c.records, static_cast<unsigned>(c.records));
+    WindEnvelope envelope(c.most_blocks);
+    Fill(envelope, values);
+    EXPECT_EQ(envelope.Records(), static_cast<std::int64_t>(c.records));
+    EXPECT_EQ(envelope.BlockRecords(), c.block_records);
+    ASSERT_LE(envelope.Blocks(), c.most_blocks);
+    const std::int64_t size = envelope.BlockRecords();
+    ASSERT_EQ(static_cast<std::int64_t>(envelope.Blocks()),
+              (static_cast<std::int64_t>(c.records) + size - 1) / size);
+    for (std::size_t b = 0; b < envelope.Blocks(); ++b) {
+      const auto first = static_cast<std::int64_t>(b) * size;
+      ExpectSame(envelope.Block(b),
+                 Direct(values, first, std::min<std::int64_t>(first + size, c.records)));
+    }
+  }
+}
+
+TEST(WindEnvelope, OverASpanIsExactOnBlockEdgesAndCoversItElsewhere) {
+  const Values values = RandomValues(3000, 7);
+  WindEnvelope envelope(64);
+  Fill(envelope, values);
+  const std::int64_t size = envelope.BlockRecords();
+  ASSERT_GT(size, 1);
+  // On block edges, and the whole: exactly the direct ranges.
+  ExpectSame(envelope.Over(0, 3000), Direct(values, 0, 3000));
+  ExpectSame(envelope.Over(size, 5 * size), Direct(values, size, 5 * size));
+  // Anywhere else: at least the direct ranges, at most those of the blocks
+  // the span touches.
+  for (auto [first, last] : {std::pair{1L, 2L}, std::pair{13L, 777L}, std::pair{2999L, 3000L}}) {
+    const WindEnvelope::Ranges got = envelope.Over(first, last);
+    const WindEnvelope::Ranges inner = Direct(values, first, last);
+    const WindEnvelope::Ranges outer = Direct(
+        values, first / size * size, std::min<std::int64_t>((last + size - 1) / size * size, 3000));
+    for (int c = 0; c < WindEnvelope::kChannels; ++c) {
+      EXPECT_LE(got.channel[c].low, inner.channel[c].low);
+      EXPECT_GE(got.channel[c].high, inner.channel[c].high);
+      EXPECT_EQ(got.channel[c].low, outer.channel[c].low);
+      EXPECT_EQ(got.channel[c].high, outer.channel[c].high);
+    }
+  }
+  EXPECT_TRUE(envelope.Over(3000, 4000).channel[0].Empty());
+}
+
+TEST(WindEnvelope, AChannelWithoutValuesStaysEmpty) {
+  WindEnvelope envelope;
+  const float values[WindEnvelope::kChannels] = {1.5f, std::nanf(""), -2.0f, 0.0f};
+  envelope.Add(values);
+  const WindEnvelope::Ranges ranges = envelope.Over(0, 1);
+  EXPECT_EQ(ranges.channel[0].low, 1.5f);
+  EXPECT_TRUE(ranges.channel[1].Empty());
+  EXPECT_EQ(ranges.channel[2].high, -2.0f);
+}
+
+}  // namespace

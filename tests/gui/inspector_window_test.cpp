@@ -1,0 +1,303 @@
+#include "app/inspector_window.h"
+
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+#include "app/hex_pane.h"
+#include "app/main_window.h"
+#include "app/row_table.h"
+#include "app/wind_plot.h"
+#include "conversion/conversion.h"
+#include "conversion/record_map.h"
+#include "modal_script.h"
+#include "sample_files.h"
+#include "tools/sample_generator.h"
+
+Q_DECLARE_METATYPE(std::vector<std::uint8_t>)
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Mixed Veltrane kinds: stray bytes, a damaged message, a cut one at the end.
+//   0  00 11        stray
+//   2  polar        record 0, 13 bytes
+//  15  U-V-W        record 1, 13 bytes
+//  28  damaged polar, 22   bad checksum, 14 bytes
+//  42  polar analogue  record 2, 23 bytes
+//  65  U-V-W analogue  record 3, 23 bytes
+//  88  33, 7 bytes of a U-V-W message: cut message, 8 bytes
+Bytes MixedVeltrane() {
+  return Concat({Hex("00 11"), kPolar, kUvw, Damaged(kPolar), Hex("22"), kPolarAnalogue,
+                 kUvwAnalogue, Hex("33"), Head(kUvw, 7)});
+}
+
+// A record map of `bytes` converted as `type`, in `dir`.
+std::shared_ptr<RecordMap> MapOf(const TempDir& dir, const Bytes& bytes, AnemometerType type) {
+  const std::string path = dir.File("run1.dat");
+  WriteBytes(path, bytes);
+  auto map = std::make_shared<RecordMap>(path);
+  ConversionRequest request;
+  request.path = path;
+  request.type = type;
+  request.save_log = false;
+  const ConversionResult result = Convert(request, nullptr, map.get());
+  map->Finish(result.account);
+  return map;
+}
+
+// Clicks row `row` (in sight) of a table.
+void ClickRow(RowTable& table, std::int64_t row) {
+  const int height = table.fontMetrics().height();
+  QTest::mouseClick(table.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(20, static_cast<int>(row - table.TopRow() + 1) * height + height / 2));
+}
+
+// Answers the next input dialog with `text`.
+ModalScript::Action Answer(const QString& text) {
+  return [text](QWidget* window) {
+    auto* dialog = qobject_cast<QInputDialog*>(window);
+    if (!dialog) return qobject_cast<QDialog*>(window)->reject();
+    dialog->setTextValue(text);
+    dialog->accept();
+  };
+}
+
+}  // namespace
+
+class InspectorWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ChoosingARecordHighlightsItsBytes_data();
+  void ChoosingARecordHighlightsItsBytes();
+  void ClickingAByteChoosesItsRecordOrNamesItsStretch_data();
+  void ClickingAByteChoosesItsRecordOrNamesItsStretch();
+  void StepsThroughTheStretches();
+  void GoesToAnOffsetAndARecord();
+  void ClickingThePlotChoosesTheRecord();
+  void PlotsFromTheEnvelopeOrFromTheFile();
+  void CtrlIOpensTheInspectorOnTheFileConvertedLast();
+};
+
+void InspectorWindowTest::ChoosingARecordHighlightsItsBytes_data() {
+  QTest::addColumn<Bytes>("bytes");
+  QTest::addColumn<int>("type");
+  QTest::addColumn<int>("record");
+  QTest::addColumn<qint64>("offset");
+  QTest::addColumn<qint64>("length");
+  const int veltrane = static_cast<int>(AnemometerType::kVeltrane);
+  const int zelnar = static_cast<int>(AnemometerType::kZelnar);
+  QTest::newRow("polar") << MixedVeltrane() << veltrane << 0 << qint64{2} << qint64{13};
+  QTest::newRow("U-V-W") << MixedVeltrane() << veltrane << 1 << qint64{15} << qint64{13};
+  QTest::newRow("polar analogue") << MixedVeltrane() << veltrane << 2 << qint64{42} << qint64{23};
+  QTest::newRow("U-V-W analogue") << MixedVeltrane() << veltrane << 3 << qint64{65} << qint64{23};
+  // The Zelnar file: 18 bytes of header, then frames of 10 bytes.
+  QTest::newRow("first frame") << ZelnarFile() << zelnar << 0 << qint64{18} << qint64{10};
+  QTest::newRow("last frame") << ZelnarFile() << zelnar << 2 << qint64{38} << qint64{10};
+}
+
+void InspectorWindowTest::ChoosingARecordHighlightsItsBytes() {
+  QFETCH(Bytes, bytes);
+  QFETCH(int, type);
+  QFETCH(int, record);
+  QFETCH(qint64, offset);
+  QFETCH(qint64, length);
+  TempDir dir;
+  InspectorWindow window(MapOf(dir, bytes, static_cast<AnemometerType>(type)));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  ClickRow(window.Records(), record);
+  QCOMPARE(window.Records().Current(), record);
+  QCOMPARE(window.Hex().HighlightOffset(), offset);
+  QCOMPARE(window.Hex().HighlightLength(), length);
+  QVERIFY(window.StatusText().startsWith(
+      QStringLiteral("Record %1: %2 bytes at offset %3").arg(record).arg(length).arg(offset)));
+  // The table's row holds the record's number and offset, then its fields.
+  const QStringList texts = window.Records().RowTexts(record);
+  QCOMPARE(texts.value(0), QString::number(record));
+  QCOMPARE(texts.value(1), QString::number(offset));
+}
+
+void InspectorWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch_data() {
+  QTest::addColumn<Bytes>("bytes");
+  QTest::addColumn<int>("type");
+  QTest::addColumn<qint64>("offset");
+  QTest::addColumn<int>("record");  // -1: in no record
+  QTest::addColumn<QString>("what");
+  const int veltrane = static_cast<int>(AnemometerType::kVeltrane);
+  const int zelnar = static_cast<int>(AnemometerType::kZelnar);
+  QTest::newRow("stray") << MixedVeltrane() << veltrane << qint64{1} << -1 << "stray bytes";
+  QTest::newRow("first of polar") << MixedVeltrane() << veltrane << qint64{2} << 0 << "";
+  QTest::newRow("last of U-V-W") << MixedVeltrane() << veltrane << qint64{27} << 1 << "";
+  QTest::newRow("damaged") << MixedVeltrane() << veltrane << qint64{30} << -1 << "bad checksum";
+  QTest::newRow("inside analogue") << MixedVeltrane() << veltrane << qint64{70} << 3 << "";
+  QTest::newRow("cut") << MixedVeltrane() << veltrane << qint64{95} << -1 << "cut message";
+  QTest::newRow("header") << ZelnarFile() << zelnar << qint64{5} << -1 << "configuration header";
+  QTest::newRow("frame") << ZelnarFile() << zelnar << qint64{29} << 1 << "";
+}
+
+void InspectorWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch() {
+  QFETCH(Bytes, bytes);
+  QFETCH(int, type);
+  QFETCH(qint64, offset);
+  QFETCH(int, record);
+  QFETCH(QString, what);
+  TempDir dir;
+  InspectorWindow window(MapOf(dir, bytes, static_cast<AnemometerType>(type)));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  HexPane& hex = window.Hex();
+  const QPoint at = hex.PointOf(offset);
+  QCOMPARE(hex.ByteAt(at), offset);
+  QTest::mouseClick(hex.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QCOMPARE(window.Records().Current(), std::int64_t{record});
+  if (record >= 0) {
+    QVERIFY2(window.StatusText().contains(QStringLiteral("is in record %1.").arg(record)),
+             qPrintable(window.StatusText()));
+    QVERIFY(hex.HighlightOffset() <= offset &&
+            offset < hex.HighlightOffset() + hex.HighlightLength());
+  } else {
+    QVERIFY2(window.StatusText().contains(QStringLiteral("is in no record")) &&
+                 window.StatusText().endsWith(what),
+             qPrintable(window.StatusText()));
+    QVERIFY(window.Stretches().Current() >= 0);
+  }
+}
+
+void InspectorWindowTest::StepsThroughTheStretches() {
+  TempDir dir;
+  InspectorWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  window.show();
+  auto* next = window.findChild<QPushButton*>(QStringLiteral("BtnNextStretch"));
+  auto* previous = window.findChild<QPushButton*>(QStringLiteral("BtnPreviousStretch"));
+  // From record 0 at byte 2: the stretches after it, then back.
+  const qint64 offsets[] = {28, 88};
+  for (qint64 offset : offsets) {
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(window.Hex().HighlightOffset(), offset);
+  }
+  QTest::mouseClick(next, Qt::LeftButton);  // no further
+  QCOMPARE(window.Hex().HighlightOffset(), qint64{88});
+  QTest::mouseClick(previous, Qt::LeftButton);
+  QTest::mouseClick(previous, Qt::LeftButton);
+  QCOMPARE(window.Hex().HighlightOffset(), qint64{0});
+  QCOMPARE(window.Hex().HighlightLength(), qint64{2});
+  QVERIFY(window.StatusText().endsWith(QStringLiteral("stray bytes")));
+  // A click in the list chooses a stretch too.
+  ClickRow(window.Stretches(), 1);
+  QCOMPARE(window.Hex().HighlightOffset(), qint64{28});
+  QCOMPARE(window.Hex().HighlightLength(), qint64{14});
+}
+
+void InspectorWindowTest::GoesToAnOffsetAndARecord() {
+  TempDir dir;
+  InspectorWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  window.show();
+  {
+    ModalScript script({Answer(QStringLiteral("0x2A"))});
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnGoToOffset")),
+                      Qt::LeftButton);
+    QVERIFY(script.Done());
+  }
+  QCOMPARE(window.Records().Current(), std::int64_t{2});  // byte 42 begins record 2
+  {
+    ModalScript script({Answer(QStringLiteral("3"))});
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnGoToRecord")),
+                      Qt::LeftButton);
+  }
+  QCOMPARE(window.Hex().HighlightOffset(), qint64{65});
+  {
+    ModalScript script({Answer(QStringLiteral("4"))});
+    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("BtnGoToRecord")),
+                      Qt::LeftButton);
+  }
+  QCOMPARE(window.StatusText(), QStringLiteral("There is no record \"4\"."));
+  QCOMPARE(window.Records().Current(), std::int64_t{3});
+}
+
+void InspectorWindowTest::ClickingThePlotChoosesTheRecord() {
+  TempDir dir;
+  VeltraneSampleOptions options;
+  options.size = 20000;
+  InspectorWindow window(MapOf(dir, VeltraneSample(options), AnemometerType::kVeltrane));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  WindPlot& plot = window.Plot();
+  const QPoint at(plot.width() * 3 / 4, plot.height() / 3);
+  const std::int64_t record = plot.RecordAtX(at.x());
+  QVERIFY(record > 0);
+  QTest::mouseClick(&plot, Qt::LeftButton, Qt::NoModifier, at);
+  QCOMPARE(window.Records().Current(), record);
+  const std::shared_ptr<RecordMap> map =
+      MapOf(dir, VeltraneSample(options), AnemometerType::kVeltrane);
+  QCOMPARE(window.Hex().HighlightOffset(), map->Place(record).offset);
+}
+
+void InspectorWindowTest::PlotsFromTheEnvelopeOrFromTheFile() {
+  // More records than a narrow span reads again: the whole comes from the
+  // envelope, a zoomed span from the file, and both agree with the records.
+  TempDir dir;
+  VeltraneSampleOptions options;
+  options.size = 4'000'000;
+  options.kinds = 0x2;  // U-V-W
+  auto map = MapOf(dir, VeltraneSample(options), AnemometerType::kVeltrane);
+  QVERIFY(map->Records() > WindPlot::kMostReadRecords);
+  WindPlot plot(*map);
+  plot.resize(500, 300);
+  for (double count : {static_cast<double>(map->Records()), 5000.0}) {
+    plot.ShowSpan(1000, count);
+    plot.grab();
+    const double first = plot.SpanFirst();
+    const auto& columns = plot.Columns();
+    QVERIFY(!columns.empty());
+    // The column of a few records: its range holds each of their values.
+    const auto width = static_cast<double>(columns.size());
+    const auto record = static_cast<std::int64_t>(first + plot.SpanCount() / 2);
+    const auto column = static_cast<std::size_t>((record - first) * width / plot.SpanCount());
+    RecordRow seen;
+    map->Visit(record, 1, [&](const RecordRow& row) {
+      seen = row;
+      return false;
+    });
+    QCOMPARE(seen.record, record);
+    for (int c = 0; c < WindEnvelope::kChannels; ++c) {
+      QVERIFY(columns[column].channel[c].low <= seen.values[c]);
+      QVERIFY(columns[column].channel[c].high >= seen.values[c]);
+    }
+  }
+}
+
+void InspectorWindowTest::CtrlIOpensTheInspectorOnTheFileConvertedLast() {
+  TempDir dir;
+  const std::string path = dir.File("run1.dat");
+  WriteBytes(path, MixedVeltrane());
+  TFrmMain window;
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(!window.Inspector());  // nothing converted yet
+  {
+    ModalScript script({[](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); }});
+    window.ConvertFile(QString::fromStdString(path));
+  }
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
+  InspectorWindow* inspector = window.Inspector();
+  QVERIFY(inspector);
+  QVERIFY(inspector->isVisible());
+  QVERIFY(inspector->windowTitle().contains(QStringLiteral("run1.dat")));
+  QCOMPARE(inspector->Records().RowTexts(0).value(2), QStringLiteral("polar"));
+  QVERIFY(inspector->findChild<QLabel*>(QStringLiteral("InspectorSummary"))
+              ->text()
+              .startsWith(QStringLiteral("Veltrane: 4 records, 24 bytes outside them in 3")));
+}
+
+QTEST_MAIN(InspectorWindowTest)
+#include "inspector_window_test.moc"
