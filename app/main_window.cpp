@@ -30,6 +30,7 @@
 #include "app/product_name.h"
 #include "common/output_path.h"
 #include "conversion/record_map.h"
+#include "records/sink_pair.h"
 
 namespace {
 
@@ -40,32 +41,6 @@ QString DroppedFile(const QMimeData* data) {
     if (url.isLocalFile()) return url.toLocalFile();
   return {};
 }
-
-// Hands each record to two sinks.
-class TwoSinks final : public RecordSink {
- public:
-  TwoSinks(RecordSink& first, RecordSink& second) : first_(first), second_(second) {}
-  void BeginVeltrane() override {
-    first_.BeginVeltrane();
-    second_.BeginVeltrane();
-  }
-  void Record(const VeltraneMessage& message) override {
-    first_.Record(message);
-    second_.Record(message);
-  }
-  void BeginZelnar(const ZelnarLayout& layout) override {
-    first_.BeginZelnar(layout);
-    second_.BeginZelnar(layout);
-  }
-  void Record(const ZelnarRecord& record) override {
-    first_.Record(record);
-    second_.Record(record);
-  }
-
- private:
-  RecordSink& first_;
-  RecordSink& second_;
-};
 
 QLabel* RedLabel(const QString& name, const QString& text, QRect designed, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -207,6 +182,7 @@ void TFrmMain::BtnConvertClick() {
   ActSaveCsv->setEnabled(false);
   ActInspect->setEnabled(false);
   inspection_.reset();
+  inspection_error_.clear();
   // Everything a press shows starts from scratch; the configuration buffer
   // is the Zelnar reader's own.
   views_.ReInFile.Clear();
@@ -227,7 +203,7 @@ void TFrmMain::BtnConvertClick() {
   SetBusy(true);
   // The inspector's record map takes the records beside any other sink.
   auto map = std::make_shared<RecordMap>(request.path);
-  std::optional<TwoSinks> both;
+  std::optional<SinkPair> both;
   if (sink_) both.emplace(*map, *sink_);
   result_ = RunLong(QStringLiteral("Converting %1"), request, &views_,
                     both ? static_cast<RecordSink*>(&*both) : map.get());
@@ -236,10 +212,11 @@ void TFrmMain::BtnConvertClick() {
       map->Finish(result_.account);
       inspection_ = std::move(map);
     } catch (const AppError& error) {
-      ShowError(QString::fromStdString(error.what()));
+      // Said when the inspector is asked for: the conversion stands.
+      inspection_error_ = QString::fromStdString(error.what());
     }
   }
-  ActInspect->setEnabled(inspection_ != nullptr);
+  ActInspect->setEnabled(inspection_ != nullptr || !inspection_error_.isEmpty());
   // The records decoded can be saved as a table even when the ".log" failed.
   table_source_ = request.path;
   table_converter_ = result_.account.converter;
@@ -261,7 +238,9 @@ void TFrmMain::ShowResult(const ConversionResult& result) {
 InspectorWindow* TFrmMain::Inspector() const { return inspector_; }
 
 void TFrmMain::InspectClick() {
-  if (converting_ || !inspection_) return;
+  if (converting_) return;
+  if (!inspection_error_.isEmpty()) ShowError(inspection_error_);
+  if (!inspection_) return;
   inspector_ = new InspectorWindow(inspection_, this);
   inspector_->show();
   inspector_->raise();

@@ -148,6 +148,7 @@ class TFrmMain : public QWidget, private ConversionProgress {
   Converter table_converter_ = Converter::kNone;
   // What the last conversion found where, for the inspector.
   std::shared_ptr<const RecordMap> inspection_;
+  QString inspection_error_;  // what kept the inspection from being made
   QPointer<InspectorWindow> inspector_;
   bool busy_ = false;
 

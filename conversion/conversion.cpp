@@ -8,6 +8,7 @@
 #include "conversion/zelnar_recognition.h"
 #include "records/converter_outputs.h"
 #include "records/phased_progress.h"
+#include "records/sink_pair.h"
 #include "veltrane/veltrane_converter.h"
 #include "zelnar/zelnar_reader.h"
 
@@ -29,32 +30,6 @@ bool LogFailure(const AppError& error, const std::string& log_path) {
          (error.Operation() == FileOperation::kCreate ||
           error.Operation() == FileOperation::kWrite);
 }
-
-// Hands each record to two sinks in turn.
-class BothSinks final : public RecordSink {
- public:
-  BothSinks(RecordSink& first, RecordSink& second) : first_(first), second_(second) {}
-  void BeginVeltrane() override {
-    first_.BeginVeltrane();
-    second_.BeginVeltrane();
-  }
-  void Record(const VeltraneMessage& message) override {
-    first_.Record(message);
-    second_.Record(message);
-  }
-  void BeginZelnar(const ZelnarLayout& layout) override {
-    first_.BeginZelnar(layout);
-    second_.BeginZelnar(layout);
-  }
-  void Record(const ZelnarRecord& record) override {
-    first_.Record(record);
-    second_.Record(record);
-  }
-
- private:
-  RecordSink& first_;
-  RecordSink& second_;
-};
 
 // The phases of a conversion, as its progress names them.
 constexpr char kLookingForVeltrane[] = "looking for Veltrane messages";
@@ -167,7 +142,7 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
   outputs.progress = &gate;
   std::optional<TableWriter> table;
   if (request.save_table) table.emplace(request.TablePath());
-  std::optional<BothSinks> both;
+  std::optional<SinkPair> both;
   if (sink && table) both.emplace(*sink, *table);
   outputs.sink = both ? &*both : table ? &*table : sink;
 

@@ -1,27 +1,19 @@
 #include "conversion/damage_list.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
 #include "common/app_error.h"
+#include "common/os_file.h"
 
 namespace {
 
 constexpr const char* kScratchName = "the list of damaged stretches";
 
 [[noreturn]] void Fail(FileOperation operation) {
-  throw AppError(operation, kScratchName, std::strerror(errno));
+  throw AppError(operation, kScratchName, os_file::LastErrorText());
 }
 
-// Moves to byte `offset` of the scratch file, past 2 GiB too.
-bool SeekTo(std::FILE* file, std::int64_t offset) {
-#ifdef _WIN32
-  return _fseeki64(file, offset, SEEK_SET) == 0;
-#else
-  return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
-#endif
-}
+constexpr auto kStretchBytes = static_cast<std::int64_t>(sizeof(DamagedStretch));
 
 }  // namespace
 
@@ -31,7 +23,7 @@ DamageList::DamageList(std::size_t kept_in_memory)
 DamageList::~DamageList() = default;
 
 void DamageList::Clear() {
-  scratch_.reset();
+  scratch_ = FileHandle();
   flushed_ = 0;
   pending_.clear();
   bytes_ = 0;
@@ -58,14 +50,11 @@ void DamageList::Add(std::int64_t offset, std::int64_t length, StretchKind kind)
 
 void DamageList::Flush() {
   if (!scratch_) {
-    errno = 0;
-    scratch_.reset(std::tmpfile());
+    scratch_ = FileHandle(os_file::CreateScratch());
     if (!scratch_) Fail(FileOperation::kCreate);
   }
-  if (std::fseek(scratch_.get(), 0, SEEK_END) != 0 ||
-      std::fwrite(pending_.data(), sizeof(DamagedStretch), pending_.size(), scratch_.get()) !=
-          pending_.size() ||
-      std::fflush(scratch_.get()) != 0)
+  if (!os_file::WriteAt(scratch_.Get(), flushed_ * kStretchBytes, pending_.data(),
+                        pending_.size() * sizeof(DamagedStretch)))
     Fail(FileOperation::kWrite);
   flushed_ += static_cast<std::int64_t>(pending_.size());
   pending_.clear();
@@ -79,9 +68,8 @@ DamagedStretch DamageList::At(std::int64_t index) const {
   if (first != page_first_) {
     page_.resize(static_cast<std::size_t>(std::min(page, flushed_ - first)));
     page_first_ = -1;
-    if (!SeekTo(scratch_.get(), first * static_cast<std::int64_t>(sizeof(DamagedStretch))) ||
-        std::fread(page_.data(), sizeof(DamagedStretch), page_.size(), scratch_.get()) !=
-            page_.size())
+    const auto bytes = static_cast<std::int64_t>(page_.size()) * kStretchBytes;
+    if (os_file::ReadAt(scratch_.Get(), first * kStretchBytes, page_.data(), bytes) != bytes)
       Fail(FileOperation::kRead);
     page_first_ = first;
   }

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <vector>
+
+#include "common/os_file.h"
 
 // What a stretch of a file outside the records is, as far as the
 // conversion knows it; the inspector may look closer at the bytes.
@@ -61,14 +61,11 @@ class DamageList {
   const std::vector<std::int64_t>& Spans() const { return spans_; }
 
  private:
-  struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
   void Flush();
   void Tally(std::int64_t offset, std::int64_t length);
 
   std::size_t kept_in_memory_;
-  std::unique_ptr<std::FILE, FileCloser> scratch_;
+  FileHandle scratch_;
   std::int64_t flushed_ = 0;  // stretches in the scratch file
   std::vector<DamagedStretch> pending_;
   std::int64_t bytes_ = 0;

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string_view>
 
+#include "common/app_error.h"
 #include "common/number_text.h"
 #include "conversion/table_writer.h"
 #include "veltrane/veltrane_message_reader.h"
@@ -110,6 +113,7 @@ RecordMap::RecordMap(std::string path)
 
 void RecordMap::Start(Converter converter) {
   converter_ = converter;
+  failure_.clear();
   records_ = 0;
   end_ = 0;
   columns_.clear();
@@ -120,6 +124,17 @@ void RecordMap::Start(Converter converter) {
   stride_shift_ = 6;
   damage_.Clear();
   envelope_.Clear();
+}
+
+template <class Step>
+void RecordMap::Keep(Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+    failure_ = "Out of memory";
+  } catch (const std::exception& error) {
+    failure_ = error.what();
+  }
 }
 
 void RecordMap::Note(std::int64_t offset, const std::uint8_t* payload) {
@@ -150,7 +165,11 @@ void RecordMap::BeginVeltrane() {
 }
 
 void RecordMap::Record(const VeltraneMessage& message) {
-  if (converter_ != Converter::kVeltrane) return;
+  if (converter_ != Converter::kVeltrane || !failure_.empty()) return;
+  Keep([&] { Map(message); });
+}
+
+void RecordMap::Map(const VeltraneMessage& message) {
   if (records_ == 0)
     channels_ = message.Polar() ? std::array<std::string, 4>{"DIR", "MAG", "W", "SOS"}
                                 : std::array<std::string, 4>{"U", "V", "W", "SOS"};
@@ -172,7 +191,11 @@ void RecordMap::BeginZelnar(const ZelnarLayout& layout) {
 }
 
 void RecordMap::Record(const ZelnarRecord& record) {
-  if (converter_ != Converter::kZelnar || !decoder_) return;
+  if (converter_ != Converter::kZelnar || !decoder_ || !failure_.empty()) return;
+  Keep([&] { Map(record); });
+}
+
+void RecordMap::Map(const ZelnarRecord& record) {
   if (records_ == 0) {
     damage_.Add(0, record.offset, StretchKind::kConfigurationHeader);
   } else if (records_ == 1) {
@@ -187,6 +210,7 @@ void RecordMap::Record(const ZelnarRecord& record) {
 }
 
 void RecordMap::Finish(const ConversionAccount& account) {
+  if (!failure_.empty()) throw AppError(failure_);
   // The records of an attempt whose figures the account does not give
   // belong to no inspection.
   if (account.converter != converter_) Start(account.converter);

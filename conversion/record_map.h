@@ -48,7 +48,10 @@ class RecordMap final : public RecordSink {
   void BeginZelnar(const ZelnarLayout& layout) override;
   void Record(const ZelnarRecord& record) override;
   // The conversion ended as `account` says: the converter whose records
-  // count, the file's size and how the last stretch ended.
+  // count, the file's size and how the last stretch ended. Raises what kept
+  // the map from being made (its scratch file could not be written, memory
+  // ran out): the map never fails the conversion that feeds it, whose
+  // records it then leaves alone.
   void Finish(const ConversionAccount& account);
 
   const std::string& Path() const { return path_; }
@@ -90,6 +93,11 @@ class RecordMap final : public RecordSink {
   };
 
   void Start(Converter converter);
+  void Map(const VeltraneMessage& message);
+  void Map(const ZelnarRecord& record);
+  // Runs `step`, keeping the first failure instead of raising it.
+  template <class Step>
+  void Keep(Step step);
   void Note(std::int64_t offset, const std::uint8_t* payload);
   const Entry* Before(std::int64_t record) const;
   void VisitVeltrane(std::int64_t first, std::int64_t count,
@@ -114,4 +122,5 @@ class RecordMap final : public RecordSink {
   int stride_shift_ = 6;
   DamageList damage_;
   WindEnvelope envelope_;
+  std::string failure_;  // what kept the map from being made
 };
