@@ -8,6 +8,7 @@
 #include <string>
 
 #include "conversion/conversion.h"
+#include "conversion/record_map.h"
 #include "tools/sample_generator.h"
 
 namespace {
@@ -43,6 +44,28 @@ void VeltraneConversion(benchmark::State& state) {
   state.counters["records"] = static_cast<double>(records);
 }
 BENCHMARK(VeltraneConversion)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the inspector's record map taking the records, as the
+// window converts: the map's cost beside the conversion's.
+void VeltraneConversionMapped(benchmark::State& state) {
+  VeltraneSampleOptions options;
+  options.size = static_cast<std::uint64_t>(state.range(0)) << 20;
+  options.seed = 11;
+  SampleDir dir;
+  ConversionRequest request;
+  request.path = (dir.path / "veltrane.dat").string();
+  request.type = AnemometerType::kVeltrane;
+  WriteSampleFile(request.path, VeltraneSample(options));
+  for (auto _ : state) {
+    ConversionViews views;
+    RecordMap map(request.path);
+    const ConversionResult result = Convert(request, &views, &map);
+    map.Finish(result.account);
+    benchmark::DoNotOptimize(map.Records());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(options.size));
+}
+BENCHMARK(VeltraneConversionMapped)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

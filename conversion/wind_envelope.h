@@ -20,13 +20,14 @@ class WindEnvelope {
     float high = -std::numeric_limits<float>::infinity();
 
     bool Empty() const { return low > high; }
+    // Without branches: values come in no order that a branch could learn.
     void Take(float value) {
-      if (value < low) low = value;
-      if (value > high) high = value;
+      low = value < low ? value : low;
+      high = value > high ? value : high;
     }
     void Take(const Range& other) {
-      if (other.low < low) low = other.low;
-      if (other.high > high) high = other.high;
+      low = other.low < low ? other.low : low;
+      high = other.high > high ? other.high : high;
     }
   };
   // The ranges of every channel over some records.
