@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -143,22 +144,25 @@ std::uint64_t HundredthsText(std::uint32_t magnitude) {
   return text >> 8 * skip | std::uint64_t(6 - skip) << 56;
 }
 
-// The texts of the magnitudes of 16-bit values, worked out once: a 16-bit
-// field's text is then one load.
+// The texts of the magnitudes of 16-bit values, worked out once as the
+// program starts: a 16-bit field's text is then one load. Before that, in
+// the initialisation of another file's objects, the pointer is still null
+// and the text is worked out.
 constexpr std::uint32_t kHundredthsTexts = 65536;
-const std::unique_ptr<std::uint64_t[]> hundredths_texts = [] {
-  auto texts = std::make_unique<std::uint64_t[]>(kHundredthsTexts);
+const std::unique_ptr<const std::uint64_t[]> hundredths_texts = [] {
+  auto made = std::make_unique<std::uint64_t[]>(kHundredthsTexts);
   for (std::uint32_t magnitude = 0; magnitude < kHundredthsTexts; ++magnitude)
-    texts[magnitude] = HundredthsText(magnitude);
-  return texts;
+    made[magnitude] = HundredthsText(magnitude);
+  return std::unique_ptr<const std::uint64_t[]>(std::move(made));
 }();
 
 char* AppendHundredthsFast(char* out, std::int32_t value) {
   *out = '-';
   out += value < 0;
   auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-  const std::uint64_t text =
-      magnitude < kHundredthsTexts ? hundredths_texts[magnitude] : HundredthsText(magnitude);
+  const std::uint64_t text = magnitude < kHundredthsTexts && hundredths_texts
+                                 ? hundredths_texts[magnitude]
+                                 : HundredthsText(magnitude);
   std::memcpy(out, &text, 8);
   return out + (text >> 56);
 }
