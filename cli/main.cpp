@@ -74,6 +74,17 @@ std::string NoRecordText(AnemometerType type, const std::string& file) {
   return "no Veltrane message and no Zelnar frame found";
 }
 
+// Records decoded as the type chosen from a file whose first bytes show the
+// other kind are likely nonsense: what to say of it, or nothing.
+std::string OtherKindText(AnemometerType type, const std::string& file) {
+  if (type == AnemometerType::kZelnar && ProbeFileKind(file) == KindSignature::kVeltrane)
+    return "the file looks like Veltrane messages, not Zelnar records: try --type veltrane";
+  if (type == AnemometerType::kVeltrane && ProbeFileKind(file) == KindSignature::kZelnar)
+    return "the file begins with a Zelnar configuration header, not Veltrane messages: "
+           "try --type zelnar";
+  return {};
+}
+
 // The path as the file system takes it, from UTF-8 on every platform.
 std::filesystem::path FileSystemPath(const std::string& path) {
   return std::filesystem::path(
@@ -368,6 +379,11 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
     account.report = ReportText(result.records);
     if (result.records == 0 && converted && !options_.quiet)
       Complain(file, NoRecordText(options_.type, file));
+    // Records all the same: said, since they may well be nonsense.
+    if (result.records != 0 && converted && !options_.quiet) {
+      const std::string other = OtherKindText(options_.type, file);
+      if (!other.empty()) Complain(file, other);
+    }
   }
   account.records = result.records;
   account.csv_path = result.table_path;

@@ -55,6 +55,8 @@ cp "$work/run1.dat" "$work/case.dat"
 "$cli" --type=Zelnar "$work/case.dat" > "$work/out.txt" 2> "$work/err.txt"
 check "--type=Zelnar takes the type in any letter case" cmp -s "$work/out.txt" "$work/lower.txt"
 check "and holds to it on a Veltrane file" test "$(cat "$work/out.txt")" != "$work/case.dat: Decoded $records records"
+check "saying that what it decoded looks like the other kind, with status 0" test $? -eq 0 -a \
+  "$(cat "$work/err.txt")" = "anemconv-cli: $work/case.dat: the file looks like Veltrane messages, not Zelnar records: try --type veltrane"
 "$cli" --type VELTRANE "$work/run3.bny" > "$work/out.txt" 2> "$work/err.txt"
 check "--type VELTRANE reads a Zelnar file as a Veltrane file" grep -qx "$work/run3.bny: Decoded 0 records" "$work/out.txt"
 check "and says why, and which type to try, with status 0" test $? -eq 0 -a "$(cat "$work/err.txt")" = \
