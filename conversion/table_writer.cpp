@@ -20,10 +20,6 @@ char* Append(char* out, std::string_view text) {
   return out + text.size();
 }
 
-char* AppendInteger(char* out, std::int64_t value) {
-  return std::to_chars(out, out + 20, value).ptr;
-}
-
 char* AppendUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
 // A message's kind between its commas, in a block of fixed size that is
@@ -73,6 +69,8 @@ void TableWriter::Start(std::string_view header) {
   layout_ = nullptr;
   file_ = std::make_unique<TextFileWriter>(path_);
   rows_ = 0;
+  row_text_.Set(0);
+  offset_text_.Set(0);
   file_->Append(header);
 }
 
@@ -84,9 +82,15 @@ void TableWriter::BeginZelnar(const ZelnarLayout& layout) {
 }
 
 char* TableWriter::RowStart(char* out, std::int64_t offset) {
-  out = AppendInteger(out, rows_);
+  row_text_.MoveTo(static_cast<std::uint64_t>(rows_));
+  out = row_text_.Write(out);
   *out++ = ',';
-  return AppendInteger(out, offset);
+  const auto at = static_cast<std::uint64_t>(offset);
+  if (at >= offset_text_.Value())
+    offset_text_.MoveTo(at);
+  else
+    offset_text_.Set(at);
+  return offset_text_.Write(out);
 }
 
 void TableWriter::Record(const VeltraneMessage& message) {

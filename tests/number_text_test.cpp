@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <locale>
 #include <string>
+
+#include "common/growing_decimal.h"
 
 namespace {
 
@@ -134,3 +137,27 @@ TEST(NumberText, CommaLocaleStillWritesPoints) {
 }
 
 }  // namespace
+
+// A growing count's text is that of its value, through carries into new
+// digits and steps of any size.
+TEST(GrowingDecimal, IsTheTextOfItsValue) {
+  GrowingDecimal count;
+  std::uint64_t value = 0;
+  auto text = [](const GrowingDecimal& decimal) {
+    char out[2 * GrowingDecimal::kRoom];
+    return std::string(out, decimal.Write(out));
+  };
+  EXPECT_EQ(text(count), "0");
+  for (std::uint64_t step : {1ull, 8ull, 1ull, 90ull, 13ull, 23ull, 999ull, 0ull, 99'999'000ull,
+                             1ull, 18'000'000'000'000'000'000ull}) {
+    value += step;
+    count.MoveTo(value);
+    EXPECT_EQ(text(count), std::to_string(value)) << "after a step of " << step;
+  }
+  count.MoveTo(std::numeric_limits<std::uint64_t>::max());
+  EXPECT_EQ(text(count), "18446744073709551615");
+  count.Set(42);
+  EXPECT_EQ(text(count), "42");
+  count.MoveTo(1000);
+  EXPECT_EQ(text(count), "1000");
+}
