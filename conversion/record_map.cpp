@@ -108,8 +108,14 @@ void ZelnarFields(const ZelnarLayout& layout, const std::uint8_t* payload, Recor
 
 }  // namespace
 
-RecordMap::RecordMap(std::string path)
-    : path_(std::move(path)), file_(std::make_shared<ViewedFile>(path_)) {}
+RecordMap::RecordMap(std::string path) : path_(std::move(path)) {}
+
+const ViewedFile& RecordMap::File() const {
+  // Opened only once the records are read again: the converter may hold the
+  // file for itself alone while it converts.
+  if (!file_) file_ = std::make_unique<ViewedFile>(path_);
+  return *file_;
+}
 
 void RecordMap::Start(Converter converter) {
   converter_ = converter;
@@ -240,7 +246,7 @@ void RecordMap::Visit(std::int64_t first, std::int64_t count,
 void RecordMap::VisitVeltrane(std::int64_t first, std::int64_t count,
                               const std::function<bool(const RecordRow&)>& on_row) const {
   const Entry* entry = Before(first);
-  InputFile* input = file_->Input();
+  InputFile* input = File().Input();
   if (!entry || !input) return;
   std::int64_t record = entry->record;
   std::int64_t position = entry->offset;
@@ -272,7 +278,7 @@ void RecordMap::VisitVeltrane(std::int64_t first, std::int64_t count,
 void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
                             const std::function<bool(const RecordRow&)>& on_row) const {
   const Entry* entry = Before(first);
-  InputFile* input = file_->Input();
+  InputFile* input = File().Input();
   if (!entry || !input || !decoder_ || frame_length_ <= 0) return;
   std::uint8_t payload[kZelnarPayloadSize];
   std::memcpy(payload, entry->payload, kZelnarPayloadSize);
@@ -345,7 +351,7 @@ std::string RecordMap::Describe(const DamagedStretch& stretch) const {
   std::vector<std::uint8_t> bytes(
       static_cast<std::size_t>(std::min(stretch.length, kMostLooked) + kVeltraneLongLength));
   const std::int64_t got =
-      file_->Read(stretch.offset, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      File().Read(stretch.offset, bytes.data(), static_cast<std::int64_t>(bytes.size()));
   const std::int64_t looked = std::min(std::min(stretch.length, kMostLooked), got);
   bool cut = false;
   VeltraneMessage message;

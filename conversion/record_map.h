@@ -93,6 +93,7 @@ class RecordMap final : public RecordSink {
   };
 
   void Start(Converter converter);
+  const ViewedFile& File() const;
   void Map(const VeltraneMessage& message);
   void Map(const ZelnarRecord& record);
   // Runs `step`, keeping the first failure instead of raising it.
@@ -106,7 +107,7 @@ class RecordMap final : public RecordSink {
                    const std::function<bool(const RecordRow&)>& on_row) const;
 
   std::string path_;
-  std::shared_ptr<ViewedFile> file_;
+  mutable std::unique_ptr<ViewedFile> file_;  // opened when first read
   Converter converter_ = Converter::kNone;
   std::int64_t records_ = 0;
   std::int64_t file_bytes_ = 0;
