@@ -7,6 +7,7 @@
 
 #include "common/line_list.h"
 #include "win/design.h"
+#include "win/shown_rows.h"
 #include "win/windows_api.h"
 
 namespace {
@@ -50,8 +51,7 @@ LineView::LineView(HWND parent, int id, const LineList& lines, const RECT& area,
 }
 
 void LineView::Refresh() {
-  // A list view counts its rows in an int: rows past that are not shown.
-  rows_ = std::min<std::int64_t>(lines_.Count(), INT_MAX);
+  rows_ = ShownRows(lines_.Count());
   widest_ = 0;
   LVITEMW none{};
   none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
@@ -76,6 +76,13 @@ bool LineView::Notify(const NMHDR& header, LRESULT& result) {
       auto& item = reinterpret_cast<NMLVDISPINFOW&>(const_cast<NMHDR&>(header)).item;
       if (!(item.mask & LVIF_TEXT)) return false;
       std::size_t size = 0;
+      const std::wstring not_shown = RowsNotShownText(lines_.Count(), item.iItem);
+      if (!not_shown.empty()) {
+        shown_ = not_shown;
+        item.pszText = shown_.data();
+        result = 0;
+        return true;
+      }
       if (item.iItem >= 0 && item.iItem < rows_) {
         bytes_.resize(kMostShown);
         size = lines_.Read(item.iItem, 0, bytes_.data(), kMostShown);

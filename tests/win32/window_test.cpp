@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "win/control_ids.h"
+#include "win/shown_rows.h"
 #include "win/windows_api.h"
 
 namespace {
@@ -241,6 +242,20 @@ int RowCount(HWND view) { return static_cast<int>(::SendMessageW(view, LVM_GETIT
 long Close(const Program& program, HWND main) {
   Press(main, kIdBtnClose);
   return program.Wait();
+}
+
+// A view of more lines than a list view can count says so in its last row.
+TEST(ShownRows, AViewPastItsMostRowsSaysHowManyMoreThereAre) {
+  EXPECT_EQ(ShownRows(5), 5);
+  EXPECT_EQ(RowsNotShownText(5, 4), L"");
+  EXPECT_EQ(ShownRows(kMostShownRows), kMostShownRows);
+  EXPECT_EQ(RowsNotShownText(kMostShownRows, kMostShownRows - 1), L"");
+  const std::int64_t lines = std::int64_t{5} << 31;
+  EXPECT_EQ(ShownRows(lines), kMostShownRows);
+  EXPECT_EQ(RowsNotShownText(lines, kMostShownRows - 2), L"");
+  EXPECT_EQ(RowsNotShownText(lines, kMostShownRows - 1),
+            L"\u2026 and " + std::to_wstring(lines - kMostShownRows + 1) +
+                L" more lines, past what this view can show");
 }
 
 TEST(WindowTest, ConvertsEachExampleAsTheCommandLineDoes) {
