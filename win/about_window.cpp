@@ -4,27 +4,8 @@
 #include "win/design.h"
 #include "win/message_loop.h"
 
-namespace {
-
-HWND Control(HWND parent, int id, const wchar_t* kind, const wchar_t* text, DWORD style,
-             DWORD extended, const RECT& area) {
-  return ::CreateWindowExW(extended, kind, text, WS_CHILD | WS_VISIBLE | style, area.left, area.top,
-                           area.right - area.left, area.bottom - area.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           ::GetModuleHandleW(nullptr), nullptr);
-}
-
-}  // namespace
-
 TFrmAbout::TFrmAbout(HWND owner) : owner_(owner) {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = WindowProc;
-  window_class.hInstance = ::GetModuleHandleW(nullptr);
-  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kAboutWindowClass;
-  ::RegisterClassExW(&window_class);
+  RegisterWindowClass(kAboutWindowClass, WindowProc);
   // The platform's sizeable frame with its title-bar boxes.
   ::CreateWindowExW(WS_EX_CONTROLPARENT, kAboutWindowClass, L"About", WS_OVERLAPPEDWINDOW,
                     CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
@@ -33,7 +14,7 @@ TFrmAbout::TFrmAbout(HWND owner) : owner_(owner) {
 
   // Creation order is tab order: "Close" first, then the memo.
   buClose = Control(window_, kIdbuClose, L"BUTTON", L"Close", WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON,
-                    0, ScaledRect(48, 224, 75, 25));
+                    ScaledRect(48, 224, 75, 25));
   std::wstring text;
   for (const std::wstring& line : DesignedText()) {
     if (!text.empty()) text += L"\r\n";
@@ -42,7 +23,7 @@ TFrmAbout::TFrmAbout(HWND owner) : owner_(owner) {
   // Word wrap on, no scroll bars, editable.
   Memo1 = Control(window_, kIdMemo1, L"EDIT", text.c_str(),
                   WS_TABSTOP | WS_GROUP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN,
-                  WS_EX_CLIENTEDGE, ScaledRect(0, 0, 177, 209));
+                  ScaledRect(0, 0, 177, 209), WS_EX_CLIENTEDGE);
   SetFontOfChildren(window_, DesignFont());
   HandleKeysAsDialog(window_);
   focus_ = buClose;

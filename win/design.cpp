@@ -72,3 +72,22 @@ void CentreOnScreen(HWND window) {
                  area.top + (area.bottom - area.top - height) / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+HWND Control(HWND parent, int id, const wchar_t* kind, const wchar_t* text, DWORD style,
+             const RECT& area, DWORD extended_style) {
+  return ::CreateWindowExW(extended_style, kind, text, WS_CHILD | WS_VISIBLE | style, area.left,
+                           area.top, area.right - area.left, area.bottom - area.top, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           ::GetModuleHandleW(nullptr), nullptr);
+}
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = name;
+  ::RegisterClassExW(&window_class);
+}

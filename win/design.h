@@ -28,6 +28,15 @@ void SetClientSize(HWND window, SIZE client);
 // Moves `window` to the middle of the work area of the screen it is on.
 void CentreOnScreen(HWND window);
 
+// A child control of `parent`, visible, with the id, class, text, styles
+// (beside WS_CHILD and WS_VISIBLE) and place given.
+HWND Control(HWND parent, int id, const wchar_t* kind, const wchar_t* text, DWORD style,
+             const RECT& area, DWORD extended_style = 0);
+
+// Registers a window class of the program's windows: the arrow cursor, the
+// face colour of buttons behind, `procedure` for its messages.
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure);
+
 // What the product is called: the main window's caption, and the title of
 // the program's error boxes and progress window, as on Linux.
 inline constexpr wchar_t kProgramName[] = L"Tresk Anemometer Binary to ASCII Converter";

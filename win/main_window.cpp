@@ -28,14 +28,6 @@ constexpr UINT kMenuCopy = 1;
 constexpr UINT kMenuSelectAll = 2;
 constexpr UINT kMenuSaveCsv = 3;
 
-HWND Control(HWND parent, int id, const wchar_t* kind, const wchar_t* text, DWORD style,
-             const RECT& area) {
-  return ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, area.left, area.top,
-                           area.right - area.left, area.bottom - area.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           ::GetModuleHandleW(nullptr), nullptr);
-}
-
 // A label sizes itself to its text: a wider fallback font widens it.
 HWND Label(HWND parent, int id, const wchar_t* text, RECT area) {
   HDC dc = ::GetDC(parent);
@@ -54,14 +46,7 @@ std::wstring ChosenPath(const std::vector<wchar_t>& buffer) { return buffer.data
 }  // namespace
 
 TFrmMain::TFrmMain() {
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = WindowProc;
-  window_class.hInstance = ::GetModuleHandleW(nullptr);
-  window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  window_class.lpszClassName = kMainWindowClass;
-  ::RegisterClassExW(&window_class);
+  RegisterWindowClass(kMainWindowClass, WindowProc);
   // A fixed dialog frame: a caption and a close box, no title-bar icon (the
   // class has none; the program's icon is that of its file), no resizing.
   ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, kMainWindowClass,

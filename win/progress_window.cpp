@@ -11,27 +11,13 @@ namespace {
 
 constexpr int kSteps = 1000;
 
-HWND Control(HWND parent, int id, const wchar_t* kind, const wchar_t* text, DWORD style,
-             const RECT& area) {
-  return ::CreateWindowExW(0, kind, text, WS_CHILD | WS_VISIBLE | style, area.left, area.top,
-                           area.right - area.left, area.bottom - area.top, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           ::GetModuleHandleW(nullptr), nullptr);
-}
-
 }  // namespace
 
 ProgressWindow::ProgressWindow(HWND owner, const std::wstring& text, std::atomic<bool>& cancel)
     : owner_(owner), cancel_(cancel) {
-  static const ATOM registered = [] {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
-    window_class.hInstance = ::GetModuleHandleW(nullptr);
-    window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    window_class.lpszClassName = kProgressWindowClass;
-    return ::RegisterClassExW(&window_class);
+  static const bool registered = [] {
+    RegisterWindowClass(kProgressWindowClass, WindowProc);
+    return true;
   }();
   (void)registered;
   window_ = ::CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kProgressWindowClass,
