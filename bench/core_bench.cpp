@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "conversion/conversion.h"
@@ -23,9 +24,11 @@ struct SampleDir {
   ~SampleDir() { std::filesystem::remove_all(path); }
 };
 
-// The ".log" is written by a thread of its own: real time, not the CPU time
-// of the converting thread alone.
-void VeltraneConversion(benchmark::State& state) {
+// Converts a generated Veltrane file of `state.range(0)` MiB as the window
+// does, `with_map`: with the inspector's record map taking the records. The
+// ".log" is written by a thread of its own: real time, not the CPU time of
+// the converting thread alone.
+void ConvertVeltrane(benchmark::State& state, bool with_map) {
   VeltraneSampleOptions options;
   options.size = static_cast<std::uint64_t>(state.range(0)) << 20;
   options.seed = 11;
@@ -37,34 +40,22 @@ void VeltraneConversion(benchmark::State& state) {
   std::int64_t records = 0;
   for (auto _ : state) {
     ConversionViews views;
-    records = Convert(request, &views).records;
+    std::optional<RecordMap> map;
+    if (with_map) map.emplace(request.path);
+    const ConversionResult result = Convert(request, &views, map ? &*map : nullptr);
+    if (map) map->Finish(result.account);
+    records = result.records;
     benchmark::DoNotOptimize(records);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(options.size));
   state.counters["records"] = static_cast<double>(records);
 }
+
+void VeltraneConversion(benchmark::State& state) { ConvertVeltrane(state, false); }
 BENCHMARK(VeltraneConversion)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with the inspector's record map taking the records, as the
-// window converts: the map's cost beside the conversion's.
-void VeltraneConversionMapped(benchmark::State& state) {
-  VeltraneSampleOptions options;
-  options.size = static_cast<std::uint64_t>(state.range(0)) << 20;
-  options.seed = 11;
-  SampleDir dir;
-  ConversionRequest request;
-  request.path = (dir.path / "veltrane.dat").string();
-  request.type = AnemometerType::kVeltrane;
-  WriteSampleFile(request.path, VeltraneSample(options));
-  for (auto _ : state) {
-    ConversionViews views;
-    RecordMap map(request.path);
-    const ConversionResult result = Convert(request, &views, &map);
-    map.Finish(result.account);
-    benchmark::DoNotOptimize(map.Records());
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(options.size));
-}
+// The map's cost beside the conversion's.
+void VeltraneConversionMapped(benchmark::State& state) { ConvertVeltrane(state, true); }
 BENCHMARK(VeltraneConversionMapped)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
