@@ -25,7 +25,7 @@
 
 #include "app/about_window.h"
 #include "app/design_fonts.h"
-#include "app/inspector_window.h"
+#include "app/explorer_window.h"
 #include "app/line_view.h"
 #include "app/product_name.h"
 #include "common/output_path.h"
@@ -136,13 +136,13 @@ TFrmMain::TFrmMain() {
   ActSaveCsv->setObjectName(QStringLiteral("ActSaveCsv"));
   ActSaveCsv->setEnabled(false);
   connect(ActSaveCsv, &QAction::triggered, this, &TFrmMain::SaveAsCsvClick);
-  ActInspect = new QAction(QStringLiteral("&Inspect\u2026"), this);
-  ActInspect->setObjectName(QStringLiteral("ActInspect"));
-  ActInspect->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-  ActInspect->setShortcutContext(Qt::WindowShortcut);
-  ActInspect->setEnabled(false);
-  connect(ActInspect, &QAction::triggered, this, &TFrmMain::InspectClick);
-  addAction(ActInspect);
+  ActExplore = new QAction(QStringLiteral("&Inspect\u2026"), this);
+  ActExplore->setObjectName(QStringLiteral("ActExplore"));
+  ActExplore->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+  ActExplore->setShortcutContext(Qt::WindowShortcut);
+  ActExplore->setEnabled(false);
+  connect(ActExplore, &QAction::triggered, this, &TFrmMain::ExploreClick);
+  addAction(ActExplore);
   ReOutFile->installEventFilter(this);
   ReOutFile->viewport()->installEventFilter(this);
   setAcceptDrops(true);
@@ -180,9 +180,9 @@ void TFrmMain::BtnConvertClick() {
   // conversion starts.
   if (converting_) return;
   ActSaveCsv->setEnabled(false);
-  ActInspect->setEnabled(false);
-  inspection_.reset();
-  inspection_error_.clear();
+  ActExplore->setEnabled(false);
+  exploration_.reset();
+  exploration_error_.clear();
   // Everything a press shows starts from scratch; the configuration buffer
   // is the Zelnar reader's own.
   views_.ReInFile.Clear();
@@ -201,7 +201,7 @@ void TFrmMain::BtnConvertClick() {
   request.path = chosen.toStdString();
   request.type = type;
   SetBusy(true);
-  // The inspector's record map takes the records beside any other sink.
+  // The explorer's record map takes the records beside any other sink.
   auto map = std::make_shared<RecordMap>(request.path);
   std::optional<SinkPair> both;
   if (sink_) both.emplace(*map, *sink_);
@@ -210,13 +210,13 @@ void TFrmMain::BtnConvertClick() {
   if (!result_.cancelled && result_.account.converter != Converter::kNone) {
     try {
       map->Finish(result_.account);
-      inspection_ = std::move(map);
+      exploration_ = std::move(map);
     } catch (const AppError& error) {
-      // Said when the inspector is asked for: the conversion stands.
-      inspection_error_ = QString::fromStdString(error.what());
+      // Said when the explorer is asked for: the conversion stands.
+      exploration_error_ = QString::fromStdString(error.what());
     }
   }
-  ActInspect->setEnabled(inspection_ != nullptr || !inspection_error_.isEmpty());
+  ActExplore->setEnabled(exploration_ != nullptr || !exploration_error_.isEmpty());
   // The records decoded can be saved as a table even when the ".log" failed.
   table_source_ = request.path;
   table_converter_ = result_.account.converter;
@@ -235,16 +235,16 @@ void TFrmMain::ShowResult(const ConversionResult& result) {
     ShowBox(QString::fromStdString(ReportText(result.records)), QStringLiteral("Finished"));
 }
 
-InspectorWindow* TFrmMain::Inspector() const { return inspector_; }
+ExplorerWindow* TFrmMain::Explorer() const { return explorer_; }
 
-void TFrmMain::InspectClick() {
+void TFrmMain::ExploreClick() {
   if (converting_) return;
-  if (!inspection_error_.isEmpty()) ShowError(inspection_error_);
-  if (!inspection_) return;
-  inspector_ = new InspectorWindow(inspection_, this);
-  inspector_->show();
-  inspector_->raise();
-  inspector_->activateWindow();
+  if (!exploration_error_.isEmpty()) ShowError(exploration_error_);
+  if (!exploration_) return;
+  explorer_ = new ExplorerWindow(exploration_, this);
+  explorer_->show();
+  explorer_->raise();
+  explorer_->activateWindow();
 }
 
 void TFrmMain::ConvertFile(const QString& path) {
@@ -376,7 +376,7 @@ void TFrmMain::ShowOutputMenu(const QPoint& where) {
   menu.addAction(tr("Select &All"), ReOutFile, &LineView::SelectAll);
   menu.addSeparator();
   menu.addAction(ActSaveCsv);
-  menu.addAction(ActInspect);
+  menu.addAction(ActExplore);
   menu.exec(where);
 }
 

@@ -12,7 +12,7 @@
 #include "app/text_rows.h"
 #include "conversion/conversion.h"
 
-class InspectorWindow;
+class ExplorerWindow;
 class LineView;
 class QAction;
 class QButtonGroup;
@@ -29,7 +29,7 @@ class TFrmAbout;
 // and the About window. "&Begin" asks for the file, converts it with the
 // core's one call and shows what it did. A file dropped on it is converted
 // as if chosen after "&Begin"; the output view's context menu saves the
-// records of the file converted last as a table, and opens an inspector on
+// records of the file converted last as a table, and opens an explorer on
 // that file ("Inspect…", also Ctrl+I). A conversion that runs for a while
 // shows a progress dialog that can stop it.
 class TFrmMain : public QWidget, private ConversionProgress {
@@ -69,11 +69,11 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // Asks where to save the table of the records of the file converted
   // last, proposing its ".csv" name beside it, and writes it there.
   void SaveAsCsvClick();
-  // Opens an inspector window on the file converted last: its bytes, its
+  // Opens an explorer window on the file converted last: its bytes, its
   // records, the stretches outside them and the wind.
-  void InspectClick();
-  // The inspector opened last, while it is open.
-  InspectorWindow* Inspector() const;
+  void ExploreClick();
+  // The explorer opened last, while it is open.
+  ExplorerWindow* Explorer() const;
   // Shows the About window modally.
   void BtnAboutClick();
   // Closes the window, which ends the program.
@@ -132,7 +132,7 @@ class TFrmMain : public QWidget, private ConversionProgress {
   QButtonGroup* type_buttons_;
 
   QAction* ActSaveCsv;
-  QAction* ActInspect;
+  QAction* ActExplore;
 
   TFrmAbout* FrmAbout_;
   bool shown_before_ = false;
@@ -146,10 +146,10 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // The file converted last that gave records, and the converter that did.
   std::string table_source_;
   Converter table_converter_ = Converter::kNone;
-  // What the last conversion found where, for the inspector.
-  std::shared_ptr<const RecordMap> inspection_;
-  QString inspection_error_;  // what kept the inspection from being made
-  QPointer<InspectorWindow> inspector_;
+  // What the last conversion found where, for the explorer.
+  std::shared_ptr<const RecordMap> exploration_;
+  QString exploration_error_;  // what kept the exploration from being made
+  QPointer<ExplorerWindow> explorer_;
   bool busy_ = false;
 
   // The conversion under way, and its progress dialog once it shows.

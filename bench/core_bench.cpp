@@ -25,7 +25,7 @@ struct SampleDir {
 };
 
 // Converts a generated Veltrane file of `state.range(0)` MiB as the window
-// does, `with_map`: with the inspector's record map taking the records. The
+// does, `with_map`: with the explorer's record map taking the records. The
 // ".log" is written by a thread of its own: real time, not the CPU time of
 // the converting thread alone.
 void ConvertVeltrane(benchmark::State& state, bool with_map) {

@@ -7,7 +7,7 @@
 #include "common/os_file.h"
 
 // What a stretch of a file outside the records is, as far as the
-// conversion knows it; the inspector may look closer at the bytes.
+// conversion knows it; the explorer may look closer at the bytes.
 enum class StretchKind : std::int32_t {
   kStray,                // bytes between or around the records
   kConfigurationHeader,  // Zelnar: the text before the first frame

@@ -218,7 +218,7 @@ void RecordMap::Map(const ZelnarRecord& record) {
 void RecordMap::Finish(const ConversionAccount& account) {
   if (!failure_.empty()) throw AppError(failure_);
   // The records of an attempt whose figures the account does not give
-  // belong to no inspection.
+  // belong to no exploration.
   if (account.converter != converter_) Start(account.converter);
   file_bytes_ = account.file_bytes;
   if (converter_ == Converter::kZelnar && records_ > 0) {

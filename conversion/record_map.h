@@ -33,7 +33,7 @@ struct RecordRow {
   float values[WindEnvelope::kChannels] = {};
 };
 
-// What a conversion found where in its file, for an inspection of it: a
+// What a conversion found where in its file, for an exploration of it: a
 // record sink that keeps, in bounded memory, a sparse index of where the
 // records begin, the stretches outside them (DamageList) and the envelope
 // of the wind (WindEnvelope). Any record is read again from the file from

@@ -1,4 +1,4 @@
-// The inspector's record map over a conversion whose scratch files cannot
+// The explorer's record map over a conversion whose scratch files cannot
 // be made: the map gives up, the conversion does not.
 
 #include <gtest/gtest.h>

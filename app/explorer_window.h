@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/inspection_tables.h"
+#include "app/record_tables.h"
 
 class DamageStrip;
 class HexPane;
@@ -20,12 +20,12 @@ class WindPlot;
 // record number. Choosing a record highlights its bytes; clicking a byte
 // chooses the record that holds it, or tells which stretch it lies in.
 // Everything is read again from the file as it is shown.
-class InspectorWindow : public QWidget {
+class ExplorerWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* parent = nullptr);
-  ~InspectorWindow() override;
+  explicit ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* parent = nullptr);
+  ~ExplorerWindow() override;
 
   // Makes `record` current in the table, the hex and the plot.
   void SelectRecord(std::int64_t record);

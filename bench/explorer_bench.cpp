@@ -1,12 +1,12 @@
-// inspector_bench: converts one file in the main window, then opens the
-// inspector on it ("Inspect…") and prints the seconds each step takes as
-// the user waits for it: the conversion, opening the inspector and drawing
+// explorer_bench: converts one file in the main window, then opens the
+// explorer on it ("Inspect…") and prints the seconds each step takes as
+// the user waits for it: the conversion, opening the explorer and drawing
 // it whole (hex, records, stretches, the plot of every record), going to
 // the last record, to a byte in the middle of the file, and drawing the
 // plot zoomed in on 5000 records there; and last the process's peak
 // memory. Run it offscreen (QT_QPA_PLATFORM=offscreen).
 //
-//   inspector_bench FILE
+//   explorer_bench FILE
 
 #include <sys/resource.h>
 
@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/inspector_window.h"
+#include "app/explorer_window.h"
 #include "app/main_window.h"
 #include "app/wind_plot.h"
 #include "conversion/record_map.h"
@@ -40,7 +40,7 @@ long PeakKiB() {
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc < 2) {
-    std::fprintf(stderr, "usage: inspector_bench FILE\n");
+    std::fprintf(stderr, "usage: explorer_bench FILE\n");
     return 2;
   }
   TFrmMain window;
@@ -59,32 +59,32 @@ int main(int argc, char** argv) {
   const double converting = Seconds(clock);
   const long peak_converted = PeakKiB();
 
-  window.InspectClick();
-  InspectorWindow* inspector = window.Inspector();
-  if (!inspector) {
-    std::fprintf(stderr, "inspector_bench: the inspector did not open\n");
+  window.ExploreClick();
+  ExplorerWindow* explorer = window.Explorer();
+  if (!explorer) {
+    std::fprintf(stderr, "explorer_bench: the explorer did not open\n");
     return 1;
   }
-  inspector->grab();
+  explorer->grab();
   const double opening = Seconds(clock);
 
   const std::int64_t records = window.LastResult().records;
-  inspector->SelectRecord(records - 1);
-  inspector->grab();
+  explorer->SelectRecord(records - 1);
+  explorer->grab();
   const double last_record = Seconds(clock);
 
   const std::int64_t size = window.LastResult().account.file_bytes;
-  inspector->SelectByte(size / 2);
-  inspector->grab();
+  explorer->SelectByte(size / 2);
+  explorer->grab();
   const double middle_byte = Seconds(clock);
 
-  inspector->Plot().ShowSpan(static_cast<double>(records / 2), 5000);
-  inspector->Plot().grab();
+  explorer->Plot().ShowSpan(static_cast<double>(records / 2), 5000);
+  explorer->Plot().grab();
   const double zoomed = Seconds(clock);
 
   std::printf("records                %lld\n", static_cast<long long>(records));
   std::printf("conversion             %.3f s\n", converting);
-  std::printf("open inspector, drawn  %.3f s\n", opening);
+  std::printf("open explorer, drawn  %.3f s\n", opening);
   std::printf("go to last record      %.3f s\n", last_record);
   std::printf("go to middle byte      %.3f s\n", middle_byte);
   std::printf("plot 5000 records      %.3f s\n", zoomed);

@@ -1,4 +1,4 @@
-#include "app/inspector_window.h"
+#include "app/explorer_window.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -26,13 +26,13 @@ QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
 
 }  // namespace
 
-InspectorWindow::InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* parent)
+ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* parent)
     : QWidget(parent, Qt::Window),
       map_(std::move(map)),
       file_(std::make_shared<ViewedFile>(map_->Path())),
       record_source_(map_),
       damage_source_(map_) {
-  setObjectName(QStringLiteral("Inspector"));
+  setObjectName(QStringLiteral("Explorer"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(
       tr("Inspect %1 - %2")
@@ -48,7 +48,7 @@ InspectorWindow::InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* 
                                  .arg(map_->Damage().Bytes())
                                  .arg(map_->Damage().Count()),
                              this);
-  summary->setObjectName(QStringLiteral("InspectorSummary"));
+  summary->setObjectName(QStringLiteral("ExplorerSummary"));
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(go_offset);
   buttons->addWidget(go_record);
@@ -58,9 +58,9 @@ InspectorWindow::InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* 
   buttons->addWidget(summary, 1);
 
   hex_ = new HexPane(file_, map_->FileBytes(), map_->Damage(), this);
-  hex_->setObjectName(QStringLiteral("InspectorHex"));
+  hex_->setObjectName(QStringLiteral("ExplorerHex"));
   strip_ = new DamageStrip(map_->Damage(), map_->FileBytes(), this);
-  strip_->setObjectName(QStringLiteral("InspectorDamageStrip"));
+  strip_->setObjectName(QStringLiteral("ExplorerDamageStrip"));
   auto* hex_box = new QWidget(this);
   auto* hex_layout = new QHBoxLayout(hex_box);
   hex_layout->setContentsMargins(0, 0, 0, 0);
@@ -69,11 +69,11 @@ InspectorWindow::InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* 
   hex_layout->addWidget(strip_);
 
   records_ = new RowTable(record_source_, this);
-  records_->setObjectName(QStringLiteral("InspectorRecords"));
+  records_->setObjectName(QStringLiteral("ExplorerRecords"));
   stretches_ = new RowTable(damage_source_, this);
-  stretches_->setObjectName(QStringLiteral("InspectorStretches"));
+  stretches_->setObjectName(QStringLiteral("ExplorerStretches"));
   plot_ = new WindPlot(*map_, this);
-  plot_->setObjectName(QStringLiteral("InspectorPlot"));
+  plot_->setObjectName(QStringLiteral("ExplorerPlot"));
 
   auto* top = new QSplitter(Qt::Horizontal, this);
   top->addWidget(hex_box);
@@ -92,7 +92,7 @@ InspectorWindow::InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* 
   whole->setStretchFactor(1, 2);
 
   status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("InspectorStatus"));
+  status_->setObjectName(QStringLiteral("ExplorerStatus"));
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* layout = new QVBoxLayout(this);
@@ -101,14 +101,14 @@ InspectorWindow::InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* 
   layout->addWidget(status_);
   resize(1100, 700);
 
-  connect(go_offset, &QPushButton::clicked, this, &InspectorWindow::GoToOffsetClick);
-  connect(go_record, &QPushButton::clicked, this, &InspectorWindow::GoToRecordClick);
-  connect(previous, &QPushButton::clicked, this, &InspectorWindow::PreviousStretchClick);
-  connect(next, &QPushButton::clicked, this, &InspectorWindow::NextStretchClick);
-  connect(records_, &RowTable::RowChosen, this, &InspectorWindow::SelectRecord);
-  connect(stretches_, &RowTable::RowChosen, this, &InspectorWindow::SelectStretch);
-  connect(hex_, &HexPane::ByteClicked, this, &InspectorWindow::SelectByte);
-  connect(plot_, &WindPlot::RecordChosen, this, &InspectorWindow::SelectRecord);
+  connect(go_offset, &QPushButton::clicked, this, &ExplorerWindow::GoToOffsetClick);
+  connect(go_record, &QPushButton::clicked, this, &ExplorerWindow::GoToRecordClick);
+  connect(previous, &QPushButton::clicked, this, &ExplorerWindow::PreviousStretchClick);
+  connect(next, &QPushButton::clicked, this, &ExplorerWindow::NextStretchClick);
+  connect(records_, &RowTable::RowChosen, this, &ExplorerWindow::SelectRecord);
+  connect(stretches_, &RowTable::RowChosen, this, &ExplorerWindow::SelectStretch);
+  connect(hex_, &HexPane::ByteClicked, this, &ExplorerWindow::SelectByte);
+  connect(plot_, &WindPlot::RecordChosen, this, &ExplorerWindow::SelectRecord);
   connect(strip_, &DamageStrip::PlaceChosen, this, [this](std::int64_t offset) {
     const std::int64_t index = map_->Damage().FirstEndingAfter(offset);
     if (index < map_->Damage().Count())
@@ -123,13 +123,13 @@ InspectorWindow::InspectorWindow(std::shared_ptr<const RecordMap> map, QWidget* 
     SetStatus(tr("No records were found in this file."));
 }
 
-InspectorWindow::~InspectorWindow() = default;
+ExplorerWindow::~ExplorerWindow() = default;
 
-void InspectorWindow::SetStatus(const QString& text) { status_->setText(text); }
+void ExplorerWindow::SetStatus(const QString& text) { status_->setText(text); }
 
-QString InspectorWindow::StatusText() const { return status_->text(); }
+QString ExplorerWindow::StatusText() const { return status_->text(); }
 
-QString InspectorWindow::StretchText(std::int64_t index) const {
+QString ExplorerWindow::StretchText(std::int64_t index) const {
   const DamagedStretch stretch = map_->Damage().At(index);
   return tr("stretch %1 of %2: %3 bytes at offset %4 (0x%5), %6")
       .arg(index)
@@ -140,7 +140,7 @@ QString InspectorWindow::StretchText(std::int64_t index) const {
       .arg(QString::fromStdString(map_->Describe(stretch)));
 }
 
-void InspectorWindow::SelectRecord(std::int64_t record) {
+void ExplorerWindow::SelectRecord(std::int64_t record) {
   const RecordPlace place = map_->Place(record);
   if (place.offset < 0) return;
   records_->SetCurrent(record);
@@ -154,7 +154,7 @@ void InspectorWindow::SelectRecord(std::int64_t record) {
                 .arg(QString::number(place.offset, 16).toUpper()));
 }
 
-void InspectorWindow::SelectByte(std::int64_t offset) {
+void ExplorerWindow::SelectByte(std::int64_t offset) {
   if (offset < 0 || offset >= map_->FileBytes()) {
     SetStatus(tr("Offset %1 lies outside the file.").arg(offset));
     return;
@@ -187,7 +187,7 @@ void InspectorWindow::SelectByte(std::int64_t offset) {
                 .arg(StretchText(index)));
 }
 
-void InspectorWindow::SelectStretch(std::int64_t index) {
+void ExplorerWindow::SelectStretch(std::int64_t index) {
   if (index < 0 || index >= map_->Damage().Count()) return;
   const DamagedStretch stretch = map_->Damage().At(index);
   stretches_->SetCurrent(index);
@@ -197,7 +197,7 @@ void InspectorWindow::SelectStretch(std::int64_t index) {
   SetStatus(tr("Damage: %1").arg(StretchText(index)));
 }
 
-void InspectorWindow::NextStretchClick() {
+void ExplorerWindow::NextStretchClick() {
   const std::int64_t current = stretches_->Current();
   const std::int64_t index = current >= 0 && map_->Damage().At(current).offset <= place_
                                  ? current + 1
@@ -205,7 +205,7 @@ void InspectorWindow::NextStretchClick() {
   if (index < map_->Damage().Count()) SelectStretch(index);
 }
 
-void InspectorWindow::PreviousStretchClick() {
+void ExplorerWindow::PreviousStretchClick() {
   const std::int64_t current = stretches_->Current();
   const std::int64_t index = current >= 0 && map_->Damage().At(current).offset <= place_
                                  ? current - 1
@@ -213,7 +213,7 @@ void InspectorWindow::PreviousStretchClick() {
   if (index >= 0) SelectStretch(index);
 }
 
-std::optional<std::int64_t> InspectorWindow::ParseNumber(const QString& text) {
+std::optional<std::int64_t> ExplorerWindow::ParseNumber(const QString& text) {
   QString trimmed = text.trimmed();
   bool ok = false;
   std::int64_t value = 0;
@@ -225,7 +225,7 @@ std::optional<std::int64_t> InspectorWindow::ParseNumber(const QString& text) {
   return value;
 }
 
-void InspectorWindow::GoToOffsetClick() {
+void ExplorerWindow::GoToOffsetClick() {
   bool ok = false;
   const QString text = QInputDialog::getText(
       this, tr("Go to offset"),
@@ -238,7 +238,7 @@ void InspectorWindow::GoToOffsetClick() {
     SetStatus(tr("\"%1\" is no offset.").arg(text));
 }
 
-void InspectorWindow::GoToRecordClick() {
+void ExplorerWindow::GoToRecordClick() {
   bool ok = false;
   const QString text = QInputDialog::getText(
       this, tr("Go to record"), tr("Record number, from 0 to %1:").arg(map_->Records() - 1),

@@ -1,4 +1,4 @@
-#include "app/inspector_window.h"
+#include "app/explorer_window.h"
 
 #include <QInputDialog>
 #include <QLabel>
@@ -69,7 +69,7 @@ ModalScript::Action Answer(const QString& text) {
 
 }  // namespace
 
-class InspectorWindowTest : public QObject {
+class ExplorerWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -81,10 +81,10 @@ class InspectorWindowTest : public QObject {
   void GoesToAnOffsetAndARecord();
   void ClickingThePlotChoosesTheRecord();
   void PlotsFromTheEnvelopeOrFromTheFile();
-  void CtrlIOpensTheInspectorOnTheFileConvertedLast();
+  void CtrlIOpensTheExplorerOnTheFileConvertedLast();
 };
 
-void InspectorWindowTest::ChoosingARecordHighlightsItsBytes_data() {
+void ExplorerWindowTest::ChoosingARecordHighlightsItsBytes_data() {
   QTest::addColumn<Bytes>("bytes");
   QTest::addColumn<int>("type");
   QTest::addColumn<int>("record");
@@ -101,14 +101,14 @@ void InspectorWindowTest::ChoosingARecordHighlightsItsBytes_data() {
   QTest::newRow("last frame") << ZelnarFile() << zelnar << 2 << qint64{38} << qint64{10};
 }
 
-void InspectorWindowTest::ChoosingARecordHighlightsItsBytes() {
+void ExplorerWindowTest::ChoosingARecordHighlightsItsBytes() {
   QFETCH(Bytes, bytes);
   QFETCH(int, type);
   QFETCH(int, record);
   QFETCH(qint64, offset);
   QFETCH(qint64, length);
   TempDir dir;
-  InspectorWindow window(MapOf(dir, bytes, static_cast<AnemometerType>(type)));
+  ExplorerWindow window(MapOf(dir, bytes, static_cast<AnemometerType>(type)));
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   ClickRow(window.Records(), record);
@@ -123,7 +123,7 @@ void InspectorWindowTest::ChoosingARecordHighlightsItsBytes() {
   QCOMPARE(texts.value(1), QString::number(offset));
 }
 
-void InspectorWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch_data() {
+void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch_data() {
   QTest::addColumn<Bytes>("bytes");
   QTest::addColumn<int>("type");
   QTest::addColumn<qint64>("offset");
@@ -141,14 +141,14 @@ void InspectorWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch_data() 
   QTest::newRow("frame") << ZelnarFile() << zelnar << qint64{29} << 1 << "";
 }
 
-void InspectorWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch() {
+void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch() {
   QFETCH(Bytes, bytes);
   QFETCH(int, type);
   QFETCH(qint64, offset);
   QFETCH(int, record);
   QFETCH(QString, what);
   TempDir dir;
-  InspectorWindow window(MapOf(dir, bytes, static_cast<AnemometerType>(type)));
+  ExplorerWindow window(MapOf(dir, bytes, static_cast<AnemometerType>(type)));
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   HexPane& hex = window.Hex();
@@ -169,9 +169,9 @@ void InspectorWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch() {
   }
 }
 
-void InspectorWindowTest::StepsThroughTheStretches() {
+void ExplorerWindowTest::StepsThroughTheStretches() {
   TempDir dir;
-  InspectorWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  ExplorerWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
   window.show();
   auto* next = window.findChild<QPushButton*>(QStringLiteral("BtnNextStretch"));
   auto* previous = window.findChild<QPushButton*>(QStringLiteral("BtnPreviousStretch"));
@@ -194,9 +194,9 @@ void InspectorWindowTest::StepsThroughTheStretches() {
   QCOMPARE(window.Hex().HighlightLength(), qint64{14});
 }
 
-void InspectorWindowTest::GoesToAnOffsetAndARecord() {
+void ExplorerWindowTest::GoesToAnOffsetAndARecord() {
   TempDir dir;
-  InspectorWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  ExplorerWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
   window.show();
   {
     ModalScript script({Answer(QStringLiteral("0x2A"))});
@@ -220,11 +220,11 @@ void InspectorWindowTest::GoesToAnOffsetAndARecord() {
   QCOMPARE(window.Records().Current(), std::int64_t{3});
 }
 
-void InspectorWindowTest::ClickingThePlotChoosesTheRecord() {
+void ExplorerWindowTest::ClickingThePlotChoosesTheRecord() {
   TempDir dir;
   VeltraneSampleOptions options;
   options.size = 20000;
-  InspectorWindow window(MapOf(dir, VeltraneSample(options), AnemometerType::kVeltrane));
+  ExplorerWindow window(MapOf(dir, VeltraneSample(options), AnemometerType::kVeltrane));
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   WindPlot& plot = window.Plot();
@@ -238,7 +238,7 @@ void InspectorWindowTest::ClickingThePlotChoosesTheRecord() {
   QCOMPARE(window.Hex().HighlightOffset(), map->Place(record).offset);
 }
 
-void InspectorWindowTest::PlotsFromTheEnvelopeOrFromTheFile() {
+void ExplorerWindowTest::PlotsFromTheEnvelopeOrFromTheFile() {
   // More records than a narrow span reads again: the whole comes from the
   // envelope, a zoomed span from the file, and both agree with the records.
   TempDir dir;
@@ -272,7 +272,7 @@ void InspectorWindowTest::PlotsFromTheEnvelopeOrFromTheFile() {
   }
 }
 
-void InspectorWindowTest::CtrlIOpensTheInspectorOnTheFileConvertedLast() {
+void ExplorerWindowTest::CtrlIOpensTheExplorerOnTheFileConvertedLast() {
   TempDir dir;
   const std::string path = dir.File("run1.dat");
   WriteBytes(path, MixedVeltrane());
@@ -281,7 +281,7 @@ void InspectorWindowTest::CtrlIOpensTheInspectorOnTheFileConvertedLast() {
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
-  QVERIFY(!window.Inspector());  // nothing converted yet
+  QVERIFY(!window.Explorer());  // nothing converted yet
   {
     ModalScript script({[](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); }});
     window.ConvertFile(QString::fromStdString(path));
@@ -289,15 +289,15 @@ void InspectorWindowTest::CtrlIOpensTheInspectorOnTheFileConvertedLast() {
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
   QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
-  InspectorWindow* inspector = window.Inspector();
-  QVERIFY(inspector);
-  QVERIFY(inspector->isVisible());
-  QVERIFY(inspector->windowTitle().contains(QStringLiteral("run1.dat")));
-  QCOMPARE(inspector->Records().RowTexts(0).value(2), QStringLiteral("polar"));
-  QVERIFY(inspector->findChild<QLabel*>(QStringLiteral("InspectorSummary"))
+  ExplorerWindow* explorer = window.Explorer();
+  QVERIFY(explorer);
+  QVERIFY(explorer->isVisible());
+  QVERIFY(explorer->windowTitle().contains(QStringLiteral("run1.dat")));
+  QCOMPARE(explorer->Records().RowTexts(0).value(2), QStringLiteral("polar"));
+  QVERIFY(explorer->findChild<QLabel*>(QStringLiteral("ExplorerSummary"))
               ->text()
               .startsWith(QStringLiteral("Veltrane: 4 records, 24 bytes outside them in 3")));
 }
 
-QTEST_MAIN(InspectorWindowTest)
-#include "inspector_window_test.moc"
+QTEST_MAIN(ExplorerWindowTest)
+#include "explorer_window_test.moc"

@@ -1,4 +1,4 @@
-#include "app/inspection_tables.h"
+#include "app/record_tables.h"
 
 #include "conversion/record_map.h"
 
