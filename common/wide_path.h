@@ -8,9 +8,11 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
-// A UTF-8 path as the wide text that the Windows API takes.
-inline std::wstring WidePath(const std::string& path) {
+// UTF-8 text, a path most often, as the wide text that the Windows API
+// takes.
+inline std::wstring WidePath(std::string_view path) {
   if (path.empty()) return {};
   const int size =
       ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);

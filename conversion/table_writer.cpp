@@ -22,30 +22,16 @@ char* Append(char* out, std::string_view text) {
 
 char* AppendUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
-// A message's kind between its commas, in a block of fixed size that is
-// copied whole.
-struct KindField {
-  char text[24];
-  std::size_t size;
-};
-
-constexpr KindField kKindFields[] = {
-    {",polar,", 7},
-    {",uvw,", 5},
-    {",polar_analogue,", 16},
-    {",uvw_analogue,", 14},
-};
-
-const KindField& VeltraneKindField(std::uint16_t kind) {
+std::string_view VeltraneKindName(std::uint16_t kind) {
   switch (kind) {
     case kVeltranePolar:
-      return kKindFields[0];
+      return "polar";
     case kVeltraneUvw:
-      return kKindFields[1];
+      return "uvw";
     case kVeltranePolarAnalogue:
-      return kKindFields[2];
+      return "polar_analogue";
     default:
-      return kKindFields[3];
+      return "uvw_analogue";
   }
 }
 
@@ -99,9 +85,9 @@ void TableWriter::Record(const VeltraneMessage& message) {
   // writes them as they are.
   file_->AppendWritten(kRowRoom, [&](char* out) {
     out = RowStart(out, message.offset);
-    const KindField& kind = VeltraneKindField(message.kind);
-    std::memcpy(out, kind.text, sizeof kind.text);
-    out += kind.size;
+    *out++ = ',';
+    out = Append(out, VeltraneKindName(message.kind));
+    *out++ = ',';
     out = AppendUnsigned(out, message.status);
     *out++ = ',';
     if (message.Polar()) {

@@ -1,15 +1,9 @@
 #include "win/wide_text.h"
 
+#include "common/wide_path.h"
 #include "win/windows_api.h"
 
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
+std::wstring Widen(std::string_view utf8) { return WidePath(utf8); }
 
 std::string Narrow(std::wstring_view wide) {
   if (wide.empty()) return {};
