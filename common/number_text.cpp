@@ -167,6 +167,48 @@ char* AppendHundredthsFast(char* out, std::int32_t value) {
   return out + (text >> 56);
 }
 
+namespace {
+
+// The eight decimal digits of value < 10^8 as digit values 0 to 9, one per
+// byte, the first digit in the lowest byte: the value is split into halves
+// of four digits, each half into pairs, each pair into digits, all halves,
+// pairs and digits at once in the lanes of one register.
+std::uint64_t EightDigits(std::uint32_t value) {
+  std::uint64_t quads = value / 10000 | std::uint64_t{value % 10000} << 32;
+  // x / 100 as (x * 10486) >> 20 holds for x < 43699; each lane is < 10^4.
+  std::uint64_t hundreds = (quads * 10486 >> 20) & 0x0000007F0000007F;
+  std::uint64_t pairs = hundreds | (quads - hundreds * 100) << 16;
+  // x / 10 as (x * 103) >> 10 holds for x < 179; each lane is < 100.
+  std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000F;
+  return tens | (pairs - tens * 10) << 8;
+}
+
+// Writes value < 10^8 without leading zeros (one "0" for zero).
+char* AppendUpToEightDigits(char* out, std::uint32_t value) {
+  std::uint64_t digits = EightDigits(value);
+  // The leading zero digits are the low zero bytes; the last digit stays.
+  int skip = std::min(std::countr_zero(digits) / 8, 7);
+  std::uint64_t text = (digits | 0x3030303030303030) >> 8 * skip;
+  std::memcpy(out, &text, 8);
+  return out + 8 - skip;
+}
+
+char* AppendEightDigits(char* out, std::uint32_t value) {
+  std::uint64_t text = EightDigits(value) | 0x3030303030303030;
+  std::memcpy(out, &text, 8);
+  return out + 8;
+}
+
+}  // namespace
+
+char* AppendCountFast(char* out, std::uint64_t value) {
+  constexpr std::uint64_t kEight = 100000000;
+  if (value < kEight) return AppendUpToEightDigits(out, static_cast<std::uint32_t>(value));
+  if (value >= kEight * kEight) return std::to_chars(out, out + 20, value).ptr;
+  out = AppendUpToEightDigits(out, static_cast<std::uint32_t>(value / kEight));
+  return AppendEightDigits(out, static_cast<std::uint32_t>(value % kEight));
+}
+
 char* AppendTenThousandthsFast(char* out, std::int32_t value) {
   *out = '-';
   out += value < 0;

@@ -21,6 +21,12 @@ char* AppendHexBytes(char* out, std::span<const std::uint8_t> bytes, char separa
 char* AppendDecimal(char* out, std::int32_t value);
 char* AppendDecimal(char* out, std::uint16_t value);
 
+// The same text of a count, worked out in registers eight digits at a time
+// and stored whole, so that it costs no more than a copy. It may write up to
+// 8 bytes past the end it returns, so the buffer needs that much room to
+// spare.
+char* AppendCountFast(char* out, std::uint64_t value);
+
 // The pictures "0.00" (decimals 2) and "0.0000" (decimals 4) of the exact
 // value units / 10^decimals: at least one integer digit, exactly `decimals`
 // decimals, a leading "-" for negative values.

@@ -22,16 +22,53 @@ char* Append(char* out, std::string_view text) {
 
 char* AppendUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
-std::string_view VeltraneKindName(std::uint16_t kind) {
-  switch (kind) {
-    case kVeltranePolar:
-      return "polar";
-    case kVeltraneUvw:
-      return "uvw";
-    case kVeltranePolarAnalogue:
-      return "polar_analogue";
-    default:
-      return "uvw_analogue";
+// The kind's name and the "," after it, in 16 bytes to copy whole, and its
+// length.
+struct KindField {
+  char text[16];
+  int size;
+};
+
+constexpr KindField kPolarField = {"polar,", 6};
+constexpr KindField kUvwField = {"uvw,", 4};
+constexpr KindField kPolarAnalogueField = {"polar_analogue,", 15};
+constexpr KindField kUvwAnalogueField = {"uvw_analogue,", 13};
+
+char* Append(char* out, const KindField& field) {
+  std::memcpy(out, field.text, sizeof field.text);
+  return out + field.size;
+}
+
+// The fields of a message of one kind from STATUS on, empty where the kind
+// has none; the kind is a parameter so that a row takes one branch.
+template <bool kPolar, bool kAnalogue>
+char* VeltraneFields(char* out, const VeltraneMessage& message) {
+  out = AppendUnsigned(out, message.status);
+  *out++ = ',';
+  if constexpr (kPolar) {
+    out = AppendDecimal(out, message.dir);
+    *out++ = ',';
+    out = AppendHundredthsFast(out, message.mag);
+    out = Append(out, ",,,");
+  } else {
+    out = Append(out, ",,");
+    out = AppendHundredthsFast(out, message.u);
+    *out++ = ',';
+    out = AppendHundredthsFast(out, message.v);
+    *out++ = ',';
+  }
+  out = AppendHundredthsFast(out, message.w);
+  *out++ = ',';
+  out = AppendHundredthsFast(out, message.sos);
+  if constexpr (kAnalogue) {
+    for (std::int16_t raw : {message.an1, message.an2, message.an3, message.an4}) {
+      *out++ = ',';
+      out = AppendTenThousandthsFast(out, std::int32_t{raw} * 2);
+    }
+    *out++ = ',';
+    return AppendHundredthsFast(out, message.prt);
+  } else {
+    return Append(out, ",,,,,");
   }
 }
 
@@ -55,8 +92,6 @@ void TableWriter::Start(std::string_view header) {
   layout_ = nullptr;
   file_ = std::make_unique<TextFileWriter>(path_);
   rows_ = 0;
-  row_text_.Set(0);
-  offset_text_.Set(0);
   file_->Append(header);
 }
 
@@ -68,15 +103,9 @@ void TableWriter::BeginZelnar(const ZelnarLayout& layout) {
 }
 
 char* TableWriter::RowStart(char* out, std::int64_t offset) {
-  row_text_.MoveTo(static_cast<std::uint64_t>(rows_));
-  out = row_text_.Write(out);
+  out = row_text_.Write(out, static_cast<std::uint64_t>(rows_));
   *out++ = ',';
-  const auto at = static_cast<std::uint64_t>(offset);
-  if (at >= offset_text_.Value())
-    offset_text_.MoveTo(at);
-  else
-    offset_text_.Set(at);
-  return offset_text_.Write(out);
+  return offset_text_.Write(out, static_cast<std::uint64_t>(offset));
 }
 
 void TableWriter::Record(const VeltraneMessage& message) {
@@ -86,36 +115,16 @@ void TableWriter::Record(const VeltraneMessage& message) {
   file_->AppendWritten(kRowRoom, [&](char* out) {
     out = RowStart(out, message.offset);
     *out++ = ',';
-    out = Append(out, VeltraneKindName(message.kind));
-    *out++ = ',';
-    out = AppendUnsigned(out, message.status);
-    *out++ = ',';
-    if (message.Polar()) {
-      out = AppendDecimal(out, message.dir);
-      *out++ = ',';
-      out = AppendHundredthsFast(out, message.mag);
-      out = Append(out, ",,,");
-    } else {
-      out = Append(out, ",,");
-      out = AppendHundredthsFast(out, message.u);
-      *out++ = ',';
-      out = AppendHundredthsFast(out, message.v);
-      *out++ = ',';
+    switch (message.kind) {
+      case kVeltranePolar:
+        return VeltraneFields<true, false>(Append(out, kPolarField), message);
+      case kVeltraneUvw:
+        return VeltraneFields<false, false>(Append(out, kUvwField), message);
+      case kVeltranePolarAnalogue:
+        return VeltraneFields<true, true>(Append(out, kPolarAnalogueField), message);
+      default:
+        return VeltraneFields<false, true>(Append(out, kUvwAnalogueField), message);
     }
-    out = AppendHundredthsFast(out, message.w);
-    *out++ = ',';
-    out = AppendHundredthsFast(out, message.sos);
-    if (message.Analogue()) {
-      for (std::int16_t raw : {message.an1, message.an2, message.an3, message.an4}) {
-        *out++ = ',';
-        out = AppendTenThousandthsFast(out, std::int32_t{raw} * 2);
-      }
-      *out++ = ',';
-      out = AppendHundredthsFast(out, message.prt);
-    } else {
-      out = Append(out, ",,,,,");
-    }
-    return out;
   });
   ++rows_;
 }

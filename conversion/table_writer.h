@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/growing_decimal.h"
+#include "common/count_text.h"
 #include "common/os_file.h"
 #include "records/record_sink.h"
 
@@ -58,9 +58,9 @@ class TableWriter final : public RecordSink {
   std::unique_ptr<TextFileWriter> file_;
   const ZelnarLayout* layout_ = nullptr;  // of the Zelnar records, while they come
   std::int64_t rows_ = 0;
-  // The texts of the row's number and of the record's offset: both grow.
-  GrowingDecimal row_text_;
-  GrowingDecimal offset_text_;
+  // The texts of the row's number and of the record's offset.
+  CountText row_text_;
+  CountText offset_text_;
 };
 
 // The header row of a Veltrane table.

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <limits>
 #include <locale>
 #include <string>
-
-#include "common/growing_decimal.h"
+#include <vector>
 
 namespace {
 
@@ -138,26 +138,20 @@ TEST(NumberText, CommaLocaleStillWritesPoints) {
 
 }  // namespace
 
-// A growing count's text is that of its value, through carries into new
-// digits and steps of any size.
-TEST(GrowingDecimal, IsTheTextOfItsValue) {
-  GrowingDecimal count;
-  std::uint64_t value = 0;
-  auto text = [](const GrowingDecimal& decimal) {
-    char out[2 * GrowingDecimal::kRoom];
-    return std::string(out, decimal.Write(out));
-  };
-  EXPECT_EQ(text(count), "0");
-  for (std::uint64_t step : {1ull, 8ull, 1ull, 90ull, 13ull, 23ull, 999ull, 0ull, 99'999'000ull,
-                             1ull, 18'000'000'000'000'000'000ull}) {
-    value += step;
-    count.MoveTo(value);
-    EXPECT_EQ(text(count), std::to_string(value)) << "after a step of " << step;
+// A count's text is std::to_chars's at every length, each power of ten and
+// its neighbours included, and past the eight-digit halves.
+TEST(NumberText, FastCountIsTheDecimalText) {
+  std::vector<std::uint64_t> values = {0, std::numeric_limits<std::uint64_t>::max(),
+                                       10'203'040'506'070'809};
+  for (std::uint64_t power = 1; power != 0;
+       power = power < 10'000'000'000'000'000'000ull ? power * 10 : 0)
+    for (std::uint64_t value : {power - 1, power, power + 1}) values.push_back(value);
+  for (std::uint64_t value = 0; value < 100'000'000; value += 9'973) values.push_back(value);
+  for (std::uint64_t value : values) {
+    char fast[40];
+    char reference[40];
+    ASSERT_EQ(std::string(fast, AppendCountFast(fast, value)),
+              std::string(reference, std::to_chars(reference, reference + 40, value).ptr))
+        << value;
   }
-  count.MoveTo(std::numeric_limits<std::uint64_t>::max());
-  EXPECT_EQ(text(count), "18446744073709551615");
-  count.Set(42);
-  EXPECT_EQ(text(count), "42");
-  count.MoveTo(1000);
-  EXPECT_EQ(text(count), "1000");
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "common/number_text.h"
+
+// The decimal text of a count that moves on by small steps from one call
+// to the next, such as a row number or a byte offset: the text of all but
+// its last three digits is kept while they stay the same, so that writing
+// the count costs two copies and a look-up of the last three digits. Any
+// value is written right; one that jumps far costs a conversion.
+class CountText {
+ public:
+  // Writes the text of `value` at `out` and returns its end. Stores 24
+  // bytes, whatever the length of the text.
+  char* Write(char* out, std::uint64_t value) {
+    const std::uint64_t thousands = value / 1000;
+    const auto last = static_cast<std::uint32_t>(value % 1000);
+    if (thousands != thousands_) Keep(thousands);
+    std::uint32_t digits = kThreeDigits[last];
+    std::memcpy(out, text_.data(), sizeof text_);
+    out += size_;
+    // With nothing before them, the last three digits lose their leading
+    // zeros (one "0" stays for zero).
+    const int skip = size_ == 0 ? (last < 100) + (last < 10) : 0;
+    digits >>= 8 * skip;
+    std::memcpy(out, &digits, 4);
+    return out + 3 - skip;
+  }
+
+ private:
+  void Keep(std::uint64_t thousands) {
+    thousands_ = thousands;
+    char text[40] = {};
+    size_ = thousands == 0 ? 0 : static_cast<int>(AppendCountFast(text, thousands) - text);
+    std::memcpy(text_.data(), text, sizeof text_);
+  }
+
+  // "000" to "999", one to a 32-bit word, the first digit in its lowest byte.
+  static constexpr auto kThreeDigits = [] {
+    std::array<std::uint32_t, 1000> texts{};
+    for (std::uint32_t i = 0; i < 1000; ++i)
+      texts[i] = ('0' + i / 100) | ('0' + i / 10 % 10) << 8 | ('0' + i % 10) << 16;
+    return texts;
+  }();
+
+  std::uint64_t thousands_ = 0;
+  int size_ = 0;                         // of the text of thousands_, 0 for none
+  std::array<std::uint64_t, 3> text_{};  // the text of thousands_: 17 digits at most
+};
