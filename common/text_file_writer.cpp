@@ -4,15 +4,17 @@
 #include <cstring>
 #include <utility>
 
+#include "common/aligned_block.h"
 #include "common/app_error.h"
 #include "common/background_writer.h"
 #include "common/file_replacer.h"
 
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// One large page: see NewAlignedBlock.
+constexpr std::size_t kBlockSize = kLargePage;
 // Blocks in memory at once while the writer catches up.
-constexpr std::size_t kMostBlocks = 16;
+constexpr std::size_t kMostBlocks = 8;
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockSize);
 
 }  // namespace
