@@ -199,7 +199,31 @@ char* AppendEightDigits(char* out, std::uint32_t value) {
   return out + 8;
 }
 
+// "0000" to "9999", one to a 32-bit word, the first digit in its lowest byte.
+constexpr auto kFourDigits = [] {
+  std::array<std::uint32_t, 10000> texts{};
+  for (std::uint32_t i = 0; i < 10000; ++i)
+    texts[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 |
+               ('0' + i % 10) << 24;
+  return texts;
+}();
+
 }  // namespace
+
+char* AppendHexWordFast(char* out, std::uint16_t value) {
+  // One nibble to a byte, the first in the lowest; then "0" to "9" and "A"
+  // to "F" at once: a nibble above 9 carries into its byte's top bit.
+  std::uint32_t nibbles = (value >> 12) | (value >> 8 & 15) << 8 | (value >> 4 & 15) << 16 |
+                          std::uint32_t{value & 15u} << 24;
+  std::uint32_t letters = (nibbles + 0x76767676) >> 7 & 0x01010101;
+  std::uint32_t text = nibbles + 0x30303030 + letters * 7;
+  std::memcpy(out, &text, 4);
+  return out + 4;
+}
+
+char* AppendDecimalFast(char* out, std::uint16_t value) {
+  return AppendUpToEightDigits(out, value);
+}
 
 char* AppendCountFast(char* out, std::uint64_t value) {
   constexpr std::uint64_t kEight = 100000000;
@@ -213,14 +237,12 @@ char* AppendTenThousandthsFast(char* out, std::int32_t value) {
   *out = '-';
   out += value < 0;
   auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
+  // One integer digit, as |value| < 100000.
   std::uint32_t whole = magnitude / 10000;
-  std::uint32_t rest = magnitude % 10000;
-  std::uint64_t text = PairBits(whole) | std::uint64_t{'.'} << 16 | PairBits(rest / 100) << 24 |
-                       PairBits(rest % 100) << 40;
-  int skip = whole < 10;
-  text >>= 8 * skip;
+  std::uint64_t text = ('0' + whole) | std::uint64_t{'.'} << 8 |
+                       std::uint64_t{kFourDigits[magnitude - whole * 10000]} << 16;
   std::memcpy(out, &text, 8);
-  return out + 7 - skip;
+  return out + 6;
 }
 
 char* AppendFixed(char* out, const Extended& value, int precision, int decimals) {

@@ -21,6 +21,13 @@ char* AppendHexBytes(char* out, std::span<const std::uint8_t> bytes, char separa
 char* AppendDecimal(char* out, std::int32_t value);
 char* AppendDecimal(char* out, std::uint16_t value);
 
+// The same texts, worked out in registers and stored whole. They may write
+// up to 8 bytes past the end they return, so the buffer needs that much room
+// to spare: four upper-case hex digits of a 16-bit word ("00E8"), and the
+// decimal text of a 16-bit value.
+char* AppendHexWordFast(char* out, std::uint16_t value);
+char* AppendDecimalFast(char* out, std::uint16_t value);
+
 // The same text of a count, worked out in registers eight digits at a time
 // and stored whole, so that it costs no more than a copy. It may write up to
 // 8 bytes past the end it returns, so the buffer needs that much room to

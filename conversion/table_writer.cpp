@@ -1,7 +1,6 @@
 #include "conversion/table_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -19,8 +18,6 @@ char* Append(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
-
-char* AppendUnsigned(char* out, unsigned value) { return std::to_chars(out, out + 10, value).ptr; }
 
 // The kind's name and the "," after it, in 16 bytes to copy whole, and its
 // length.
@@ -43,10 +40,10 @@ char* Append(char* out, const KindField& field) {
 // has none; the kind is a parameter so that a row takes one branch.
 template <bool kPolar, bool kAnalogue>
 char* VeltraneFields(char* out, const VeltraneMessage& message) {
-  out = AppendUnsigned(out, message.status);
+  out = AppendDecimalFast(out, message.status);
   *out++ = ',';
   if constexpr (kPolar) {
-    out = AppendDecimal(out, message.dir);
+    out = AppendDecimalFast(out, message.dir);
     *out++ = ',';
     out = AppendHundredthsFast(out, message.mag);
     out = Append(out, ",,,");
@@ -137,7 +134,7 @@ void TableWriter::Record(const ZelnarRecord& record) {
     out = RowStart(out, record.offset);
     for (int status = 0; status < 2; ++status) {
       *out++ = ',';
-      out = AppendUnsigned(out, payload[status]);
+      out = AppendDecimalFast(out, payload[status]);
     }
     return layout.WritePlainValues(out, payload);
   });

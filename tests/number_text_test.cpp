@@ -76,6 +76,19 @@ TEST(NumberText, FastPicturesAreThePictures) {
   }
 }
 
+// The fast texts of 16-bit words are the plain ones for every word.
+TEST(NumberText, FastWordTextsAreThePlainOnes) {
+  for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
+    const auto value = static_cast<std::uint16_t>(word);
+    char fast[32];
+    char plain[32];
+    ASSERT_EQ(std::string(fast, AppendHexWordFast(fast, value)),
+              std::string(plain, AppendHex(plain, value, 4)));
+    ASSERT_EQ(std::string(fast, AppendDecimalFast(fast, value)),
+              std::string(plain, AppendDecimal(plain, value)));
+  }
+}
+
 TEST(NumberText, FixedHundredthsAreExact) {
   // raw * 0.01 in extended arithmetic, precision 6, 2 decimals: the exact
   // hundredths for every 16-bit value, signed or unsigned.

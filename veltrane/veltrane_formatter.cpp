@@ -39,10 +39,10 @@ std::string_view VeltraneHeader(std::uint16_t kind) {
 }
 
 char* WriteVeltraneLine(char* out, const VeltraneMessage& message) {
-  out = AppendHex(out, message.status, 4);
+  out = AppendHexWordFast(out, message.status);
   *out++ = ',';
   if (message.Polar()) {
-    out = AppendDecimal(out, message.dir);
+    out = AppendDecimalFast(out, message.dir);
     *out++ = ',';
     out = Hundredths(out, message.mag);
   } else {
