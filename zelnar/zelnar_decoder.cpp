@@ -1,11 +1,12 @@
 #include "zelnar/zelnar_decoder.h"
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "common/number_text.h"
 
 namespace {
 
@@ -40,16 +41,16 @@ constexpr std::array<char, 512> kHexPairs = [] {
   return pairs;
 }();
 
-char* TwoDigits(char* out, unsigned value) {
-  std::memcpy(out, &kDigitPairs[2 * value], 2);
-  return out + 2;
-}
-
 // A status byte as two hex digits and a comma.
 char* StatusByte(char* out, std::uint8_t byte) {
   std::memcpy(out, &kHexPairs[2 * byte], 2);
   out[2] = ',';
   return out + 3;
+}
+
+char* TwoDigits(char* out, unsigned value) {
+  std::memcpy(out, &kDigitPairs[2 * value], 2);
+  return out + 2;
 }
 
 // `hundredths` / 100 with two decimals and at least `min_digits` (2 or 3)
@@ -77,20 +78,30 @@ unsigned SignAndMagnitude(char*& out, std::uint16_t raw) {
 }
 
 // The analogue texts of the magnitudes 0 to 32768 without their sign, each
-// in an 8-byte slot ("0.0030", "10.3700"), built once per process. The two
-// products round the same way for a raw value and its negative, so the text
-// of -m is "-" and that of m.
+// in an 8-byte slot ("0.0030", "10.3700") whose last byte holds the text's
+// length, built once per process. The two products round the same way for
+// a raw value and its negative, so the text of -m is "-" and that of m.
 const std::uint64_t* AnalogueTexts() {
   static const std::unique_ptr<std::uint64_t[]> slots = [] {
     constexpr std::size_t kMagnitudes = 32769;
     auto texts = std::make_unique<std::uint64_t[]>(kMagnitudes);
     for (std::size_t m = 0; m < kMagnitudes; ++m) {
       std::string text = ZelnarFormText(ZelnarTextForm::kAnalogue, static_cast<std::uint16_t>(m));
-      std::memcpy(&texts[m], text.data() + 1, text.size() - 1);
+      char slot[8] = {};
+      std::memcpy(slot, text.data() + 1, text.size() - 1);
+      slot[7] = static_cast<char>(text.size() - 1);
+      std::memcpy(&texts[m], slot, 8);
     }
     return texts;
   }();
   return slots.get();
+}
+
+// The analogue text of `magnitude` from its slot: stores 8 bytes.
+char* AnalogueText(char* out, unsigned magnitude, const std::uint64_t* analogue_texts) {
+  const std::uint64_t slot = analogue_texts[magnitude];
+  std::memcpy(out, &slot, 8);
+  return out + (slot >> 56);
 }
 
 // Writes `raw` in `form`: moves on by at most 8 bytes, writes at most 9.
@@ -103,64 +114,34 @@ char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw,
       return Hundredths(out, raw, 2);
     case ZelnarTextForm::kThreeDigit:
       return Hundredths(out, raw, 3);
-    case ZelnarTextForm::kSignedComponent: {
-      unsigned magnitude = SignAndMagnitude(out, raw);
-      return Hundredths(out, magnitude, 2);
-    }
-    case ZelnarTextForm::kSignedThreeDigit: {
-      unsigned magnitude = SignAndMagnitude(out, raw);
-      return Hundredths(out, magnitude, 3);
-    }
-    case ZelnarTextForm::kAnalogue: {
-      unsigned magnitude = SignAndMagnitude(out, raw);
-      std::memcpy(out, &analogue_texts[magnitude], 8);
-      // "D.DDDD" below 10, "DD.DDDD" from 10 on.
-      return out + (out[1] == '.' ? 6 : 7);
-    }
+    case ZelnarTextForm::kSignedComponent:
+      return Hundredths(out, SignAndMagnitude(out, raw), 2);
+    case ZelnarTextForm::kSignedThreeDigit:
+      return Hundredths(out, SignAndMagnitude(out, raw), 3);
+    case ZelnarTextForm::kAnalogue:
+      return AnalogueText(out, SignAndMagnitude(out, raw), analogue_texts);
   }
   return out;
 }
 
-// `hundredths` / 100 with two decimals and no integer digits but one;
-// hundredths below 100,000.
-char* PlainHundredths(char* out, unsigned hundredths) {
-  const unsigned whole = hundredths / 100;
-  if (whole >= 100) {
-    *out++ = static_cast<char>('0' + whole / 100);
-    out = TwoDigits(out, whole % 100);
-  } else if (whole >= 10) {
-    out = TwoDigits(out, whole);
-  } else {
-    *out++ = static_cast<char>('0' + whole);
-  }
-  *out = '.';
-  return TwoDigits(out + 1, hundredths % 100);
-}
-
-// The sign of `raw` read signed, only when it is negative; its magnitude.
-unsigned MinusAndMagnitude(char*& out, std::uint16_t raw) {
-  auto value = static_cast<std::int16_t>(raw);
-  *out = '-';
-  out += value < 0;
-  return static_cast<unsigned>(value < 0 ? -value : value);
-}
-
-// Writes `raw` in `form` without its padding.
+// Writes `raw` in `form` without its padding: no "+", no leading zeros but
+// one. Moves on by at most 8 bytes, writes at most 9.
 char* PlainText(char* out, ZelnarTextForm form, std::uint16_t raw,
                 const std::uint64_t* analogue_texts) {
   switch (form) {
     case ZelnarTextForm::kDirection:
-      return std::to_chars(out, out + 5, raw).ptr;
+      return AppendDecimalFast(out, raw);
     case ZelnarTextForm::kMagnitude:
     case ZelnarTextForm::kThreeDigit:
-      return PlainHundredths(out, raw);
+      return AppendHundredthsFast(out, std::int32_t{raw});
     case ZelnarTextForm::kSignedComponent:
     case ZelnarTextForm::kSignedThreeDigit:
-      return PlainHundredths(out, MinusAndMagnitude(out, raw));
+      return AppendHundredthsFast(out, std::int32_t{static_cast<std::int16_t>(raw)});
     case ZelnarTextForm::kAnalogue: {
-      const unsigned magnitude = MinusAndMagnitude(out, raw);
-      std::memcpy(out, &analogue_texts[magnitude], 8);
-      return out + (out[1] == '.' ? 6 : 7);
+      const auto value = static_cast<std::int16_t>(raw);
+      *out = '-';
+      out += value < 0;
+      return AnalogueText(out, static_cast<unsigned>(value < 0 ? -value : value), analogue_texts);
     }
   }
   return out;
