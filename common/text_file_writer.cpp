@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "common/aligned_block.h"
 #include "common/app_error.h"
 #include "common/background_writer.h"
@@ -16,6 +20,30 @@ constexpr std::size_t kBlockSize = kLargePage;
 // Blocks in memory at once while the writer catches up.
 constexpr std::size_t kMostBlocks = 8;
 constexpr auto kBlock = static_cast<std::int64_t>(kBlockSize);
+
+// The stage where lines are made: small enough to stay in the processor's
+// cache while it fills.
+constexpr std::size_t kStageSize = std::size_t{64} << 10;
+// Staged text moves on in whole cache lines, so that each line of a block is
+// stored whole, once.
+constexpr std::size_t kCacheLine = 64;
+
+// Copies `size` bytes to `to` without bringing `to` into the processor's
+// cache: a block is next read by the system's write, so that storing into
+// it need not first fetch what it held. Both ends are 16-byte aligned.
+void CopyAroundCache(char* to, const char* from, std::size_t size) {
+#if defined(__SSE2__) || defined(_M_X64)
+  const std::size_t whole = size & ~std::size_t{15};
+  for (std::size_t at = 0; at < whole; at += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + at),
+                     _mm_load_si128(reinterpret_cast<const __m128i*>(from + at)));
+  std::memcpy(to + whole, from + whole, size - whole);
+  // The streamed bytes are in memory before the block is handed over.
+  _mm_sfence();
+#else
+  std::memcpy(to, from, size);
+#endif
+}
 
 }  // namespace
 
@@ -40,8 +68,9 @@ TextFileWriter::TextFileWriter(std::string target)
       },
       0);
   block_ = NewAlignedBlock(kBlockSize);
-  write_ = block_.get();
-  room_ = kBlockSize;
+  stage_ = NewAlignedBlock(kStageSize);
+  write_ = stage_.get();
+  room_ = kStageSize;
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -57,15 +86,35 @@ void TextFileWriter::AppendSlow(std::string_view line) {
 
 void TextFileWriter::Store(const char* data, std::size_t size) {
   while (size > 0) {
-    if (room_ == 0) NextBlock();
+    if (room_ == 0) MoveStaged(false);
     const std::size_t take = std::min(size, room_);
     std::memcpy(write_, data, take);
     write_ += take;
     room_ -= take;
-    filled_ += take;
     data += take;
     size -= take;
   }
+}
+
+void TextFileWriter::MoveStaged(bool all) {
+  const char* from = stage_.get();
+  auto staged = static_cast<std::size_t>(write_ - from);
+  std::size_t moving = all ? staged : staged & ~(kCacheLine - 1);
+  while (moving > 0) {
+    if (filled_ == kBlockSize) NextBlock();
+    // Whole cache lines, but for the last move of all: each move starts on
+    // a cache line of the block, and a block fills to its very end.
+    const std::size_t take = std::min(moving, kBlockSize - filled_);
+    CopyAroundCache(block_.get() + filled_, from, take);
+    filled_ += take;
+    from += take;
+    moving -= take;
+    staged -= take;
+  }
+  // What stays is less than a cache line; it goes to the start of the stage.
+  std::memmove(stage_.get(), from, staged);
+  write_ = stage_.get() + staged;
+  room_ = kStageSize - staged;
 }
 
 void TextFileWriter::NextBlock() {
@@ -89,8 +138,6 @@ void TextFileWriter::NextBlock() {
   if (spare_.empty()) spare_.push_back(NewAlignedBlock(kBlockSize));
   block_ = std::move(spare_.back());
   spare_.pop_back();
-  write_ = block_.get();
-  room_ = kBlockSize;
   filled_ = 0;
 }
 
@@ -99,6 +146,7 @@ void TextFileWriter::RaiseIfFailed() const {
 }
 
 bool TextFileWriter::Commit(os_file::Placement placement) {
+  MoveStaged(true);
   writer_->Push(size_, block_.get(), filled_);
   size_ += static_cast<std::int64_t>(filled_);
   filled_ = 0;

@@ -16,11 +16,13 @@ class BackgroundWriter;
 class FileReplacer;
 
 // Writes lines of text, each followed by CR LF, to a file that takes the
-// place of its target only when it is whole: a ".log" or a table. The text
-// is gathered in blocks that a thread of its own writes while more lines
-// come, bypassing the system's file cache where it can; a few blocks at most
-// are in memory at once. Nothing is read back. A writer that is not
-// committed leaves any earlier file of the target's name as it was.
+// place of its target only when it is whole: a ".log" or a table. The lines
+// are made in a small stage that stays in the processor's cache, then moved
+// on into blocks around that cache; a thread of its own writes the blocks
+// while more lines come, bypassing the system's file cache where it can. A
+// few blocks at most are in memory at once. Nothing is read back. A writer
+// that is not committed leaves any earlier file of the target's name as it
+// was.
 class TextFileWriter {
  public:
   // Makes the draft beside `target`. Raises "Cannot create file TARGET
@@ -33,6 +35,7 @@ class TextFileWriter {
   // Appends `line` and a CR LF. Raises "Cannot write file TARGET (reason)"
   // once a write of the file has failed; nothing more is written then.
   void Append(std::string_view line) {
+    if (line.size() + 2 > room_) MoveStaged(false);
     if (line.size() + 2 <= room_) {
       // An empty view may hold no pointer at all, which memcpy must not get.
       if (!line.empty()) std::memcpy(write_, line.data(), line.size());
@@ -48,6 +51,7 @@ class TextFileWriter {
   // without a copy where it fits in place.
   template <class Write>
   void AppendWritten(std::size_t max_size, Write write) {
+    if (max_size + 2 > room_) MoveStaged(false);
     if (max_size + 2 <= room_) {
       EndLine(static_cast<std::size_t>(write(write_) - write_));
       return;
@@ -66,7 +70,9 @@ class TextFileWriter {
 
   const std::string& Target() const { return target_; }
   // Bytes appended: the lines with their CR LF.
-  std::int64_t Size() const { return size_ + static_cast<std::int64_t>(filled_); }
+  std::int64_t Size() const {
+    return size_ + static_cast<std::int64_t>(filled_) + (write_ - stage_.get());
+  }
 
  private:
   void EndLine(std::size_t size) {
@@ -74,10 +80,12 @@ class TextFileWriter {
     write_[size + 1] = '\n';
     write_ += size + 2;
     room_ -= size + 2;
-    filled_ += size + 2;
   }
   void AppendSlow(std::string_view line);
   void Store(const char* data, std::size_t size);
+  // Moves the staged text on into blocks: all of it, or all but the bytes
+  // past its last whole cache line, which stay at the start of the stage.
+  void MoveStaged(bool all);
   // Hands the full block to the writer and takes a free one.
   void NextBlock();
   void RaiseIfFailed() const;
@@ -91,8 +99,9 @@ class TextFileWriter {
   AlignedBlock block_;      // being filled
   std::int64_t size_ = 0;   // bytes handed to the writer
   std::size_t filled_ = 0;  // bytes in block_
-  char* write_ = nullptr;
-  std::size_t room_ = 0;
+  AlignedBlock stage_;      // where lines are made
+  char* write_ = nullptr;   // in stage_
+  std::size_t room_ = 0;    // left in stage_
   // Goes first, so that it stops before the blocks it writes go.
   std::unique_ptr<BackgroundWriter> writer_;
 };

@@ -12,7 +12,10 @@
 
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 20;
+// The sizes of the writer's blocks and of the stage where it makes lines,
+// for lines that end on their edges.
+constexpr std::size_t kBlock = std::size_t{2} << 20;
+constexpr std::size_t kStage = std::size_t{64} << 10;
 
 // One line to append, as it is given or written in place.
 struct Line {
@@ -63,6 +66,8 @@ TEST(TextFileWriter, WritesEachLineAndACrLfExactly) {
       {"a line that fills a block to its last byte",
        {{std::string(kBlock - 2, 'f')}, {"next"}, {"next", true}}},
       {"a CR LF split between two blocks", {{std::string(kBlock - 1, 's'), true}, {"next"}}},
+      {"lines that fill the stage to its last byte and one past it",
+       {{std::string(kStage - 2, 'a')}, {std::string(kStage - 3, 'b'), true}, {"c"}, {"d", true}}},
       {"many lines crossing many blocks", ManyLines()},
   };
   for (const auto& c : cases) {
