@@ -192,6 +192,7 @@ ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings) : analogue_texts_(
     header_ += "AbsT C,";
     AddColumn(temperature_offset, kSignedThreeDigit, "-------", ",");
   }
+  first_analogue_ = column_count_;
   int analogue_offset = 12 - (settings.SosOff ? 2 : 0) - (settings.AbsTempOff ? 2 : 0);
   for (std::size_t input = 0; input < settings.AnalogueEnabled.size(); ++input) {
     if (!settings.AnalogueEnabled[input]) continue;
@@ -216,7 +217,7 @@ void ZelnarDecoder::AddColumn(int offset, ZelnarTextForm form, std::string_view 
 char* ZelnarDecoder::WriteLine(char* line, const std::uint8_t* payload) const {
   char* out = StatusByte(line, payload[0]);
   out = StatusByte(out, payload[1]);
-  for (std::size_t i = 0; i < column_count_; ++i) {
+  for (std::size_t i = 0; i < first_analogue_; ++i) {
     const Column& column = columns_[i];
     // Every field is big-endian: the byte at the lower offset is the high one.
     auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
@@ -227,6 +228,14 @@ char* ZelnarDecoder::WriteLine(char* line, const std::uint8_t* payload) const {
       out = FormText(out, column.form, raw, analogue_texts_);
     }
     std::memcpy(out, column.separator, sizeof column.separator);
+    out += column.separator_length;
+  }
+  // The analogue inputs come last, each written whatever its value.
+  for (std::size_t i = first_analogue_; i < column_count_; ++i) {
+    const Column& column = columns_[i];
+    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+    out = AnalogueText(out, SignAndMagnitude(out, raw), analogue_texts_);
+    *out = ',';
     out += column.separator_length;
   }
   return out;
@@ -243,12 +252,21 @@ char* ZelnarDecoder::WriteValue(char* out, std::size_t index, const std::uint8_t
 }
 
 char* ZelnarDecoder::WritePlainValues(char* out, const std::uint8_t* payload) const {
-  for (std::size_t i = 0; i < column_count_; ++i) {
+  for (std::size_t i = 0; i < first_analogue_; ++i) {
     const Column& column = columns_[i];
     auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
     *out++ = ',';
     if (column.missing_length == 0 || raw != ZelnarMissingValue)
       out = PlainText(out, column.form, raw, analogue_texts_);
+  }
+  for (std::size_t i = first_analogue_; i < column_count_; ++i) {
+    const Column& column = columns_[i];
+    const auto value =
+        static_cast<std::int16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+    *out++ = ',';
+    *out = '-';
+    out += value < 0;
+    out = AnalogueText(out, static_cast<unsigned>(value < 0 ? -value : value), analogue_texts_);
   }
   return out;
 }

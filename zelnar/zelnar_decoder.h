@@ -58,5 +58,6 @@ class ZelnarDecoder final : public ZelnarLayout {
   std::string header_;
   std::array<Column, 14> columns_{};
   std::size_t column_count_ = 0;
+  std::size_t first_analogue_ = 0;       // the analogue inputs' columns follow the others
   const std::uint64_t* analogue_texts_;  // of the magnitudes 0 to 32768, built once per process
 };
