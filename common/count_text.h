@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/digit_texts.h"
 #include "common/number_text.h"
 
 // The decimal text of a count that moves on by small steps from one call
@@ -19,7 +20,7 @@ class CountText {
     const std::uint64_t thousands = value / 1000;
     const auto last = static_cast<std::uint32_t>(value % 1000);
     if (thousands != thousands_) Keep(thousands);
-    std::uint32_t digits = kThreeDigits[last];
+    std::uint32_t digits = kThreeDigitTexts[last];
     std::memcpy(out, text_.data(), sizeof text_);
     out += size_;
     // With nothing before them, the last three digits lose their leading
@@ -37,14 +38,6 @@ class CountText {
     size_ = thousands == 0 ? 0 : static_cast<int>(AppendCountFast(text, thousands) - text);
     std::memcpy(text_.data(), text, sizeof text_);
   }
-
-  // "000" to "999", one to a 32-bit word, the first digit in its lowest byte.
-  static constexpr auto kThreeDigits = [] {
-    std::array<std::uint32_t, 1000> texts{};
-    for (std::uint32_t i = 0; i < 1000; ++i)
-      texts[i] = ('0' + i / 100) | ('0' + i / 10 % 10) << 8 | ('0' + i % 10) << 16;
-    return texts;
-  }();
 
   std::uint64_t thousands_ = 0;
   int size_ = 0;                         // of the text of thousands_, 0 for none

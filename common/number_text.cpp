@@ -1,5 +1,7 @@
 #include "common/number_text.h"
 
+#include "common/digit_texts.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -199,15 +201,6 @@ char* AppendEightDigits(char* out, std::uint32_t value) {
   return out + 8;
 }
 
-// "0000" to "9999", one to a 32-bit word, the first digit in its lowest byte.
-constexpr auto kFourDigits = [] {
-  std::array<std::uint32_t, 10000> texts{};
-  for (std::uint32_t i = 0; i < 10000; ++i)
-    texts[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 |
-               ('0' + i % 10) << 24;
-  return texts;
-}();
-
 }  // namespace
 
 char* AppendHexWordFast(char* out, std::uint16_t value) {
@@ -240,7 +233,7 @@ char* AppendTenThousandthsFast(char* out, std::int32_t value) {
   // One integer digit, as |value| < 100000.
   std::uint32_t whole = magnitude / 10000;
   std::uint64_t text = ('0' + whole) | std::uint64_t{'.'} << 8 |
-                       std::uint64_t{kFourDigits[magnitude - whole * 10000]} << 16;
+                       std::uint64_t{kFourDigitTexts[magnitude - whole * 10000]} << 16;
   std::memcpy(out, &text, 8);
   return out + 6;
 }
