@@ -1,7 +1,5 @@
 #include "common/number_text.h"
 
-#include "common/digit_texts.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -9,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+
+#include "common/digit_texts.h"
 
 namespace {
 
@@ -215,7 +215,13 @@ char* AppendHexWordFast(char* out, std::uint16_t value) {
 }
 
 char* AppendDecimalFast(char* out, std::uint16_t value) {
-  return AppendUpToEightDigits(out, value);
+  // Status bytes and small words, the most common, from the table of three
+  // digits.
+  if (value >= 1000) return AppendUpToEightDigits(out, value);
+  const int skip = (value < 100) + (value < 10);
+  const std::uint32_t text = kThreeDigitTexts[value] >> 8 * skip;
+  std::memcpy(out, &text, 4);
+  return out + 3 - skip;
 }
 
 char* AppendCountFast(char* out, std::uint64_t value) {
@@ -224,6 +230,18 @@ char* AppendCountFast(char* out, std::uint64_t value) {
   if (value >= kEight * kEight) return std::to_chars(out, out + 20, value).ptr;
   out = AppendUpToEightDigits(out, static_cast<std::uint32_t>(value / kEight));
   return AppendEightDigits(out, static_cast<std::uint32_t>(value % kEight));
+}
+
+char* AppendHundredthsFast(char* out, std::uint16_t magnitude, int min_digits) {
+  const std::uint64_t text =
+      hundredths_texts ? hundredths_texts[magnitude] : HundredthsText(magnitude);
+  const auto size = static_cast<int>(text >> 56);
+  // The integer digits are those before ".00".
+  const int zeros = std::max(min_digits - (size - 3), 0);
+  const std::uint64_t padded =
+      (text & 0x00FFFFFFFFFFFFFF) << 8 * zeros | (0x3030ull & ((1ull << 8 * zeros) - 1));
+  std::memcpy(out, &padded, 8);
+  return out + size + zeros;
 }
 
 char* AppendTenThousandthsFast(char* out, std::int32_t value) {

@@ -44,6 +44,10 @@ char* AppendPicture(char* out, std::int64_t units, int decimals);
 // for |value| < 100000. They may write up to 8 bytes past the end they
 // return, so the buffer needs that much room to spare.
 char* AppendHundredthsFast(char* out, std::int32_t value);
+// The same of a magnitude below 65536 with no sign and at least
+// `min_digits` (1 to 3) integer digits, zeros before them ("05.15",
+// "000.42").
+char* AppendHundredthsFast(char* out, std::uint16_t magnitude, int min_digits);
 char* AppendTenThousandthsFast(char* out, std::int32_t value);
 
 // Fixed-point text of an exact binary value: rounded half away from zero to

@@ -53,16 +53,6 @@ char* TwoDigits(char* out, unsigned value) {
   return out + 2;
 }
 
-// `hundredths` / 100 with two decimals and at least `min_digits` (2 or 3)
-// integer digits; hundredths below 100,000.
-char* Hundredths(char* out, unsigned hundredths, unsigned min_digits) {
-  unsigned whole = hundredths / 100;
-  if (whole >= 100 || min_digits == 3) *out++ = static_cast<char>('0' + whole / 100);
-  out = TwoDigits(out, whole % 100);
-  *out = '.';
-  return TwoDigits(out + 1, hundredths % 100);
-}
-
 char* Direction(char* out, unsigned value) {
   if (value >= 10000) *out++ = static_cast<char>('0' + value / 10000);
   if (value >= 1000) *out++ = static_cast<char>('0' + value / 1000 % 10);
@@ -111,15 +101,21 @@ char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw,
     case ZelnarTextForm::kDirection:
       return Direction(out, raw);
     case ZelnarTextForm::kMagnitude:
-      return Hundredths(out, raw, 2);
+      return AppendHundredthsFast(out, raw, 2);
     case ZelnarTextForm::kThreeDigit:
-      return Hundredths(out, raw, 3);
-    case ZelnarTextForm::kSignedComponent:
-      return Hundredths(out, SignAndMagnitude(out, raw), 2);
-    case ZelnarTextForm::kSignedThreeDigit:
-      return Hundredths(out, SignAndMagnitude(out, raw), 3);
-    case ZelnarTextForm::kAnalogue:
-      return AnalogueText(out, SignAndMagnitude(out, raw), analogue_texts);
+      return AppendHundredthsFast(out, raw, 3);
+    case ZelnarTextForm::kSignedComponent: {
+      const auto magnitude = static_cast<std::uint16_t>(SignAndMagnitude(out, raw));
+      return AppendHundredthsFast(out, magnitude, 2);
+    }
+    case ZelnarTextForm::kSignedThreeDigit: {
+      const auto magnitude = static_cast<std::uint16_t>(SignAndMagnitude(out, raw));
+      return AppendHundredthsFast(out, magnitude, 3);
+    }
+    case ZelnarTextForm::kAnalogue: {
+      const unsigned magnitude = SignAndMagnitude(out, raw);
+      return AnalogueText(out, magnitude, analogue_texts);
+    }
   }
   return out;
 }
@@ -234,7 +230,8 @@ char* ZelnarDecoder::WriteLine(char* line, const std::uint8_t* payload) const {
   for (std::size_t i = first_analogue_; i < column_count_; ++i) {
     const Column& column = columns_[i];
     auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
-    out = AnalogueText(out, SignAndMagnitude(out, raw), analogue_texts_);
+    const unsigned magnitude = SignAndMagnitude(out, raw);
+    out = AnalogueText(out, magnitude, analogue_texts_);
     *out = ',';
     out += column.separator_length;
   }
