@@ -3,9 +3,9 @@
 # `xxd FILE > /dev/null` on the same file, side by side, and reports the
 # conversion's peak memory and, as a floor, the time of writing its .log
 # alone. The conversion is what the window runs: input view built, output
-# lines built, ".log" saved. Then the same with the table (`--csv`): the
-# median of five runs in turns with xxd and with writing the .log's and the
-# table's bytes around the system's cache, wall and CPU time each.
+# lines built, ".log" saved. Then the same with the table (`--csv`), in
+# rounds with xxd and with writing the .log's and the table's bytes around
+# the system's cache: the median of the rounds' ratios of wall and CPU time.
 #
 #   bench/compare_xxd.sh [veltrane|zelnar] [BUILD_DIR] [SIZE_MB]
 set -euo pipefail
@@ -46,7 +46,9 @@ awk -v x="$xxd_time" -v c="$conv_time" -v m="$conv_kib" -v t="$type" -v s="$size
   printf "writing the .log alone: %.2f s through the cache, %.2f s around it\n", w, d
 }'
 
-# The table beside the .log: median of five pairs, run in turns.
+# The table beside the .log: nine rounds, each running the conversion, xxd
+# and the floor in turns; the median of each round's ratio, so that a drift
+# of the machine's speed between rounds moves no figure.
 csv_run() { /usr/bin/time -f "%e %U %S" -a -o "$work/csv.txt" "$build/anemconv-cli" --quiet --csv --type "$type" "$file"; }
 xxd_run() { /usr/bin/time -f "%e %U %S" -a -o "$work/xxd.txt" sh -c "xxd '$file' > /dev/null"; }
 floor_run() {
@@ -55,14 +57,16 @@ floor_run() {
   rm -f "$work/copy"
 }
 csv_run
-for _ in 1 2 3 4 5; do csv_run; xxd_run; floor_run; done
-median() { sort -n | sed -n 3p; }
-csv_wall=$(tail -n 5 "$work/csv.txt" | awk '{print $1}' | median)
-csv_cpu=$(tail -n 5 "$work/csv.txt" | awk '{print $2 + $3}' | median)
+: > "$work/csv.txt"
+for _ in 1 2 3 4 5 6 7 8 9; do csv_run; xxd_run; floor_run; done
+median() { sort -g | sed -n 5p; }
+paste "$work/csv.txt" "$work/xxd.txt" "$work/floor.txt" > "$work/rounds.txt"
+csv_wall=$(awk '{print $1}' "$work/csv.txt" | median)
+csv_cpu=$(awk '{print $2 + $3}' "$work/csv.txt" | median)
 xxd_cpu=$(awk '{print $2 + $3}' "$work/xxd.txt" | median)
-floor_wall=$(awk '{print $1}' "$work/floor.txt" | median)
-awk -v w="$csv_wall" -v c="$csv_cpu" -v x="$xxd_cpu" -v f="$floor_wall" 'BEGIN {
-  printf "with --csv: %.2f s wall (%.2f of writing both files around the cache; target at most 1.3)\n", w, w / f
-  printf "            %.2f s CPU (%.2f of xxd'"'"'s; target at most 0.5)\n", c, c / x
+wall_ratio=$(awk '{print $1 / $7}' "$work/rounds.txt" | median)
+cpu_ratio=$(awk '{print ($2 + $3) / ($5 + $6)}' "$work/rounds.txt" | median)
+awk -v w="$csv_wall" -v c="$csv_cpu" -v x="$xxd_cpu" -v wr="$wall_ratio" -v cr="$cpu_ratio" 'BEGIN {
+  printf "with --csv: %.2f s wall (%.2f of writing both files around the cache; target at most 1.3)\n", w, wr
+  printf "            %.2f s CPU, xxd %.2f s (%.2f of xxd'"'"'s; target at most 0.5)\n", c, x, cr
 }'
-
