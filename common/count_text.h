@@ -20,15 +20,15 @@ class CountText {
     const std::uint64_t thousands = value / 1000;
     const auto last = static_cast<std::uint32_t>(value % 1000);
     if (thousands != thousands_) Keep(thousands);
-    std::uint32_t digits = kThreeDigitTexts[last];
     std::memcpy(out, text_.data(), sizeof text_);
     out += size_;
     // With nothing before them, the last three digits lose their leading
     // zeros (one "0" stays for zero).
-    const int skip = size_ == 0 ? (last < 100) + (last < 10) : 0;
-    digits >>= 8 * skip;
+    int size = 3;
+    const std::uint32_t digits =
+        size_ == 0 ? ShortThreeDigitText(last, size) : kThreeDigitTexts[last];
     std::memcpy(out, &digits, 4);
-    return out + 3 - skip;
+    return out + size;
   }
 
  private:

@@ -15,6 +15,14 @@ inline constexpr auto kThreeDigitTexts = [] {
   return texts;
 }();
 
+// The text of value < 1000 without leading zeros (one "0" for zero) in the
+// low bytes of a word, and its length in `size`.
+inline std::uint32_t ShortThreeDigitText(std::uint32_t value, int& size) {
+  const int skip = (value < 100) + (value < 10);
+  size = 3 - skip;
+  return kThreeDigitTexts[value] >> 8 * skip;
+}
+
 // "0000" to "9999".
 inline constexpr auto kFourDigitTexts = [] {
   std::array<std::uint32_t, 10000> texts{};

@@ -218,10 +218,10 @@ char* AppendDecimalFast(char* out, std::uint16_t value) {
   // Status bytes and small words, the most common, from the table of three
   // digits.
   if (value >= 1000) return AppendUpToEightDigits(out, value);
-  const int skip = (value < 100) + (value < 10);
-  const std::uint32_t text = kThreeDigitTexts[value] >> 8 * skip;
+  int size = 0;
+  const std::uint32_t text = ShortThreeDigitText(value, size);
   std::memcpy(out, &text, 4);
-  return out + 3 - skip;
+  return out + size;
 }
 
 char* AppendCountFast(char* out, std::uint64_t value) {

@@ -94,6 +94,20 @@ char* AnalogueText(char* out, unsigned magnitude, const std::uint64_t* analogue_
   return out + (slot >> 56);
 }
 
+// The analogue text of `raw` with its sign, "+" or "-", as the line has it.
+char* SignedAnalogueText(char* out, std::uint16_t raw, const std::uint64_t* analogue_texts) {
+  const unsigned magnitude = SignAndMagnitude(out, raw);
+  return AnalogueText(out, magnitude, analogue_texts);
+}
+
+// The analogue text of `raw` with a "-" only when it is negative.
+char* PlainAnalogueText(char* out, std::uint16_t raw, const std::uint64_t* analogue_texts) {
+  const auto value = static_cast<std::int16_t>(raw);
+  *out = '-';
+  out += value < 0;
+  return AnalogueText(out, static_cast<unsigned>(value < 0 ? -value : value), analogue_texts);
+}
+
 // Writes `raw` in `form`: moves on by at most 8 bytes, writes at most 9.
 char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw,
                const std::uint64_t* analogue_texts) {
@@ -112,10 +126,8 @@ char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw,
       const auto magnitude = static_cast<std::uint16_t>(SignAndMagnitude(out, raw));
       return AppendHundredthsFast(out, magnitude, 3);
     }
-    case ZelnarTextForm::kAnalogue: {
-      const unsigned magnitude = SignAndMagnitude(out, raw);
-      return AnalogueText(out, magnitude, analogue_texts);
-    }
+    case ZelnarTextForm::kAnalogue:
+      return SignedAnalogueText(out, raw, analogue_texts);
   }
   return out;
 }
@@ -133,12 +145,8 @@ char* PlainText(char* out, ZelnarTextForm form, std::uint16_t raw,
     case ZelnarTextForm::kSignedComponent:
     case ZelnarTextForm::kSignedThreeDigit:
       return AppendHundredthsFast(out, std::int32_t{static_cast<std::int16_t>(raw)});
-    case ZelnarTextForm::kAnalogue: {
-      const auto value = static_cast<std::int16_t>(raw);
-      *out = '-';
-      out += value < 0;
-      return AnalogueText(out, static_cast<unsigned>(value < 0 ? -value : value), analogue_texts);
-    }
+    case ZelnarTextForm::kAnalogue:
+      return PlainAnalogueText(out, raw, analogue_texts);
   }
   return out;
 }
@@ -230,8 +238,7 @@ char* ZelnarDecoder::WriteLine(char* line, const std::uint8_t* payload) const {
   for (std::size_t i = first_analogue_; i < column_count_; ++i) {
     const Column& column = columns_[i];
     auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
-    const unsigned magnitude = SignAndMagnitude(out, raw);
-    out = AnalogueText(out, magnitude, analogue_texts_);
+    out = SignedAnalogueText(out, raw, analogue_texts_);
     *out = ',';
     out += column.separator_length;
   }
@@ -258,12 +265,9 @@ char* ZelnarDecoder::WritePlainValues(char* out, const std::uint8_t* payload) co
   }
   for (std::size_t i = first_analogue_; i < column_count_; ++i) {
     const Column& column = columns_[i];
-    const auto value =
-        static_cast<std::int16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
     *out++ = ',';
-    *out = '-';
-    out += value < 0;
-    out = AnalogueText(out, static_cast<unsigned>(value < 0 ? -value : value), analogue_texts_);
+    out = PlainAnalogueText(out, raw, analogue_texts_);
   }
   return out;
 }
