@@ -66,7 +66,11 @@ csv_cpu=$(awk '{print $2 + $3}' "$work/csv.txt" | median)
 xxd_cpu=$(awk '{print $2 + $3}' "$work/xxd.txt" | median)
 wall_ratio=$(awk '{print $1 / $7}' "$work/rounds.txt" | median)
 cpu_ratio=$(awk '{print ($2 + $3) / ($5 + $6)}' "$work/rounds.txt" | median)
-awk -v w="$csv_wall" -v c="$csv_cpu" -v x="$xxd_cpu" -v wr="$wall_ratio" -v cr="$cpu_ratio" 'BEGIN {
+# The spread of the rounds' CPU ratios: a wide one says the machine was busy.
+cpu_low=$(awk '{print ($2 + $3) / ($5 + $6)}' "$work/rounds.txt" | sort -g | head -1)
+cpu_high=$(awk '{print ($2 + $3) / ($5 + $6)}' "$work/rounds.txt" | sort -g | tail -1)
+awk -v w="$csv_wall" -v c="$csv_cpu" -v x="$xxd_cpu" -v wr="$wall_ratio" -v cr="$cpu_ratio" \
+    -v lo="$cpu_low" -v hi="$cpu_high" 'BEGIN {
   printf "with --csv: %.2f s wall (%.2f of writing both files around the cache; target at most 1.3)\n", w, wr
-  printf "            %.2f s CPU, xxd %.2f s (%.2f of xxd'"'"'s; target at most 0.5)\n", c, x, cr
+  printf "            %.2f s CPU, xxd %.2f s (%.2f of xxd'"'"'s, rounds %.2f to %.2f; target at most 0.5)\n", c, x, cr, lo, hi
 }'
