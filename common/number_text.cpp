@@ -158,13 +158,21 @@ const std::unique_ptr<const std::uint64_t[]> hundredths_texts = [] {
   return std::unique_ptr<const std::uint64_t[]>(std::move(made));
 }();
 
+namespace {
+
+// The text of magnitude / 100 with its length, as HundredthsText gives it.
+std::uint64_t HundredthsSlot(std::uint32_t magnitude) {
+  return magnitude < kHundredthsTexts && hundredths_texts ? hundredths_texts[magnitude]
+                                                          : HundredthsText(magnitude);
+}
+
+}  // namespace
+
 char* AppendHundredthsFast(char* out, std::int32_t value) {
   *out = '-';
   out += value < 0;
   auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-  const std::uint64_t text = magnitude < kHundredthsTexts && hundredths_texts
-                                 ? hundredths_texts[magnitude]
-                                 : HundredthsText(magnitude);
+  const std::uint64_t text = HundredthsSlot(magnitude);
   std::memcpy(out, &text, 8);
   return out + (text >> 56);
 }
@@ -233,8 +241,7 @@ char* AppendCountFast(char* out, std::uint64_t value) {
 }
 
 char* AppendHundredthsFast(char* out, std::uint16_t magnitude, int min_digits) {
-  const std::uint64_t text =
-      hundredths_texts ? hundredths_texts[magnitude] : HundredthsText(magnitude);
+  const std::uint64_t text = HundredthsSlot(magnitude);
   const auto size = static_cast<int>(text >> 56);
   // The integer digits are those before ".00".
   const int zeros = std::max(min_digits - (size - 3), 0);

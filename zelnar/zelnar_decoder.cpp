@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/digit_texts.h"
 #include "common/number_text.h"
 
 namespace {
@@ -21,15 +22,6 @@ constexpr std::string_view kAfterSonicTemperature = "   ";
 // The texts below are written straight from the raw value. They equal
 // ZelnarFormText for every raw value: the hundredths of raw x 0.01 are
 // exact, and the analogue roundings come from a table built from it.
-
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
 
 constexpr std::array<char, 512> kHexPairs = [] {
   std::array<char, 512> pairs{};
@@ -48,16 +40,12 @@ char* StatusByte(char* out, std::uint8_t byte) {
   return out + 3;
 }
 
-char* TwoDigits(char* out, unsigned value) {
-  std::memcpy(out, &kDigitPairs[2 * value], 2);
-  return out + 2;
-}
-
-char* Direction(char* out, unsigned value) {
-  if (value >= 10000) *out++ = static_cast<char>('0' + value / 10000);
-  if (value >= 1000) *out++ = static_cast<char>('0' + value / 1000 % 10);
-  *out++ = static_cast<char>('0' + value / 100 % 10);
-  return TwoDigits(out, value % 100);
+// A direction with at least three digits, zeros before them ("066"):
+// stores up to 8 bytes.
+char* Direction(char* out, std::uint16_t value) {
+  if (value >= 1000) return AppendDecimalFast(out, value);
+  std::memcpy(out, &kThreeDigitTexts[value], 4);
+  return out + 3;
 }
 
 // Writes the sign of `raw` read signed, and returns its magnitude.
