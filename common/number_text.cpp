@@ -146,24 +146,23 @@ std::uint64_t HundredthsText(std::uint32_t magnitude) {
   return text >> 8 * skip | std::uint64_t(6 - skip) << 56;
 }
 
-// The texts of the magnitudes of 16-bit values, worked out once as the
-// program starts: a 16-bit field's text is then one load. Before that, in
-// the initialisation of another file's objects, the pointer is still null
-// and the text is worked out.
 constexpr std::uint32_t kHundredthsTexts = 65536;
-const std::unique_ptr<const std::uint64_t[]> hundredths_texts = [] {
-  auto made = std::make_unique<std::uint64_t[]>(kHundredthsTexts);
-  for (std::uint32_t magnitude = 0; magnitude < kHundredthsTexts; ++magnitude)
-    made[magnitude] = HundredthsText(magnitude);
-  return std::unique_ptr<const std::uint64_t[]>(std::move(made));
-}();
+
+const std::uint64_t* HundredthsTexts() {
+  static const std::unique_ptr<const std::uint64_t[]> texts = [] {
+    auto made = std::make_unique<std::uint64_t[]>(kHundredthsTexts);
+    for (std::uint32_t magnitude = 0; magnitude < kHundredthsTexts; ++magnitude)
+      made[magnitude] = HundredthsText(magnitude);
+    return std::unique_ptr<const std::uint64_t[]>(std::move(made));
+  }();
+  return texts.get();
+}
 
 namespace {
 
 // The text of magnitude / 100 with its length, as HundredthsText gives it.
 std::uint64_t HundredthsSlot(std::uint32_t magnitude) {
-  return magnitude < kHundredthsTexts && hundredths_texts ? hundredths_texts[magnitude]
-                                                          : HundredthsText(magnitude);
+  return magnitude < kHundredthsTexts ? HundredthsTexts()[magnitude] : HundredthsText(magnitude);
 }
 
 }  // namespace
@@ -241,14 +240,7 @@ char* AppendCountFast(char* out, std::uint64_t value) {
 }
 
 char* AppendHundredthsFast(char* out, std::uint16_t magnitude, int min_digits) {
-  const std::uint64_t text = HundredthsSlot(magnitude);
-  const auto size = static_cast<int>(text >> 56);
-  // The integer digits are those before ".00".
-  const int zeros = std::max(min_digits - (size - 3), 0);
-  const std::uint64_t padded =
-      (text & 0x00FFFFFFFFFFFFFF) << 8 * zeros | (0x3030ull & ((1ull << 8 * zeros) - 1));
-  std::memcpy(out, &padded, 8);
-  return out + size + zeros;
+  return AppendHundredths(out, magnitude, min_digits, HundredthsTexts());
 }
 
 char* AppendTenThousandthsFast(char* out, std::int32_t value) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "common/extended.h"
@@ -48,6 +50,33 @@ char* AppendHundredthsFast(char* out, std::int32_t value);
 // `min_digits` (1 to 3) integer digits, zeros before them ("05.15",
 // "000.42").
 char* AppendHundredthsFast(char* out, std::uint16_t magnitude, int min_digits);
+
+// The texts of magnitude / 100 of the magnitudes below 65536 ("0.42",
+// "340.95"), each in an 8-byte slot whose top byte holds its length, made
+// once per process. A writer of many 16-bit fields keeps the pointer and
+// writes each field with one of the two below, inline: the texts of
+// AppendHundredthsFast, with the same room to spare.
+const std::uint64_t* HundredthsTexts();
+
+inline char* AppendHundredths(char* out, std::uint16_t magnitude, int min_digits,
+                              const std::uint64_t* texts) {
+  const std::uint64_t text = texts[magnitude];
+  const auto size = static_cast<int>(text >> 56);
+  // The integer digits are those before ".00".
+  const int zeros = std::max(min_digits - (size - 3), 0);
+  const std::uint64_t padded =
+      (text & 0x00FFFFFFFFFFFFFF) << 8 * zeros | (0x3030ull & ((1ull << 8 * zeros) - 1));
+  std::memcpy(out, &padded, 8);
+  return out + size + zeros;
+}
+
+inline char* AppendHundredths(char* out, std::int16_t value, const std::uint64_t* texts) {
+  *out = '-';
+  out += value < 0;
+  const std::uint64_t text = texts[value < 0 ? -value : value];
+  std::memcpy(out, &text, 8);
+  return out + (text >> 56);
+}
 char* AppendTenThousandthsFast(char* out, std::int32_t value);
 
 // Fixed-point text of an exact binary value: rounded half away from zero to

@@ -1,6 +1,7 @@
 #include "zelnar/zelnar_decoder.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -32,6 +33,15 @@ constexpr std::array<char, 512> kHexPairs = [] {
   }
   return pairs;
 }();
+
+// The big-endian 16-bit field at `field`: the byte at the lower offset is
+// the high one.
+std::uint16_t FieldWord(const std::uint8_t* field) {
+  std::uint16_t word;
+  std::memcpy(&word, field, 2);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap16(word);
+  return word;
+}
 
 // A status byte as two hex digits and a comma.
 char* StatusByte(char* out, std::uint8_t byte) {
@@ -97,51 +107,50 @@ char* PlainAnalogueText(char* out, std::uint16_t raw, const std::uint64_t* analo
 }
 
 // Writes `raw` in `form`: moves on by at most 8 bytes, writes at most 9.
-char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw,
-               const std::uint64_t* analogue_texts) {
+char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw, ZelnarTextTables texts) {
   switch (form) {
     case ZelnarTextForm::kDirection:
       return Direction(out, raw);
     case ZelnarTextForm::kMagnitude:
-      return AppendHundredthsFast(out, raw, 2);
+      return AppendHundredths(out, raw, 2, texts.hundredths);
     case ZelnarTextForm::kThreeDigit:
-      return AppendHundredthsFast(out, raw, 3);
+      return AppendHundredths(out, raw, 3, texts.hundredths);
     case ZelnarTextForm::kSignedComponent: {
       const auto magnitude = static_cast<std::uint16_t>(SignAndMagnitude(out, raw));
-      return AppendHundredthsFast(out, magnitude, 2);
+      return AppendHundredths(out, magnitude, 2, texts.hundredths);
     }
     case ZelnarTextForm::kSignedThreeDigit: {
       const auto magnitude = static_cast<std::uint16_t>(SignAndMagnitude(out, raw));
-      return AppendHundredthsFast(out, magnitude, 3);
+      return AppendHundredths(out, magnitude, 3, texts.hundredths);
     }
     case ZelnarTextForm::kAnalogue:
-      return SignedAnalogueText(out, raw, analogue_texts);
+      return SignedAnalogueText(out, raw, texts.analogue);
   }
   return out;
 }
 
 // Writes `raw` in `form` without its padding: no "+", no leading zeros but
 // one. Moves on by at most 8 bytes, writes at most 9.
-char* PlainText(char* out, ZelnarTextForm form, std::uint16_t raw,
-                const std::uint64_t* analogue_texts) {
+char* PlainText(char* out, ZelnarTextForm form, std::uint16_t raw, ZelnarTextTables texts) {
   switch (form) {
     case ZelnarTextForm::kDirection:
       return AppendDecimalFast(out, raw);
     case ZelnarTextForm::kMagnitude:
     case ZelnarTextForm::kThreeDigit:
-      return AppendHundredthsFast(out, std::int32_t{raw});
+      return AppendHundredths(out, raw, 1, texts.hundredths);
     case ZelnarTextForm::kSignedComponent:
     case ZelnarTextForm::kSignedThreeDigit:
-      return AppendHundredthsFast(out, std::int32_t{static_cast<std::int16_t>(raw)});
+      return AppendHundredths(out, static_cast<std::int16_t>(raw), texts.hundredths);
     case ZelnarTextForm::kAnalogue:
-      return PlainAnalogueText(out, raw, analogue_texts);
+      return PlainAnalogueText(out, raw, texts.analogue);
   }
   return out;
 }
 
 }  // namespace
 
-ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings) : analogue_texts_(AnalogueTexts()) {
+ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings)
+    : texts_{AnalogueTexts(), HundredthsTexts()} {
   using enum ZelnarTextForm;
   header_ = "Sa,Sb,";
   switch (settings.WindForm) {
@@ -207,55 +216,57 @@ void ZelnarDecoder::AddColumn(int offset, ZelnarTextForm form, std::string_view 
 }
 
 char* ZelnarDecoder::WriteLine(char* line, const std::uint8_t* payload) const {
+  // The members in locals: a store of a character may alias any of them.
+  const Column* column = columns_.data();
+  const Column* const analogue = column + first_analogue_;
+  const Column* const end = column + column_count_;
+  const ZelnarTextTables texts = texts_;
   char* out = StatusByte(line, payload[0]);
   out = StatusByte(out, payload[1]);
-  for (std::size_t i = 0; i < first_analogue_; ++i) {
-    const Column& column = columns_[i];
-    // Every field is big-endian: the byte at the lower offset is the high one.
-    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
-    if (column.missing_length != 0 && raw == ZelnarMissingValue) {
-      std::memcpy(out, column.missing, sizeof column.missing);
-      out += column.missing_length;
+  for (; column != analogue; ++column) {
+    const std::uint16_t raw = FieldWord(payload + column->offset);
+    if (column->missing_length != 0 && raw == ZelnarMissingValue) {
+      std::memcpy(out, column->missing, sizeof column->missing);
+      out += column->missing_length;
     } else {
-      out = FormText(out, column.form, raw, analogue_texts_);
+      out = FormText(out, column->form, raw, texts);
     }
-    std::memcpy(out, column.separator, sizeof column.separator);
-    out += column.separator_length;
+    std::memcpy(out, column->separator, sizeof column->separator);
+    out += column->separator_length;
   }
   // The analogue inputs come last, each written whatever its value.
-  for (std::size_t i = first_analogue_; i < column_count_; ++i) {
-    const Column& column = columns_[i];
-    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
-    out = SignedAnalogueText(out, raw, analogue_texts_);
+  for (; column != end; ++column) {
+    out = SignedAnalogueText(out, FieldWord(payload + column->offset), texts.analogue);
     *out = ',';
-    out += column.separator_length;
+    out += column->separator_length;
   }
   return out;
 }
 
 char* ZelnarDecoder::WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const {
   const Column& column = columns_[index];
-  auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+  const std::uint16_t raw = FieldWord(payload + column.offset);
   if (column.missing_length != 0 && raw == ZelnarMissingValue) {
     std::memcpy(out, column.missing, column.missing_length);
     return out + column.missing_length;
   }
-  return FormText(out, column.form, raw, analogue_texts_);
+  return FormText(out, column.form, raw, texts_);
 }
 
 char* ZelnarDecoder::WritePlainValues(char* out, const std::uint8_t* payload) const {
-  for (std::size_t i = 0; i < first_analogue_; ++i) {
-    const Column& column = columns_[i];
-    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+  const Column* column = columns_.data();
+  const Column* const analogue = column + first_analogue_;
+  const Column* const end = column + column_count_;
+  const ZelnarTextTables texts = texts_;
+  for (; column != analogue; ++column) {
+    const std::uint16_t raw = FieldWord(payload + column->offset);
     *out++ = ',';
-    if (column.missing_length == 0 || raw != ZelnarMissingValue)
-      out = PlainText(out, column.form, raw, analogue_texts_);
+    if (column->missing_length == 0 || raw != ZelnarMissingValue)
+      out = PlainText(out, column->form, raw, texts);
   }
-  for (std::size_t i = first_analogue_; i < column_count_; ++i) {
-    const Column& column = columns_[i];
-    auto raw = static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+  for (; column != end; ++column) {
     *out++ = ',';
-    out = PlainAnalogueText(out, raw, analogue_texts_);
+    out = PlainAnalogueText(out, FieldWord(payload + column->offset), texts.analogue);
   }
   return out;
 }

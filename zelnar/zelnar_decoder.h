@@ -16,6 +16,14 @@
 // first.
 inline constexpr std::size_t kZelnarLineCapacity = 6 + 14 * 12;
 
+// The tables the texts of the values are looked up in, built once per
+// process: analogue texts of the magnitudes 0 to 32768, hundredths of the
+// magnitudes below 65536.
+struct ZelnarTextTables {
+  const std::uint64_t* analogue = nullptr;
+  const std::uint64_t* hundredths = nullptr;
+};
+
 // Turns Zelnar record payloads into output lines under one set of settings.
 // The header line and the columns of the data line (offsets, text forms,
 // separators) are worked out once, when the decoder is made.
@@ -58,6 +66,6 @@ class ZelnarDecoder final : public ZelnarLayout {
   std::string header_;
   std::array<Column, 14> columns_{};
   std::size_t column_count_ = 0;
-  std::size_t first_analogue_ = 0;       // the analogue inputs' columns follow the others
-  const std::uint64_t* analogue_texts_;  // of the magnitudes 0 to 32768, built once per process
+  std::size_t first_analogue_ = 0;  // the analogue inputs' columns follow the others
+  ZelnarTextTables texts_;
 };
