@@ -70,13 +70,20 @@ inline char* AppendHundredths(char* out, std::uint16_t magnitude, int min_digits
   return out + size + zeros;
 }
 
-inline char* AppendHundredths(char* out, std::int16_t value, const std::uint64_t* texts) {
-  *out = '-';
-  out += value < 0;
-  const std::uint64_t text = texts[value < 0 ? -value : value];
+inline char* AppendHundredths(char* out, std::uint16_t magnitude, const std::uint64_t* texts) {
+  const std::uint64_t text = texts[magnitude];
   std::memcpy(out, &text, 8);
   return out + (text >> 56);
 }
+
+inline char* AppendSignedHundredths(char* out, std::int16_t value, const std::uint64_t* texts) {
+  // Without a branch: the signs of a field come in no order to learn.
+  const int sign = value >> 15;  // 0 or -1
+  *out = '-';
+  out -= sign;
+  return AppendHundredths(out, static_cast<std::uint16_t>((value ^ sign) - sign), texts);
+}
+
 char* AppendTenThousandthsFast(char* out, std::int32_t value);
 
 // Fixed-point text of an exact binary value: rounded half away from zero to

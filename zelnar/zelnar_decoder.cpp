@@ -137,10 +137,10 @@ char* PlainText(char* out, ZelnarTextForm form, std::uint16_t raw, ZelnarTextTab
       return AppendDecimalFast(out, raw);
     case ZelnarTextForm::kMagnitude:
     case ZelnarTextForm::kThreeDigit:
-      return AppendHundredths(out, raw, 1, texts.hundredths);
+      return AppendHundredths(out, raw, texts.hundredths);
     case ZelnarTextForm::kSignedComponent:
     case ZelnarTextForm::kSignedThreeDigit:
-      return AppendHundredths(out, static_cast<std::int16_t>(raw), texts.hundredths);
+      return AppendSignedHundredths(out, static_cast<std::int16_t>(raw), texts.hundredths);
     case ZelnarTextForm::kAnalogue:
       return PlainAnalogueText(out, raw, texts.analogue);
   }
