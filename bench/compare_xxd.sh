@@ -51,12 +51,19 @@ awk -v x="$xxd_time" -v c="$conv_time" -v m="$conv_kib" -v t="$type" -v s="$size
 # of the machine's speed between rounds moves no figure.
 csv_run() { /usr/bin/time -f "%e %U %S" -a -o "$work/csv.txt" "$build/anemconv-cli" --quiet --csv --type "$type" "$file"; }
 xxd_run() { /usr/bin/time -f "%e %U %S" -a -o "$work/xxd.txt" sh -c "xxd '$file' > /dev/null"; }
+# The floor reads copies of the outputs, made once, not the outputs
+# themselves: the conversion writes them around the system's cache, and
+# reading them would bring them into it, so that the next round's
+# conversion, replacing them, would pay for dropping hundreds of megabytes
+# of cached pages that no conversion of its own puts there.
 floor_run() {
   /usr/bin/time -f "%e %U %S" -a -o "$work/floor.txt" sh -c \
-    "cat '$log' '$work/sample.csv' | dd of='$work/copy' bs=1M iflag=fullblock oflag=direct status=none"
+    "cat '$work/floor.log' '$work/floor.csv' | dd of='$work/copy' bs=1M iflag=fullblock oflag=direct status=none"
   rm -f "$work/copy"
 }
 csv_run
+cp "$log" "$work/floor.log"
+cp "$work/sample.csv" "$work/floor.csv"
 : > "$work/csv.txt"
 for _ in 1 2 3 4 5 6 7 8 9; do csv_run; xxd_run; floor_run; done
 median() { sort -g | sed -n 5p; }
