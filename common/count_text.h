@@ -17,9 +17,9 @@ class CountText {
   // Writes the text of `value` at `out` and returns its end. Stores 24
   // bytes, whatever the length of the text.
   char* Write(char* out, std::uint64_t value) {
-    const std::uint64_t thousands = value / 1000;
-    const auto last = static_cast<std::uint32_t>(value % 1000);
-    if (thousands != thousands_) Keep(thousands);
+    // A value below the kept thousands wraps round to a large difference.
+    if (value - kept_ >= 1000) Keep(value / 1000);
+    const auto last = static_cast<std::uint32_t>(value - kept_);
     std::memcpy(out, text_.data(), sizeof text_);
     out += size_;
     // With nothing before them, the last three digits lose their leading
@@ -33,13 +33,13 @@ class CountText {
 
  private:
   void Keep(std::uint64_t thousands) {
-    thousands_ = thousands;
+    kept_ = thousands * 1000;
     char text[40] = {};
     size_ = thousands == 0 ? 0 : static_cast<int>(AppendCountFast(text, thousands) - text);
     std::memcpy(text_.data(), text, sizeof text_);
   }
 
-  std::uint64_t thousands_ = 0;
-  int size_ = 0;                         // of the text of thousands_, 0 for none
-  std::array<std::uint64_t, 3> text_{};  // the text of thousands_: 17 digits at most
+  std::uint64_t kept_ = 0;               // a multiple of 1000
+  int size_ = 0;                         // of the text of kept_ / 1000, 0 for none
+  std::array<std::uint64_t, 3> text_{};  // that text: 17 digits at most
 };
