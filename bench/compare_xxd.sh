@@ -55,16 +55,19 @@ xxd_run() { /usr/bin/time -f "%e %U %S" -a -o "$work/xxd.txt" sh -c "xxd '$file'
 # themselves: the conversion writes them around the system's cache, and
 # reading them would bring them into it, so that the next round's
 # conversion, replacing them, would pay for dropping hundreds of megabytes
-# of cached pages that no conversion of its own puts there.
+# of cached pages that no conversion of its own puts there. It writes over
+# the same file each round rather than deleting one of as many megabytes
+# just before the conversion: writing over is no slower than writing anew.
 floor_run() {
   /usr/bin/time -f "%e %U %S" -a -o "$work/floor.txt" sh -c \
-    "cat '$work/floor.log' '$work/floor.csv' | dd of='$work/copy' bs=1M iflag=fullblock oflag=direct status=none"
-  rm -f "$work/copy"
+    "cat '$work/floor.log' '$work/floor.csv' | dd of='$work/copy' bs=1M iflag=fullblock oflag=direct conv=notrunc status=none"
 }
 csv_run
 cp "$log" "$work/floor.log"
 cp "$work/sample.csv" "$work/floor.csv"
+floor_run
 : > "$work/csv.txt"
+: > "$work/floor.txt"
 for _ in 1 2 3 4 5 6 7 8 9; do csv_run; xxd_run; floor_run; done
 median() { sort -g | sed -n 5p; }
 paste "$work/csv.txt" "$work/xxd.txt" "$work/floor.txt" > "$work/rounds.txt"
