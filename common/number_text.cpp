@@ -160,9 +160,15 @@ const std::uint64_t* HundredthsTexts() {
 
 namespace {
 
+// The same texts, kept from the program's start so that a look-up is one
+// load, with no call. Before that, in the initialisation of another file's
+// objects, the pointer is still null and the text is worked out.
+const std::uint64_t* const hundredths_texts = HundredthsTexts();
+
 // The text of magnitude / 100 with its length, as HundredthsText gives it.
 std::uint64_t HundredthsSlot(std::uint32_t magnitude) {
-  return magnitude < kHundredthsTexts ? HundredthsTexts()[magnitude] : HundredthsText(magnitude);
+  return magnitude < kHundredthsTexts && hundredths_texts ? hundredths_texts[magnitude]
+                                                          : HundredthsText(magnitude);
 }
 
 }  // namespace
