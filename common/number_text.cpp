@@ -165,19 +165,15 @@ namespace {
 // objects, the pointer is still null and the text is worked out.
 const std::uint64_t* const hundredths_texts = HundredthsTexts();
 
-// The text of magnitude / 100 with its length, as HundredthsText gives it.
-std::uint64_t HundredthsSlot(std::uint32_t magnitude) {
-  return magnitude < kHundredthsTexts && hundredths_texts ? hundredths_texts[magnitude]
-                                                          : HundredthsText(magnitude);
-}
-
 }  // namespace
 
 char* AppendHundredthsFast(char* out, std::int32_t value) {
   *out = '-';
   out += value < 0;
   auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
-  const std::uint64_t text = HundredthsSlot(magnitude);
+  const std::uint64_t text = magnitude < kHundredthsTexts && hundredths_texts
+                                 ? hundredths_texts[magnitude]
+                                 : HundredthsText(magnitude);
   std::memcpy(out, &text, 8);
   return out + (text >> 56);
 }
@@ -243,10 +239,6 @@ char* AppendCountFast(char* out, std::uint64_t value) {
   if (value >= kEight * kEight) return std::to_chars(out, out + 20, value).ptr;
   out = AppendUpToEightDigits(out, static_cast<std::uint32_t>(value / kEight));
   return AppendEightDigits(out, static_cast<std::uint32_t>(value % kEight));
-}
-
-char* AppendHundredthsFast(char* out, std::uint16_t magnitude, int min_digits) {
-  return AppendHundredths(out, magnitude, min_digits, HundredthsTexts());
 }
 
 char* AppendTenThousandthsFast(char* out, std::int32_t value) {

@@ -46,18 +46,16 @@ char* AppendPicture(char* out, std::int64_t units, int decimals);
 // for |value| < 100000. They may write up to 8 bytes past the end they
 // return, so the buffer needs that much room to spare.
 char* AppendHundredthsFast(char* out, std::int32_t value);
-// The same of a magnitude below 65536 with no sign and at least
-// `min_digits` (1 to 3) integer digits, zeros before them ("05.15",
-// "000.42").
-char* AppendHundredthsFast(char* out, std::uint16_t magnitude, int min_digits);
 
 // The texts of magnitude / 100 of the magnitudes below 65536 ("0.42",
 // "340.95"), each in an 8-byte slot whose top byte holds its length, made
 // once per process. A writer of many 16-bit fields keeps the pointer and
-// writes each field with one of the two below, inline: the texts of
-// AppendHundredthsFast, with the same room to spare.
+// writes each field with one of the three below, inline, with the same room
+// to spare as AppendHundredthsFast.
 const std::uint64_t* HundredthsTexts();
 
+// A magnitude with no sign and at least `min_digits` (1 to 3) integer
+// digits, zeros before them ("05.15", "000.42").
 inline char* AppendHundredths(char* out, std::uint16_t magnitude, int min_digits,
                               const std::uint64_t* texts) {
   const std::uint64_t text = texts[magnitude];
@@ -70,12 +68,14 @@ inline char* AppendHundredths(char* out, std::uint16_t magnitude, int min_digits
   return out + size + zeros;
 }
 
+// A magnitude as AppendHundredthsFast writes it.
 inline char* AppendHundredths(char* out, std::uint16_t magnitude, const std::uint64_t* texts) {
   const std::uint64_t text = texts[magnitude];
   std::memcpy(out, &text, 8);
   return out + (text >> 56);
 }
 
+// A value as AppendHundredthsFast writes it, "-" before a negative one.
 inline char* AppendSignedHundredths(char* out, std::int16_t value, const std::uint64_t* texts) {
   // Without a branch: the signs of a field come in no order to learn.
   const int sign = value >> 15;  // 0 or -1
