@@ -34,6 +34,8 @@ const char kUsage[] =
     "                    and what --print-input, --print-output and --json ask\n"
     "  --progress        show how far each conversion has come, on standard\n"
     "                    error when that is a terminal\n"
+    "  --strict          a FILE from which damaged stretches were dropped is an\n"
+    "                    error\n"
     "  --help            print this text\n"
     "  --version         print the version\n"
     "  --                take every later argument as a FILE\n"
@@ -42,7 +44,9 @@ const char kUsage[] =
     "earlier run over the same folder) is skipped with a note. A FILE whose\n"
     "output would be that of an earlier FILE of the run is an error and is not\n"
     "converted. A FILE in which no record is found is told why, and which type\n"
-    "to try where its first bytes show the other kind.\n"
+    "to try where its first bytes show the other kind. Stretches of a Zelnar FILE\n"
+    "whose frames do not end on a record boundary are dropped, and a line on\n"
+    "standard error tells how many, their bytes and the records they held.\n"
     "A value follows its option as the next argument or after \"=\"\n"
     "(--type=zelnar). For each FILE the last line printed is\n"
     "\"FILE: Decoded N records\", or \"FILE: skipped (OUTPUT exists)\" with\n"
@@ -51,7 +55,8 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 when every FILE was converted and its output written, or\n"
     "skipped; 1 when a FILE could not be read or its output not written, or the\n"
-    "output folder or the JSON file could not be made; 2 for a usage error.\n";
+    "output folder or the JSON file could not be made, or with --strict\n"
+    "damaged stretches were dropped; 2 for a usage error.\n";
 
 namespace {
 
@@ -111,6 +116,7 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       {"--quiet", &CliOptions::quiet},
       {"--no-clobber", &CliOptions::no_clobber},
       {"--progress", &CliOptions::progress},
+      {"--strict", &CliOptions::strict},
   };
   const char* const value_options[] = {"--type", "--output-dir"};
 

@@ -16,6 +16,7 @@ struct CliOptions {
   bool quiet = false;       // no report lines, accounts or summary
   bool no_clobber = false;  // an existing output is kept and its FILE skipped
   bool progress = false;    // how far each conversion has come, on a terminal
+  bool strict = false;      // damaged stretches dropped make the FILE an error
   std::string output_dir;   // empty: beside each FILE
   bool help = false;
   bool version = false;

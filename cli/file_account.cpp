@@ -21,9 +21,9 @@ std::string DamagedText(const ConversionAccount& account) {
     parts.push_back(Count(account.cut_frames, "frame", "frames") + " cut short by the end");
   if (account.long_frames != 0)
     parts.push_back(Count(account.long_frames, "frame", "frames") + " over 32 payload bytes");
-  if (account.overstepped_frames != 0)
-    parts.push_back(Count(account.overstepped_frames, "frame", "frames") +
-                    " stepping over the frame length");
+  if (account.dropped_stretches != 0)
+    parts.push_back(Count(account.dropped_stretches, "stretch", "stretches") +
+                    " dropped between records");
   if (parts.empty()) return "none";
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
@@ -68,6 +68,16 @@ std::string AccountText(const FileAccount& account) {
           Count(conversion.record_bytes, "byte", "bytes") + ", " +
           Count(conversion.SkippedBytes(), "byte", "bytes") + " outside them\n";
   text += "  damaged: " + DamagedText(conversion) + "\n";
+  for (const DroppedStretch& stretch : conversion.stretches)
+    text += "    at byte " + std::to_string(stretch.offset) + ": " +
+            Count(stretch.length, "byte", "bytes") + ", about " +
+            Count(stretch.records, "record", "records") + " (" + stretch.reason + ")\n";
+  if (conversion.dropped_stretches > static_cast<std::int64_t>(conversion.stretches.size()))
+    text +=
+        "    and " +
+        Count(conversion.dropped_stretches - static_cast<std::int64_t>(conversion.stretches.size()),
+              "more stretch", "more stretches") +
+        "\n";
   text += "  .log: " +
           (conversion.log_path.empty()
                ? "none (" +
@@ -102,6 +112,16 @@ std::string AccountJson(const FileAccount& account) {
   json["cut_frames"] = conversion.cut_frames;
   json["long_frames"] = conversion.long_frames;
   json["overstepped_frames"] = conversion.overstepped_frames;
+  json["dropped_stretches"] = conversion.dropped_stretches;
+  json["dropped_bytes"] = conversion.dropped_bytes;
+  json["dropped_records"] = conversion.dropped_records;
+  Json stretches = Json::array();
+  for (const DroppedStretch& stretch : conversion.stretches)
+    stretches.push_back({{"offset", stretch.offset},
+                         {"length", stretch.length},
+                         {"records", stretch.records},
+                         {"reason", stretch.reason}});
+  json["stretches"] = stretches;
   json["log"] = TextOrNull(conversion.log_path);
   json["no_log_reason"] =
       conversion.log_path.empty() ? TextOrNull(conversion.no_log_reason) : Json();
@@ -112,6 +132,14 @@ std::string AccountJson(const FileAccount& account) {
           : Json{{"offset", conversion.read_error_offset}, {"reason", conversion.read_error}};
   json["header"] = conversion.header;
   return Dump(json);
+}
+
+std::string DroppedText(const ConversionAccount& account) {
+  if (account.dropped_stretches == 0) return {};
+  return Count(account.dropped_stretches, "damaged stretch", "damaged stretches") +
+         " dropped: " + Count(account.dropped_bytes, "byte", "bytes") +
+         " outside the records, about " + Count(account.dropped_records, "record", "records") +
+         " lost";
 }
 
 std::string TotalsText(const RunTotals& totals) {

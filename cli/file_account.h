@@ -30,6 +30,11 @@ std::string AccountText(const FileAccount& account);
 // The account as one JSON object on one line, without its line end.
 std::string AccountJson(const FileAccount& account);
 
+// What the framing dropped, for one line on standard error ("2 damaged
+// stretches dropped: 57 bytes outside the records, about 2 records lost"),
+// or nothing when it dropped nothing.
+std::string DroppedText(const ConversionAccount& account);
+
 // The totals of a run over several files.
 struct RunTotals {
   std::int64_t files = 0;

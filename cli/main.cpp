@@ -384,6 +384,13 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
       const std::string other = OtherKindText(options_.type, file);
       if (!other.empty()) Complain(file, other);
     }
+    const std::string dropped = DroppedText(result.account);
+    if (!dropped.empty() && converted) {
+      if (options_.strict)
+        fail(dropped);
+      else if (!options_.quiet)
+        Complain(file, dropped);
+    }
   }
   account.records = result.records;
   account.csv_path = result.table_path;

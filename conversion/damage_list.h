@@ -12,7 +12,7 @@ enum class StretchKind : std::int32_t {
   kStray,                // bytes between or around the records
   kConfigurationHeader,  // Zelnar: the text before the first frame
   kCutFrame,             // Zelnar: a frame cut short by the end of the file
-  kOversteppedFrame,     // Zelnar: a frame that stepped over the frame length
+  kDroppedFrames,        // Zelnar: frames dropped between records, not ending on a boundary
 };
 
 // One stretch of the file outside the records.

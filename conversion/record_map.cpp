@@ -126,6 +126,7 @@ void RecordMap::Start(Converter converter) {
   channels_ = {};
   decoder_.reset();
   frame_length_ = 0;
+  contiguous_ = true;
   index_.clear();
   stride_shift_ = 6;
   damage_.Clear();
@@ -203,15 +204,17 @@ void RecordMap::Record(const ZelnarRecord& record) {
 
 void RecordMap::Map(const ZelnarRecord& record) {
   if (records_ == 0) {
+    frame_length_ = record.length;
     damage_.Add(0, record.offset, StretchKind::kConfigurationHeader);
-  } else if (records_ == 1) {
-    frame_length_ = record.offset - end_;
+  } else if (record.offset > end_) {
+    damage_.Add(end_, record.offset - end_, StretchKind::kDroppedFrames);
+    contiguous_ = false;
   }
   Note(record.offset, record.payload);
   float values[WindEnvelope::kChannels];
   ZelnarValues(*decoder_, record.payload, values);
   envelope_.Add(values);
-  end_ = record.offset;
+  end_ = record.offset + record.length;
   ++records_;
 }
 
@@ -221,15 +224,11 @@ void RecordMap::Finish(const ConversionAccount& account) {
   // belong to no exploration.
   if (account.converter != converter_) Start(account.converter);
   file_bytes_ = account.file_bytes;
-  if (converter_ == Converter::kZelnar && records_ > 0) {
-    frame_length_ = account.record_bytes / records_;
-    end_ += frame_length_;
-  }
   StretchKind tail = StretchKind::kStray;
   if (converter_ == Converter::kZelnar) {
-    if (records_ == 0) tail = StretchKind::kConfigurationHeader;
-    if (account.cut_frames > 0) tail = StretchKind::kCutFrame;
-    if (account.overstepped_frames > 0) tail = StretchKind::kOversteppedFrame;
+    tail = records_ == 0            ? StretchKind::kConfigurationHeader
+           : account.cut_frames > 0 ? StretchKind::kCutFrame
+                                    : StretchKind::kDroppedFrames;
   }
   if (file_bytes_ > end_) damage_.Add(end_, file_bytes_ - end_, tail);
 }
@@ -284,7 +283,7 @@ void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
   std::memcpy(payload, entry->payload, kZelnarPayloadSize);
   std::int64_t record = entry->record;
   RecordRow row;
-  FrameZelnarRecords(*input, entry->offset, frame_length_, payload,
+  FrameZelnarRecords(*input, entry->offset, frame_length_, index_.front().offset, payload,
                      [&](const std::uint8_t* bytes, std::size_t, std::int64_t start) {
                        if (record >= first) {
                          row.record = record;
@@ -298,7 +297,7 @@ void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
 
 RecordPlace RecordMap::Place(std::int64_t record) const {
   if (record < 0 || record >= records_) return {};
-  if (converter_ == Converter::kZelnar)
+  if (converter_ == Converter::kZelnar && contiguous_)
     return {index_.front().offset + record * frame_length_, frame_length_};
   RecordPlace place;
   Visit(record, 1, [&](const RecordRow& row) {
@@ -310,7 +309,7 @@ RecordPlace RecordMap::Place(std::int64_t record) const {
 
 std::int64_t RecordMap::RecordAt(std::int64_t offset) const {
   if (records_ == 0 || offset < 0 || damage_.Find(offset) >= 0) return -1;
-  if (converter_ == Converter::kZelnar) {
+  if (converter_ == Converter::kZelnar && contiguous_) {
     const std::int64_t start = index_.front().offset;
     if (offset < start || frame_length_ <= 0) return -1;
     const std::int64_t record = (offset - start) / frame_length_;
@@ -340,8 +339,10 @@ std::string RecordMap::Describe(const DamagedStretch& stretch) const {
       return "configuration header";
     case StretchKind::kCutFrame:
       return "cut frame";
-    case StretchKind::kOversteppedFrame:
-      return "frame past the frame length";
+    case StretchKind::kDroppedFrames:
+      if (InputFile* input = File().Input())
+        return ZelnarFrameFaultText(DroppedFrameFault(*input, stretch.offset, frame_length_));
+      return ZelnarFrameFaultText(ZelnarFrameFault::kNoSeparatorAfter);
     case StretchKind::kStray:
       break;
   }

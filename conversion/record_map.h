@@ -78,7 +78,8 @@ class RecordMap final : public RecordSink {
   // What went wrong in `stretch`: "stray bytes", "bad checksum" (a Veltrane
   // message whose checksum fails starts in it), "cut message" (one that the
   // end of the file cuts short), "configuration header", "cut frame",
-  // "frame past the frame length". Looks at its first 64 KiB at most.
+  // "frame past the frame length", "no separator after the frame". Looks
+  // at its first 64 KiB at most.
   std::string Describe(const DamagedStretch& stretch) const;
 
   const WindEnvelope& Envelope() const { return envelope_; }
@@ -114,9 +115,11 @@ class RecordMap final : public RecordSink {
   std::int64_t end_ = 0;  // of the last record
   std::vector<std::string> columns_;
   std::array<std::string, WindEnvelope::kChannels> channels_;
-  // Zelnar: the decoder and the frame length.
+  // Zelnar: the decoder, the frame length, and whether the records follow
+  // one another with no stretch dropped between them.
   std::optional<ZelnarDecoder> decoder_;
   std::int64_t frame_length_ = 0;
+  bool contiguous_ = true;
   // Every stride-th record, the stride doubling as the entries pass their
   // bound.
   std::vector<Entry> index_;

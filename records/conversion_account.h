@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -7,6 +8,16 @@
 
 // The converters, as an account names the one that gave the records.
 enum class Converter { kNone, kVeltrane, kZelnar };
+
+// A stretch of the file that a converter dropped between two records (or
+// between a record and the end): where, how many bytes, how many records it
+// held by its length, and what was wrong there.
+struct DroppedStretch {
+  std::int64_t offset = 0;
+  std::int64_t length = 0;
+  std::int64_t records = 0;
+  std::string reason;
+};
 
 // What one conversion did besides its lines and its count, for the front
 // ends: filled by the converters and the dispatch, cleared by the dispatch
@@ -48,18 +59,39 @@ struct ConversionAccount {
   // with a doubled kind byte 0xB1 to 0xB4 whose checksum fails for that
   // kind's length.
   std::int64_t damaged_messages = 0;
-  // Zelnar: a frame cut short by the end of the file (0 or 1), complete
-  // frames of more than the 32-byte payload buffer, and a frame that
-  // stepped over the frame length and ended the framing (0 or 1).
+  // Zelnar: a frame after the last record cut short by the end of the file
+  // (0 or 1), and records of more than the 32-byte payload buffer.
   std::int64_t cut_frames = 0;
   std::int64_t long_frames = 0;
+  // Zelnar: the stretches dropped between records because their frames did
+  // not end on a record boundary: how many, their bytes, the records they
+  // held by their length (each one's length over the frame length,
+  // rounded), those of them whose first frame stepped over the frame
+  // length, and the first kListedStretches of them.
+  static constexpr std::size_t kListedStretches = 100;
+  std::int64_t dropped_stretches = 0;
+  std::int64_t dropped_bytes = 0;
+  std::int64_t dropped_records = 0;
   std::int64_t overstepped_frames = 0;
+  std::vector<DroppedStretch> stretches;
 
   // The bytes before, between and after the records.
   std::int64_t SkippedBytes() const { return file_bytes - record_bytes; }
   // Every damaged candidate, of either converter.
   std::int64_t Damaged() const {
-    return damaged_messages + cut_frames + long_frames + overstepped_frames;
+    return damaged_messages + cut_frames + long_frames + dropped_stretches;
+  }
+
+  // Notes a stretch of `length` bytes at `offset` dropped between records
+  // of `record_length` bytes, for `reason`.
+  void NoteDropped(std::int64_t offset, std::int64_t length, std::int64_t record_length,
+                   std::string reason) {
+    const std::int64_t held = record_length > 0 ? (length + record_length / 2) / record_length : 0;
+    ++dropped_stretches;
+    dropped_bytes += length;
+    dropped_records += held;
+    if (stretches.size() < kListedStretches)
+      stretches.push_back({offset, length, held, std::move(reason)});
   }
 
   // The file could not be opened: no converter read it.
@@ -76,7 +108,9 @@ struct ConversionAccount {
     no_log_reason.clear();
     header.clear();
     records = file_bytes = record_bytes = 0;
-    damaged_messages = cut_frames = long_frames = overstepped_frames = 0;
+    damaged_messages = cut_frames = long_frames = 0;
+    dropped_stretches = dropped_bytes = dropped_records = overstepped_frames = 0;
+    stretches.clear();
   }
 };
 

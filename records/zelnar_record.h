@@ -25,9 +25,10 @@ class ZelnarLayout {
 };
 
 // One decoded Zelnar record: where its frame began in the file (normally on
-// its separator), and the 32-byte payload buffer it was decoded from, valid
-// while the record is handed on.
+// its separator), the frame's length in bytes, and the 32-byte payload
+// buffer it was decoded from, valid while the record is handed on.
 struct ZelnarRecord {
   std::int64_t offset = 0;
+  std::int64_t length = 0;
   const std::uint8_t* payload = nullptr;
 };

@@ -1,13 +1,20 @@
 // anemconv-gen: writes seeded sample files of the anemometer formats.
 //
 //   anemconv-gen veltrane [--size N] [--seed S] [--kinds MASK] [--stray RATE]
-//                         [--damaged RATE] [--no-tail] OUT
+//                         [--damaged RATE] [--no-tail] [--damage DAMAGE]... OUT
 //   anemconv-gen zelnar [--size N] [--seed S] [--wind polar|uvw|axis]
 //                       [--sos speed|sonic-k|sonic-c|off|none] [--abs-temp k|c|off|none]
-//                       [--analogue MASK] [--ba-rate RATE] [--tail cut|record|separator] OUT
+//                       [--analogue MASK] [--ba-rate RATE] [--tail cut|record|separator]
+//                       [--damage DAMAGE]... OUT
 //
 // N, S and MASK are whole numbers in decimal digits, RATE a chance from 0
 // to 1; any other value is a usage error (status 2) and nothing is written.
+// DAMAGE is KIND (once in a random record after the first), KIND:COUNT
+// (in COUNT random records) or KIND@RECORD (in that record, from 0), KIND
+// one of lose, double, insert (a byte), cut (the record's last 1 to 6
+// bytes), burst (8 to 64 random bytes), separator (a stray 0xBA 0xBA
+// before the record), lose-separator (the record's first two bytes); the
+// line printed then also counts the records that the damage hit.
 //
 // A Zelnar file holds the configuration header, then framed records; the
 // defaults give polar wind, speed of sound, absolute temperature in kelvin
@@ -17,6 +24,7 @@
 // frame cut short by the end), the bytes of the records and all others.
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +44,8 @@ const char kUsage[] =
     "                           [--sos speed|sonic-k|sonic-c|off|none]\n"
     "                           [--abs-temp k|c|off|none] [--analogue MASK]\n"
     "                           [--ba-rate RATE] [--tail cut|record|separator] OUT\n"
+    "Either takes [--damage KIND[:COUNT|@RECORD]]... before OUT, KIND one of lose,\n"
+    "double, insert, cut, burst, separator, lose-separator.\n"
     "N (bytes), S and MASK are whole numbers in decimal digits; RATE is from 0 to 1.\n";
 
 // Adds the option `name`, a whole number in decimal digits that `Number` holds.
@@ -82,6 +92,45 @@ void AddChoice(CLI::App& command, const char* name,
   });
 }
 
+// Adds the option `name`, given any number of times: KIND, KIND:COUNT or
+// KIND@RECORD.
+void AddDamage(CLI::App& command, const char* name, std::vector<SampleDamage>& damage) {
+  command
+      .add_option_function<std::vector<std::string>>(
+          name,
+          [name, &damage](const std::vector<std::string>& texts) {
+            const std::pair<const char*, SampleDamageKind> kinds[] = {
+                {"lose", SampleDamageKind::kLoseByte},
+                {"double", SampleDamageKind::kDoubleByte},
+                {"insert", SampleDamageKind::kInsertByte},
+                {"cut", SampleDamageKind::kCutRecord},
+                {"burst", SampleDamageKind::kBurst},
+                {"separator", SampleDamageKind::kStraySeparator},
+                {"lose-separator", SampleDamageKind::kLoseSeparator}};
+            for (const std::string& text : texts) {
+              const std::size_t mark = text.find_first_of(":@");
+              const std::string kind_name = text.substr(0, mark);
+              const auto kind =
+                  std::find_if(std::begin(kinds), std::end(kinds),
+                               [&](const auto& kind) { return kind_name == kind.first; });
+              std::uint64_t number = 1;
+              const std::string digits = mark == std::string::npos ? "1" : text.substr(mark + 1);
+              const auto read =
+                  std::from_chars(digits.data(), digits.data() + digits.size(), number);
+              if (kind == std::end(kinds) || digits.empty() || read.ec != std::errc() ||
+                  read.ptr != digits.data() + digits.size() || number > 1'000'000'000)
+                throw CLI::ValidationError(name, "'" + text + "' is no damage");
+              if (mark != std::string::npos && text[mark] == '@') {
+                damage.push_back({kind->second, static_cast<std::int64_t>(number)});
+              } else {
+                for (std::uint64_t i = 0; i < number; ++i) damage.push_back({kind->second, -1});
+              }
+            }
+          })
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,6 +153,7 @@ int main(int argc, char** argv) {
   AddRate(veltrane, "--damaged", veltrane_options.damaged_rate);
   veltrane.add_flag_callback("--no-tail", [&] { veltrane_options.truncated_tail = false; })
       ->disable_flag_override();
+  AddDamage(veltrane, "--damage", veltrane_options.damage);
   veltrane.add_option("OUT", out);
 
   CLI::App& zelnar = *app.add_subcommand("zelnar");
@@ -133,6 +183,7 @@ int main(int argc, char** argv) {
                          {"record", ZelnarTail::kWholeRecord},
                          {"separator", ZelnarTail::kSeparator}},
                         zelnar_options.tail);
+  AddDamage(zelnar, "--damage", zelnar_options.damage);
   zelnar.add_option("OUT", out);
 
   std::string problem;
@@ -168,9 +219,16 @@ int main(int argc, char** argv) {
   }
   auto count = [](std::uint64_t value) { return static_cast<unsigned long long>(value); };
   std::printf(zelnar_format
-                  ? "%s: %llu records, %llu cut short, %llu bytes in records, %llu other bytes\n"
-                  : "%s: %llu messages, %llu damaged, %llu bytes in messages, %llu other bytes\n",
+                  ? "%s: %llu records, %llu cut short, %llu bytes in records, %llu other bytes"
+                  : "%s: %llu messages, %llu damaged, %llu bytes in messages, %llu other bytes",
               out.c_str(), count(summary.records), count(summary.damaged),
               count(summary.record_bytes), count(summary.stray_bytes));
+  const bool damage = !(zelnar_format ? zelnar_options.damage : veltrane_options.damage).empty();
+  if (damage)
+    std::printf(zelnar_format ? ", %llu records hit by the damage\n"
+                              : ", %llu messages hit by the damage\n",
+                count(summary.damaged_records));
+  else
+    std::printf("\n");
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -29,8 +30,17 @@ class SampleOut {
   void Put(const std::vector<std::uint8_t>& bytes) { Put(bytes.data(), bytes.size()); }
   void Put(std::uint8_t byte) { Put(&byte, 1); }
 
-  // Bytes put so far.
+  // Puts `bytes` in place of `nominal` bytes that damage changed: the
+  // file is laid out as if they were those.
+  void PutInstead(const std::vector<std::uint8_t>& bytes, std::size_t nominal) {
+    Put(bytes);
+    size_ = size_ - bytes.size() + nominal;
+    offset_ += static_cast<std::int64_t>(bytes.size()) - static_cast<std::int64_t>(nominal);
+  }
+
+  // Bytes put so far, as the file is laid out; and as they were written.
   std::uint64_t Size() const { return size_; }
+  std::uint64_t Written() const { return static_cast<std::uint64_t>(size_ + offset_); }
 
   // Hands on what is left; false when any flush failed.
   bool Finish() {
@@ -49,6 +59,7 @@ class SampleOut {
   Flush flush_;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t size_ = 0;
+  std::int64_t offset_ = 0;  // of Written() from Size()
   bool ok_ = true;
 };
 
@@ -74,6 +85,99 @@ bool WriteGenerated(const std::string& path, Generate generate) {
   generate(out);
   bool written = out.Finish();
   return std::fclose(file) == 0 && written;
+}
+
+constexpr std::uint8_t kZelnarSeparatorByte = 0xBA;
+
+// The records that damage is made in, each with the kinds made there.
+using DamagePlaces = std::map<std::uint64_t, std::vector<SampleDamageKind>>;
+
+// Where `damage` goes in a file of `records` records: a given record, or a
+// random one after the first that no other damage took, while one is free.
+DamagePlaces PlaceDamage(const std::vector<SampleDamage>& damage, std::uint64_t records,
+                         std::uint32_t seed) {
+  DamagePlaces places;
+  std::mt19937 random(seed ^ 0xDA3A6Eu);
+  std::uint64_t free = records > 0 ? records - 1 : 0;
+  for (const SampleDamage& one : damage) {
+    if (one.record >= 0) {
+      const auto record = static_cast<std::uint64_t>(one.record);
+      if (record >= records) continue;
+      if (record > 0 && places.find(record) == places.end()) --free;
+      places[record].push_back(one.kind);
+      continue;
+    }
+    if (free == 0) continue;
+    for (;;) {
+      const std::uint64_t record = 1 + random() % (records - 1);
+      if (places.find(record) != places.end()) continue;
+      places[record].push_back(one.kind);
+      --free;
+      break;
+    }
+  }
+  return places;
+}
+
+// `record` with the damage of `kinds` made in it.
+std::vector<std::uint8_t> Damaged(std::vector<std::uint8_t> record,
+                                  const std::vector<SampleDamageKind>& kinds,
+                                  std::mt19937& random) {
+  for (SampleDamageKind kind : kinds) {
+    const std::size_t size = record.size();
+    auto place = [&](std::size_t count) { return count == 0 ? 0 : random() % count; };
+    switch (kind) {
+      case SampleDamageKind::kLoseByte:
+        if (size > 0) record.erase(record.begin() + static_cast<std::ptrdiff_t>(place(size)));
+        break;
+      case SampleDamageKind::kDoubleByte:
+        if (size > 0) {
+          const std::size_t at = place(size);
+          record.insert(record.begin() + static_cast<std::ptrdiff_t>(at), record[at]);
+        }
+        break;
+      case SampleDamageKind::kInsertByte:
+        record.insert(record.begin() + static_cast<std::ptrdiff_t>(place(size + 1)),
+                      static_cast<std::uint8_t>(random()));
+        break;
+      case SampleDamageKind::kCutRecord:
+        record.resize(size - std::min<std::size_t>(1 + random() % 6, size > 0 ? size - 1 : 0));
+        break;
+      case SampleDamageKind::kBurst: {
+        std::vector<std::uint8_t> burst(8 + random() % 57);
+        for (std::uint8_t& byte : burst) byte = static_cast<std::uint8_t>(random());
+        record.insert(record.begin() + static_cast<std::ptrdiff_t>(place(size + 1)), burst.begin(),
+                      burst.end());
+        break;
+      }
+      case SampleDamageKind::kStraySeparator:
+        record.insert(record.begin(), {kZelnarSeparatorByte, kZelnarSeparatorByte});
+        break;
+      case SampleDamageKind::kLoseSeparator:
+        record.erase(record.begin(),
+                     record.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(size, 2)));
+        break;
+    }
+  }
+  return record;
+}
+
+// Generates the file of `options` into `out`: with damage, once to count
+// its records, then again with the damage in place.
+template <class Options, class Generate>
+void GenerateDamaged(const Options& options, SampleOut& out, SampleSummary* summary,
+                     Generate generate) {
+  if (options.damage.empty()) {
+    generate(options, out, summary, nullptr);
+    return;
+  }
+  SampleOut counted([](const std::uint8_t*, std::size_t) { return true; });
+  SampleSummary undamaged;
+  Options plain = options;
+  plain.damage.clear();
+  generate(plain, counted, &undamaged, nullptr);
+  const DamagePlaces places = PlaceDamage(options.damage, undamaged.records, options.seed);
+  generate(options, out, summary, &places);
 }
 
 bool IsKindByte(std::uint8_t byte) { return byte >= 0xB1 && byte <= 0xB4; }
@@ -123,7 +227,6 @@ std::uint8_t StrayByte(std::mt19937& random) {
   }
 }
 
-constexpr std::uint8_t kZelnarSeparatorByte = 0xBA;
 constexpr std::uint16_t kZelnarMissingValue = 0xB1E0;
 
 void PushBigEndian(std::vector<std::uint8_t>& bytes, std::uint16_t value) {
@@ -233,9 +336,11 @@ std::vector<std::uint8_t> VeltraneMessageBytes(std::uint16_t kind,
 
 namespace {
 
-void GenerateVeltrane(const VeltraneSampleOptions& options, SampleOut& out,
-                      SampleSummary* summary) {
+void GenerateVeltrane(const VeltraneSampleOptions& options, SampleOut& out, SampleSummary* summary,
+                      const DamagePlaces* places) {
   std::mt19937 random(options.seed);
+  std::mt19937 damage_random(options.seed ^ 0xDA3A6Eu);
+  std::uint64_t laid = 0;  // valid messages laid out, damaged or not
   std::mt19937 redraw = RedrawSource(options.seed);
   std::bernoulli_distribution stray(options.stray_rate);
   std::bernoulli_distribution damaged(options.damaged_rate);
@@ -286,6 +391,14 @@ void GenerateVeltrane(const VeltraneSampleOptions& options, SampleOut& out,
       }
       ++counts.damaged;
       counts.stray_bytes += message.size();
+    } else if (const auto hit = places ? places->find(laid++) : DamagePlaces::const_iterator();
+               places && hit != places->end()) {
+      const std::vector<std::uint8_t> damaged_message =
+          Damaged(message, hit->second, damage_random);
+      ++counts.damaged_records;
+      counts.stray_bytes += damaged_message.size();
+      out.PutInstead(damaged_message, message.size());
+      continue;
     } else {
       ++counts.records;
       counts.record_bytes += message.size();
@@ -302,14 +415,15 @@ std::vector<std::uint8_t> VeltraneSample(const VeltraneSampleOptions& options,
   std::vector<std::uint8_t> file;
   file.reserve(options.size);
   SampleOut out(ToVector(file));
-  GenerateVeltrane(options, out, summary);
+  GenerateDamaged(options, out, summary, GenerateVeltrane);
   out.Finish();
   return file;
 }
 
 bool WriteVeltraneSample(const std::string& path, const VeltraneSampleOptions& options,
                          SampleSummary* summary) {
-  return WriteGenerated(path, [&](SampleOut& out) { GenerateVeltrane(options, out, summary); });
+  return WriteGenerated(
+      path, [&](SampleOut& out) { GenerateDamaged(options, out, summary, GenerateVeltrane); });
 }
 
 std::vector<std::uint8_t> ZelnarHeader(const ZelnarSampleOptions& options) {
@@ -357,8 +471,10 @@ std::vector<std::uint8_t> ZelnarFrame(const std::vector<std::uint8_t>& payload) 
 
 namespace {
 
-void GenerateZelnar(const ZelnarSampleOptions& options, SampleOut& out, SampleSummary* summary) {
+void GenerateZelnar(const ZelnarSampleOptions& options, SampleOut& out, SampleSummary* summary,
+                    const DamagePlaces* places) {
   std::mt19937 random(options.seed);
+  std::mt19937 damage_random(options.seed ^ 0xDA3A6Eu);
   std::bernoulli_distribution single_ba(options.single_ba_rate);
   std::vector<std::uint8_t> header = ZelnarHeader(options);
   if (header.size() > options.size) header.resize(options.size);
@@ -382,7 +498,13 @@ void GenerateZelnar(const ZelnarSampleOptions& options, SampleOut& out, SampleSu
         out.Put(std::vector<std::uint8_t>{kZelnarSeparatorByte, kZelnarSeparatorByte});
       break;
     }
-    out.Put(frame);
+    const auto hit = places ? places->find(counts.records) : DamagePlaces::const_iterator();
+    if (places && hit != places->end()) {
+      out.PutInstead(Damaged(frame, hit->second, damage_random), frame.size());
+      ++counts.damaged_records;
+    } else {
+      out.Put(frame);
+    }
     ++counts.records;
   }
   // The framing learns the frame length from the first 0xBA after the
@@ -395,8 +517,10 @@ void GenerateZelnar(const ZelnarSampleOptions& options, SampleOut& out, SampleSu
   } else if (out.Size() > framed_end) {
     counts.damaged = 1;
   }
+  // A record of the count that damage hit is no record to find.
+  counts.records -= std::min(counts.records, counts.damaged_records);
   counts.record_bytes = counts.records * frame_size;
-  counts.stray_bytes = out.Size() - counts.record_bytes;
+  counts.stray_bytes = out.Written() - counts.record_bytes;
   if (summary) *summary = counts;
 }
 
@@ -406,14 +530,15 @@ std::vector<std::uint8_t> ZelnarSample(const ZelnarSampleOptions& options, Sampl
   std::vector<std::uint8_t> file;
   file.reserve(options.size);
   SampleOut out(ToVector(file));
-  GenerateZelnar(options, out, summary);
+  GenerateDamaged(options, out, summary, GenerateZelnar);
   out.Finish();
   return file;
 }
 
 bool WriteZelnarSample(const std::string& path, const ZelnarSampleOptions& options,
                        SampleSummary* summary) {
-  return WriteGenerated(path, [&](SampleOut& out) { GenerateZelnar(options, out, summary); });
+  return WriteGenerated(
+      path, [&](SampleOut& out) { GenerateDamaged(options, out, summary, GenerateZelnar); });
 }
 
 bool WriteSampleFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -10,6 +10,29 @@
 // written to a file of any size in bounded memory. The summary of a file
 // is what a scan of it must find, by construction.
 
+// Damage that serial loggers leave in their files, made on purpose in one
+// record (a Veltrane message, or a Zelnar frame: its separator and
+// payload): a byte lost, doubled, or a random byte added; the record cut
+// short by 1 to 6 bytes at its end; a burst of 8 to 64 random bytes added;
+// and in Zelnar files a stray separator 0xBA 0xBA before the record, or the
+// record's separator lost.
+enum class SampleDamageKind {
+  kLoseByte,
+  kDoubleByte,
+  kInsertByte,
+  kCutRecord,
+  kBurst,
+  kStraySeparator,
+  kLoseSeparator,
+};
+
+struct SampleDamage {
+  SampleDamageKind kind = SampleDamageKind::kLoseByte;
+  // The record (from 0) it is made in; -1: a random one after the first,
+  // each such damage in a record of its own.
+  std::int64_t record = -1;
+};
+
 struct VeltraneSampleOptions {
   std::uint64_t size = 4096;  // bytes in the file, exactly
   std::uint32_t seed = 1;
@@ -17,6 +40,9 @@ struct VeltraneSampleOptions {
   double stray_rate = 0.05;    // chance of 1 to 8 stray bytes before a message
   double damaged_rate = 0.02;  // chance that a message has a wrong checksum
   bool truncated_tail = true;  // the file ends inside a message when it can
+  // The records are those of the file without it, the file's size less
+  // what the damage takes and more what it adds.
+  std::vector<SampleDamage> damage;
 };
 
 struct SampleSummary {
@@ -27,8 +53,11 @@ struct SampleSummary {
   // the scan meets in it. Zelnar: 1 when a frame is cut short by the end.
   std::uint64_t damaged = 0;
   std::uint64_t record_bytes = 0;  // the bytes of those records
-  // Every other byte: stray runs, damaged messages, a cut tail, a header.
+  // Every other byte: stray runs, damaged messages, a cut tail, a header,
+  // the records the damage made on purpose hit.
   std::uint64_t stray_bytes = 0;
+  // The records the damage made on purpose hit: not counted in `records`.
+  std::uint64_t damaged_records = 0;
 };
 
 // One valid Veltrane message of the kind word (0xB1B1 to 0xB4B4) with the
@@ -66,6 +95,8 @@ struct ZelnarSampleOptions {
   unsigned analogue = 0x3F;      // bit k set: analogue input k + 1 is enabled
   double single_ba_rate = 0.02;  // chance that a record after the first holds a payload byte 0xBA
   ZelnarTail tail = ZelnarTail::kTruncated;
+  // As for Veltrane files.
+  std::vector<SampleDamage> damage;
 };
 
 // The configuration header of a Zelnar file: 20 text lines ended by CR LF,

@@ -6,8 +6,8 @@
 #include "common/number_text.h"
 
 ZelnarFrames::ZelnarFrames(std::shared_ptr<const ViewedFile> file, std::int64_t frame_length,
-                           const ZelnarDecoder& decoder)
-    : file_(std::move(file)), frame_length_(frame_length), decoder_(decoder) {}
+                           std::int64_t measured, const ZelnarDecoder& decoder)
+    : file_(std::move(file)), frame_length_(frame_length), measured_(measured), decoder_(decoder) {}
 
 const std::string& ZelnarFrameLines::Rendered(std::int64_t line) const {
   if (line == rendered_line_) return rendered_;

@@ -11,14 +11,16 @@
 #include "zelnar/zelnar_decoder.h"
 #include "zelnar/zelnar_framing.h"
 
-// The frames of a Zelnar file as the views find them again: a sparse index
-// of where frames begin, each with the payload buffer as its frame left it,
-// and the framing from the nearest one on. The reader notes each frame as it
-// finds it.
+// The records of a Zelnar file as the views find them again: a sparse
+// index of where their frames begin, each with the payload buffer as its
+// frame left it, and the framing from the nearest one on, which drops the
+// same stretches as the reader did. The reader notes each record's frame as
+// it finds it.
 class ZelnarFrames {
  public:
+  // `measured`: where the framing of the file began.
   ZelnarFrames(std::shared_ptr<const ViewedFile> file, std::int64_t frame_length,
-               const ZelnarDecoder& decoder);
+               std::int64_t measured, const ZelnarDecoder& decoder);
 
   // Notes the next frame, which began at `start` and left `payload` in the
   // payload buffer.
@@ -45,7 +47,7 @@ class ZelnarFrames {
     std::uint8_t payload[kZelnarPayloadSize];
     std::memcpy(payload, entry->payload, kZelnarPayloadSize);
     bool found = false;
-    FrameZelnarRecords(*input, entry->start, frame_length_, payload,
+    FrameZelnarRecords(*input, entry->start, frame_length_, measured_, payload,
                        [&](const std::uint8_t* bytes, std::size_t stored, std::int64_t) {
                          if (at++ < frame) return true;
                          on_frame(bytes, stored);
@@ -63,6 +65,7 @@ class ZelnarFrames {
 
   std::shared_ptr<const ViewedFile> file_;
   std::int64_t frame_length_;
+  std::int64_t measured_;
   ZelnarDecoder decoder_;
   SparseIndex<Entry, std::size_t{1} << 17> index_;
   std::int64_t count_ = 0;

@@ -103,8 +103,11 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   const ZelnarDecoder decoder(ReadZelnarSettings(buffer));
 
   // The lines are made again from the file when they are shown.
-  auto frames =
-      std::make_shared<ZelnarFrames>(std::make_shared<ViewedFile>(path), frame_length, decoder);
+  // With a well-formed file the framing starts on the first byte of the
+  // separator that ends the header.
+  const std::int64_t framing_start = second - 1;
+  auto frames = std::make_shared<ZelnarFrames>(std::make_shared<ViewedFile>(path), frame_length,
+                                               framing_start, decoder);
   const std::shared_ptr<const LineSource> frame_lines = std::make_shared<ZelnarFrameLines>(frames);
   const std::shared_ptr<const LineSource> record_lines =
       std::make_shared<ZelnarRecordLines>(frames);
@@ -119,10 +122,8 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   std::uint8_t payload[kZelnarPayloadSize] = {};
   std::int64_t& records = account.records;
   std::int64_t next_report = 0;
-  // With a well-formed file the framing starts on the first byte of the
-  // separator that ends the header.
   const ZelnarFramingEnd end = FrameZelnarRecords(
-      ZelnarStream, second - 1, frame_length, payload,
+      ZelnarStream, framing_start, frame_length, framing_start, payload,
       [&](const std::uint8_t* bytes, std::size_t stored, std::int64_t start) {
         frames->Add(start, bytes);
         if (outputs.input_lines) outputs.input_lines->AppendSource(frame_lines, records, 1);
@@ -136,16 +137,20 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
         if (outputs.output_lines)
           outputs.output_lines->AppendSource(record_lines, records == 0 ? 0 : records + 1,
                                              records == 0 ? 2 : 1);
-        if (outputs.sink) outputs.sink->Record(ZelnarRecord{start, bytes});
+        if (outputs.sink) outputs.sink->Record(ZelnarRecord{start, frame_length, bytes});
         ++records;
         if (listened && start >= next_report) {
           next_report = start + kProgressStep;
           return outputs.GoOn(start, size);
         }
         return true;
+      },
+      [&](const ZelnarDroppedStretch& stretch) {
+        if (stretch.fault == ZelnarFrameFault::kSteppedOver) ++account.overstepped_frames;
+        account.NoteDropped(stretch.offset, stretch.length, frame_length,
+                            ZelnarFrameFaultText(stretch.fault));
       });
   if (end == ZelnarFramingEnd::kCutShort) account.cut_frames = 1;
-  if (end == ZelnarFramingEnd::kSteppedOver) account.overstepped_frames = 1;
   account.record_bytes = records * frame_length;
   if (ZelnarStream.FailedAt() >= 0) {
     account.cut_frames = 0;

@@ -108,27 +108,72 @@ TEST(ConversionAccount, CountsDamagedVeltraneCandidates) {
   }
 }
 
-TEST(ConversionAccount, CountsDamagedZelnarFrames) {
-  const Bytes head = Hex("5A 45 4C 4E 41 52 0D 0A");  // "ZELNAR\r\n"
-  const Bytes record = Hex("01 02 03 04 05 06 07 08");
+TEST(ConversionAccount, CountsDamagedZelnarFramesAndTheStretchesDropped) {
+  const Bytes head = Hex("5A 45 4C 4E 41 52 0D 0A");    // "ZELNAR\r\n"
+  const Bytes record = Hex("01 02 03 04 05 06 07 08");  // frames of 10 bytes, the first at 8
   const Bytes long_record(40, 0x11);
+  const std::string past = "frame past the frame length";
+  const std::string no_separator = "no separator after the frame";
   const struct {
     const char* name;
     Bytes bytes;
-    std::int64_t records, cut, long_frames, overstepped;
+    std::int64_t records, cut, long_frames;
+    std::vector<DroppedStretch> dropped;
   } cases[] = {
-      {"whole frames", Concat({head, ZelnarFrame(record), ZelnarFrame(record)}), 2, 0, 0, 0},
+      {"whole frames", Concat({head, ZelnarFrame(record), ZelnarFrame(record)}), 2, 0, 0, {}},
       {"a frame cut short",
-       Concat({head, ZelnarFrame(record), ZelnarFrame(record), Hex("BA BA 01 02")}), 2, 1, 0, 0},
+       Concat({head, ZelnarFrame(record), ZelnarFrame(record), Hex("BA BA 01 02")}),
+       2,
+       1,
+       0,
+       {}},
       {"a lone separator at the end",
-       Concat({head, ZelnarFrame(record), ZelnarFrame(record), Hex("BA BA")}), 2, 1, 0, 0},
-      {"a lone 0xBA at the end", Concat({head, ZelnarFrame(record), Hex("BA")}), 1, 1, 0, 0},
+       Concat({head, ZelnarFrame(record), ZelnarFrame(record), Hex("BA BA")}),
+       2,
+       1,
+       0,
+       {}},
+      {"a lone 0xBA at the end", Concat({head, ZelnarFrame(record), Hex("BA")}), 1, 1, 0, {}},
       {"frames over the payload buffer",
-       Concat({head, ZelnarFrame(long_record), ZelnarFrame(long_record)}), 2, 0, 2, 0},
-      {"a payload ending in 0xBA steps over the frame length",
+       Concat({head, ZelnarFrame(long_record), ZelnarFrame(long_record)}),
+       2,
+       0,
+       2,
+       {}},
+      {"a payload ending in 0xBA",
        Concat({head, ZelnarFrame(record), ZelnarFrame(Hex("11 12 13 14 15 16 17 BA")),
                ZelnarFrame(record)}),
-       1, 0, 0, 1},
+       3,
+       0,
+       0,
+       {}},
+      // The next separator steps over the frame length.
+      {"a byte lost",
+       Concat({head, ZelnarFrame(record), ZelnarFrame(Head(record, 7)), ZelnarFrame(record)}),
+       2,
+       0,
+       0,
+       {{18, 9, 1, past}}},
+      {"a byte added",
+       Concat({head, ZelnarFrame(record), ZelnarFrame(Concat({record, Hex("09")})),
+               ZelnarFrame(record)}),
+       2,
+       0,
+       0,
+       {{18, 11, 1, no_separator}}},
+      {"a stray separator between records",
+       Concat({head, ZelnarFrame(record), Hex("BA BA"), ZelnarFrame(record), ZelnarFrame(record)}),
+       3,
+       0,
+       0,
+       {{18, 2, 0, no_separator}}},
+      {"two damaged stretches, the last reaching the end",
+       Concat({head, ZelnarFrame(record), ZelnarFrame(Head(record, 3)), ZelnarFrame(record),
+               ZelnarFrame(Concat({record, Hex("09")}))}),
+       2,
+       0,
+       0,
+       {{18, 5, 1, no_separator}, {33, 11, 1, no_separator}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,10 +181,43 @@ TEST(ConversionAccount, CountsDamagedZelnarFrames) {
     EXPECT_EQ(account.records, c.records);
     EXPECT_EQ(account.cut_frames, c.cut);
     EXPECT_EQ(account.long_frames, c.long_frames);
-    EXPECT_EQ(account.overstepped_frames, c.overstepped);
+    ASSERT_EQ(account.stretches.size(), c.dropped.size());
+    std::int64_t bytes = 0, records = 0, overstepped = 0;
+    for (std::size_t i = 0; i < c.dropped.size(); ++i) {
+      EXPECT_EQ(account.stretches[i].offset, c.dropped[i].offset);
+      EXPECT_EQ(account.stretches[i].length, c.dropped[i].length);
+      EXPECT_EQ(account.stretches[i].records, c.dropped[i].records);
+      EXPECT_EQ(account.stretches[i].reason, c.dropped[i].reason);
+      bytes += c.dropped[i].length;
+      records += c.dropped[i].records;
+      overstepped += c.dropped[i].reason == past;
+    }
+    EXPECT_EQ(account.dropped_stretches, static_cast<std::int64_t>(c.dropped.size()));
+    EXPECT_EQ(account.dropped_bytes, bytes);
+    EXPECT_EQ(account.dropped_records, records);
+    EXPECT_EQ(account.overstepped_frames, overstepped);
+    EXPECT_EQ(account.Damaged(), c.cut + c.long_frames + account.dropped_stretches);
     EXPECT_EQ(account.record_bytes,
               c.records * static_cast<std::int64_t>(c.long_frames ? 42 : record.size() + 2));
   }
+}
+
+// However many stretches are dropped, all are counted and the first 100
+// listed.
+TEST(ConversionAccount, ListsTheFirstHundredStretchesDropped) {
+  const Bytes record = Hex("01 02 03 04 05 06 07 08");
+  Bytes bytes = Concat({Hex("5A 0D 0A"), ZelnarFrame(record)});
+  for (int i = 0; i < 150; ++i) {
+    const Bytes pair = Concat({ZelnarFrame(Head(record, 6)), ZelnarFrame(record)});
+    bytes.insert(bytes.end(), pair.begin(), pair.end());
+  }
+  const ConversionAccount account = Account(bytes, AnemometerType::kZelnar);
+  EXPECT_EQ(account.records, 151);
+  EXPECT_EQ(account.dropped_stretches, 150);
+  EXPECT_EQ(account.dropped_bytes, 150 * 8);
+  EXPECT_EQ(account.dropped_records, 150);
+  ASSERT_EQ(account.stretches.size(), ConversionAccount::kListedStretches);
+  EXPECT_EQ(account.stretches.back().offset, 3 + 10 + 99 * 18);
 }
 
 TEST(ConversionAccount, SaysWhichConverterGaveTheRecordsAndWhy) {
