@@ -56,7 +56,9 @@ cp "$work/run1.dat" "$work/case.dat"
 check "--type=Zelnar takes the type in any letter case" cmp -s "$work/out.txt" "$work/lower.txt"
 check "and holds to it on a Veltrane file" test "$(cat "$work/out.txt")" != "$work/case.dat: Decoded $records records"
 check "saying that what it decoded looks like the other kind, with status 0" test $? -eq 0 -a \
-  "$(cat "$work/err.txt")" = "anemconv-cli: $work/case.dat: the file looks like Veltrane messages, not Zelnar records: try --type veltrane"
+  "$(head -n 1 "$work/err.txt")" = "anemconv-cli: $work/case.dat: the file looks like Veltrane messages, not Zelnar records: try --type veltrane"
+check "and that what lies between its few frames was dropped" \
+  grep -q "^anemconv-cli: $work/case.dat: 1 damaged stretch dropped: " "$work/err.txt"
 "$cli" --type VELTRANE "$work/run3.bny" > "$work/out.txt" 2> "$work/err.txt"
 check "--type VELTRANE reads a Zelnar file as a Veltrane file" grep -qx "$work/run3.bny: Decoded 0 records" "$work/out.txt"
 check "and says why, and which type to try, with status 0" test $? -eq 0 -a "$(cat "$work/err.txt")" = \
@@ -322,6 +324,34 @@ check "and leaves it as it was" cmp -s "$work/keep.dat" "$work/run1.dat"
 check "and converts nothing" test ! -e "$work/keep.log"
 (cd "$work" && "$cli" --quiet --json run1.dat) > "$work/out.txt"
 check "--json FILE: the next argument is a FILE to convert" grep -q '"file":"run1.dat"' "$work/out.txt"
+# A Zelnar file with a byte lost about 1 % in: the records around it are
+# kept, and standard error says what was dropped.
+"$gen" zelnar --size 300000 --seed 6 --damage lose@115 "$work/lost.bny" > "$work/gen.txt"
+intact=$(sed -E 's/.*: ([0-9]+) records,.*/\1/' "$work/gen.txt")
+"$cli" --report "$work/lost.bny" > "$work/out.txt" 2> "$work/err.txt"
+check "a file with a byte lost converts with status 0" test $? -eq 0
+decoded=$(sed -nE 's/.*lost.bny: Decoded ([0-9]+) records/\1/p' "$work/out.txt")
+check "and keeps all its records but one or two" test "$decoded" -ge $((intact - 1)) -a "$decoded" -le "$intact"
+check "naming the damage on standard error" grep -qE \
+  "^anemconv-cli: $work/lost.bny: 1 damaged stretch dropped: [0-9]+ bytes outside the records, about 1 record lost\$" \
+  "$work/err.txt"
+check "and in the account, with where it was and why" \
+  grep -qE "^    at byte [0-9]+: [0-9]+ bytes, about 1 record \((no separator after the frame|frame past the frame length)\)\$" \
+  "$work/out.txt"
+"$cli" --json "$work/lost.bny" > "$work/out.txt" 2> /dev/null
+check "the JSON account lists the stretch" grep -qE \
+  '"dropped_stretches":1,"dropped_bytes":[0-9]+,"dropped_records":1,"stretches":\[\{"offset":[0-9]+,"length":[0-9]+,"records":1,"reason":"[a-z ]+"\}\]' \
+  "$work/out.txt"
+"$cli" --quiet "$work/lost.bny" > "$work/out.txt" 2> "$work/err.txt"
+check "--quiet says nothing of it" test ! -s "$work/err.txt"
+rm "$work/lost.log"
+"$cli" --strict "$work/lost.bny" > "$work/out.txt" 2> "$work/err.txt"
+check "--strict makes it an error: status 1" test $? -eq 1
+check "named on standard error" grep -q "lost.bny: 1 damaged stretch dropped" "$work/err.txt"
+check "the .log written all the same" test -s "$work/lost.log"
+"$cli" --strict "$work/zacc.bny" > /dev/null 2>&1
+check "--strict leaves a file without damage alone" test $? -eq 0
+
 "$cli" --help > "$work/out.txt"
 check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"
 check "and lists --version" grep -q "^  --version " "$work/out.txt"

@@ -182,6 +182,34 @@ TEST(RecordMap, TiesZelnarFramesToTheirBytesAndNamesTheHeaderAndTheCutFrame) {
   EXPECT_EQ(seen, 5);
 }
 
+// The stretches that the framing dropped lie between the records, each
+// named as the account names it, and every byte is still tied.
+TEST(RecordMap, TiesDamagedZelnarFilesAndNamesTheStretchesDropped) {
+  ZelnarSampleOptions options;
+  options.size = 20000;
+  options.tail = ZelnarTail::kWholeRecord;
+  options.damage = {{SampleDamageKind::kLoseByte, 40},        {SampleDamageKind::kInsertByte, 90},
+                    {SampleDamageKind::kStraySeparator, 200}, {SampleDamageKind::kBurst, 300},
+                    {SampleDamageKind::kCutRecord, 450},      {SampleDamageKind::kLoseByte, -1}};
+  SampleSummary summary;
+  auto run = ConvertWithMap(ZelnarSample(options, &summary), AnemometerType::kZelnar);
+  const RecordMap& map = *run->map;
+  const ConversionAccount& account = run->result.account;
+  ASSERT_EQ(map.Records(), account.records);
+  ASSERT_GE(map.Records(), static_cast<std::int64_t>(summary.records));
+  ExpectEveryByteTied(map, run->table);
+  ASSERT_GE(account.dropped_stretches, 5);
+  ASSERT_EQ(map.Damage().Count(), 1 + account.dropped_stretches);
+  EXPECT_EQ(map.Describe(map.Damage().At(0)), "configuration header");
+  for (std::int64_t i = 0; i < account.dropped_stretches; ++i) {
+    const DamagedStretch stretch = map.Damage().At(i + 1);
+    const DroppedStretch& dropped = account.stretches[static_cast<std::size_t>(i)];
+    EXPECT_EQ(stretch.offset, dropped.offset);
+    EXPECT_EQ(stretch.length, dropped.length);
+    EXPECT_EQ(map.Describe(stretch), dropped.reason);
+  }
+}
+
 TEST(RecordMap, TheEnvelopeHoldsTheRangesOfTheRecordsReadAgain) {
   struct Case {
     AnemometerType type;
