@@ -26,6 +26,9 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     window_start_ = std::exchange(other.window_start_, 0);
     window_size_ = std::exchange(other.window_size_, 0);
     position_ = std::exchange(other.position_, 0);
+    far_ = std::move(other.far_);
+    far_start_ = std::exchange(other.far_start_, 0);
+    far_size_ = std::exchange(other.far_size_, 0);
     read_failed_ = std::exchange(other.read_failed_, false);
     failed_at_ = std::exchange(other.failed_at_, -1);
     failure_reason_ = std::move(other.failure_reason_);
@@ -37,6 +40,8 @@ void InputFile::Close() {
   file_.Close();
   window_.reset();
   window_capacity_ = window_start_ = window_size_ = position_ = 0;
+  far_.reset();
+  far_start_ = far_size_ = 0;
 }
 
 std::int64_t InputFile::ReadSlow(void* out, std::int64_t count) {
@@ -82,6 +87,17 @@ int InputFile::AtSlow(std::int64_t offset) {
   FillWindow(offset);
   if (offset >= window_start_ + window_size_) return -1;
   return static_cast<std::uint8_t>(window_[static_cast<std::size_t>(offset - window_start_)]);
+}
+
+int InputFile::FarAtSlow(std::int64_t offset) {
+  if (!IsOpen() || offset < 0 || offset >= limit_) return -1;
+  if (!far_) far_ = NewAlignedBlock(static_cast<std::size_t>(kSmallestWindow));
+  far_start_ = offset / kAlignment * kAlignment;
+  const std::int64_t got = ReadFromFile(far_start_, far_.get(), kSmallestWindow);
+  far_size_ = std::clamp<std::int64_t>(got, 0, std::max<std::int64_t>(0, limit_ - far_start_));
+  if (got < 0) NoteFailure(offset);
+  if (offset >= far_start_ + far_size_) return -1;
+  return static_cast<std::uint8_t>(far_[static_cast<std::size_t>(offset - far_start_)]);
 }
 
 std::int64_t InputFile::ReadAt(std::int64_t offset, void* out, std::int64_t count) {

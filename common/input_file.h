@@ -82,6 +82,17 @@ class InputFile {
     return AtSlow(offset);
   }
 
+  // The byte at `offset`, as At gives it, but read through a small window
+  // of its own where the read-ahead window does not hold it: a look far
+  // ahead leaves that window where it is.
+  int FarAt(std::int64_t offset) {
+    if (offset >= window_start_ && offset < window_start_ + window_size_)
+      return static_cast<std::uint8_t>(window_[static_cast<std::size_t>(offset - window_start_)]);
+    if (offset >= far_start_ && offset < far_start_ + far_size_)
+      return static_cast<std::uint8_t>(far_[static_cast<std::size_t>(offset - far_start_)]);
+    return FarAtSlow(offset);
+  }
+
   // The bytes from `offset` on that the window holds: at least one, unless
   // the file holds none there. Valid until the next read; the position does
   // not move.
@@ -119,6 +130,7 @@ class InputFile {
   std::int64_t ReadSlow(void* out, std::int64_t count);
   const std::uint8_t* PeekSlow(std::int64_t count);
   int AtSlow(std::int64_t offset);
+  int FarAtSlow(std::int64_t offset);
   // Reads the window full from `offset` on; returns what the read returned
   // (-1 on failure, the window then empty).
   std::int64_t FillWindow(std::int64_t offset);
@@ -142,4 +154,8 @@ class InputFile {
   std::int64_t window_start_ = 0;
   std::int64_t window_size_ = 0;
   std::int64_t position_ = 0;
+  // The small window of FarAt, likewise aligned.
+  AlignedBlock far_;
+  std::int64_t far_start_ = 0;
+  std::int64_t far_size_ = 0;
 };

@@ -64,6 +64,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(status.compare(0, std::min<std::size_t>(hex.size(), 6), hex, 0, 6) == 0);
     FUZZ_CHECK(sink.offsets[static_cast<std::size_t>(i)] < static_cast<std::int64_t>(size));
   }
+  // The stretches dropped lie between the records, outside them.
+  const ConversionAccount& account = result.account;
+  FUZZ_CHECK(account.record_bytes + account.dropped_bytes <= static_cast<std::int64_t>(size));
+  FUZZ_CHECK(static_cast<std::int64_t>(account.stretches.size()) <= account.dropped_stretches);
+  for (const DroppedStretch& stretch : account.stretches) {
+    FUZZ_CHECK(stretch.length > 0);
+    const auto after = std::lower_bound(sink.offsets.begin(), sink.offsets.end(), stretch.offset);
+    FUZZ_CHECK(after == sink.offsets.end() || *after >= stretch.offset + stretch.length);
+    FUZZ_CHECK(after == sink.offsets.begin() || records == 0 ||
+               *(after - 1) + account.record_bytes / records <= stretch.offset);
+  }
   if (records > 0) {
     FUZZ_CHECK(views.ReOutFile.Get(0) == sink.header);
     std::string first = views.ReOutFile.Get(1);

@@ -26,6 +26,14 @@ TEST(InputFile, ReadsSeeksAndReportsTheEnd) {
   ASSERT_EQ(file.Read(buffer, 1), 1);
   EXPECT_EQ(buffer[0], bytes[(1 << 20) - 5]);
 
+  // A look far ahead gives the byte there and leaves the window where it is.
+  const std::uint8_t* window = file.Ahead(100).data();
+  for (std::int64_t at :
+       {std::int64_t{5}, std::int64_t{(2 << 20) + 1}, std::int64_t{(2 << 20) + 4095},
+        std::int64_t{(2 << 20) + 4096}, std::int64_t{(3 << 20) - 1}})
+    EXPECT_EQ(file.FarAt(at), bytes[static_cast<std::size_t>(at)]) << at;
+  EXPECT_EQ(file.Ahead(100).data(), window);
+
   EXPECT_EQ(file.Seek(-1, InputFile::Origin::kStart), -1);
   EXPECT_EQ(file.Position(), (1 << 20) - 4);
 
@@ -52,6 +60,7 @@ TEST(InputFile, ReadsSeeksAndReportsTheEnd) {
   EXPECT_GT(file.Seek(100, InputFile::Origin::kCurrent), 0);
   EXPECT_EQ(file.Read(buffer, 1), 0);
   EXPECT_EQ(file.At(static_cast<std::int64_t>(bytes.size())), -1);
+  EXPECT_EQ(file.FarAt(static_cast<std::int64_t>(bytes.size())), -1);
   // The end of the file is no failure.
   EXPECT_FALSE(file.ReadFailed());
   EXPECT_EQ(file.FailedAt(), -1);

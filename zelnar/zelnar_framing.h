@@ -174,13 +174,14 @@ FrameTaken TakeFrame(File& file, std::int64_t start, std::int64_t frame_length,
 }
 
 // Whether a frame that ends at `end` ends on a record boundary: a separator
-// follows it, or the end of the file (a lone 0xBA before it too).
+// follows it, or the end of the file (a lone 0xBA before it too). Looks
+// there without moving the read-ahead window, however long the frame.
 template <class File>
 bool EndsOnRecordBoundary(File& file, std::int64_t end) {
-  const int next = file.At(end);
+  const int next = file.FarAt(end);
   if (next < 0) return true;
   if (next != kZelnarSeparatorByte) return false;
-  const int follower = file.At(end + 1);
+  const int follower = file.FarAt(end + 1);
   return follower < 0 || follower == kZelnarSeparatorByte;
 }
 
@@ -239,12 +240,16 @@ ZelnarFrameFault DroppedFrameFault(File& file, std::int64_t start, std::int64_t 
 // the buffer) and where the frame began; it returns false to stop. Bytes
 // past the current payload keep what earlier records left in the buffer;
 // a dropped frame leaves it alone. Each stretch of dropped bytes goes to
-// `on_dropped(stretch)` once the record after it is found, or at the end.
-template <class OnFrame, class OnDropped>
+// `on_dropped(stretch)` once the record after it is found, or at the end;
+// while one grows, `go_on(offset)` is asked after each MiB of it whether to
+// go on (false stops the framing).
+template <class OnFrame, class OnDropped, class GoOn>
 ZelnarFramingEnd FrameZelnarRecords(InputFile& file, std::int64_t start, std::int64_t frame_length,
                                     std::int64_t measured,
                                     std::uint8_t (&payload)[kZelnarPayloadSize], OnFrame&& on_frame,
-                                    OnDropped&& on_dropped) {
+                                    OnDropped&& on_dropped, GoOn&& go_on) {
+  constexpr std::int64_t kAskStep = std::int64_t{1} << 20;
+  std::int64_t next_ask = 0;
   using zelnar_framing::FrameTaken;
   ZelnarDroppedStretch dropped{-1, 0, ZelnarFrameFault::kNoSeparatorAfter};
   auto close_dropped = [&](std::int64_t end) {
@@ -288,10 +293,15 @@ ZelnarFramingEnd FrameZelnarRecords(InputFile& file, std::int64_t start, std::in
       position += frame_length;
       continue;
     }
-    if (dropped.offset < 0)
+    if (dropped.offset < 0) {
       dropped = {position, 0,
                  taken == FrameTaken::kSteppedOver ? ZelnarFrameFault::kSteppedOver
                                                    : ZelnarFrameFault::kNoSeparatorAfter};
+      next_ask = position + kAskStep;
+    } else if (position >= next_ask) {
+      if (!go_on(position)) return ZelnarFramingEnd::kStopped;
+      next_ask = position + kAskStep;
+    }
     position = zelnar_framing::FindSeparator(file, position + 1, end);
     if (position < 0) {
       close_dropped(end);
@@ -306,6 +316,7 @@ ZelnarFramingEnd FrameZelnarRecords(InputFile& file, std::int64_t start, std::in
                                     std::int64_t measured,
                                     std::uint8_t (&payload)[kZelnarPayloadSize],
                                     OnFrame&& on_frame) {
-  return FrameZelnarRecords(file, start, frame_length, measured, payload,
-                            std::forward<OnFrame>(on_frame), [](const ZelnarDroppedStretch&) {});
+  return FrameZelnarRecords(
+      file, start, frame_length, measured, payload, std::forward<OnFrame>(on_frame),
+      [](const ZelnarDroppedStretch&) {}, [](std::int64_t) { return true; });
 }

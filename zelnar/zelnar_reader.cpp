@@ -149,7 +149,8 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
         if (stretch.fault == ZelnarFrameFault::kSteppedOver) ++account.overstepped_frames;
         account.NoteDropped(stretch.offset, stretch.length, frame_length,
                             ZelnarFrameFaultText(stretch.fault));
-      });
+      },
+      [&](std::int64_t at) { return !listened || outputs.GoOn(at, size); });
   if (end == ZelnarFramingEnd::kCutShort) account.cut_frames = 1;
   account.record_bytes = records * frame_length;
   if (ZelnarStream.FailedAt() >= 0) {

@@ -38,6 +38,12 @@ TEST(InputFileFaults, TheFirstReadThatFailsIsKept) {
        -1, 8192},
       {"a look at the failing byte", 8192, [](InputFile& file) { return file.At(8192); }, -1, 8192},
       {"a look at a byte past it", 8192, [](InputFile& file) { return file.At(20000); }, -1, 20000},
+      {"a look far ahead at the failing byte", 8192,
+       [](InputFile& file) {
+         file.At(0);
+         return file.FarAt(8192);
+       },
+       -1, 8192},
       {"bytes at an offset up to the failing byte", 8192,
        [&](InputFile& file) { return file.ReadAt(8000, buffer.data(), 500); }, 192, 8192},
       {"the first failure stays", 8192,

@@ -166,7 +166,8 @@ TEST(ZelnarFraming, FindsTheFramesOfTheUnitByUnitFraming) {
           [&](const ZelnarDroppedStretch& stretch) {
             dropped.push_back({stretch.offset, stretch.length, stretch.fault});
             EXPECT_EQ(DroppedFrameFault(input, stretch.offset, frame_length), stretch.fault);
-          });
+          },
+          [](std::int64_t) { return true; });
       ASSERT_EQ(found, expected) << "frame length " << frame_length << ", file " << file;
       EXPECT_EQ(dropped, expected_dropped) << "frame length " << frame_length << ", file " << file;
       EXPECT_EQ(end, expected_end) << "frame length " << frame_length << ", file " << file;
@@ -196,6 +197,45 @@ TEST(ZelnarFraming, StopsWhereTheHandlerAsks) {
         [&](const std::uint8_t*, std::size_t, std::int64_t) { return ++calls < stop_after; });
     EXPECT_EQ(end, ZelnarFramingEnd::kStopped);
     EXPECT_EQ(calls, stop_after);
+  }
+}
+
+// A long stretch without a record asks after each MiB whether to go on,
+// and stops where told.
+TEST(ZelnarFraming, AsksWhetherToGoOnWhileItDropsALongStretch) {
+  TempDir dir;
+  const std::string path = dir.File("frames.bin");
+  Bytes bytes = {kZelnarSeparatorByte, kZelnarSeparatorByte, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  while (bytes.size() < (std::size_t{3} << 20))
+    bytes.insert(bytes.end(), {kZelnarSeparatorByte, kZelnarSeparatorByte, 1, 2, 3});
+  WriteBytes(path, bytes);
+  for (const bool go_on : {true, false}) {
+    InputFile input(path);
+    std::uint8_t payload[kZelnarPayloadSize] = {};
+    int records = 0;
+    std::vector<std::int64_t> asked;
+    std::vector<ZelnarDroppedStretch> dropped;
+    const ZelnarFramingEnd end = FrameZelnarRecords(
+        input, 0, 12, 0, payload,
+        [&](const std::uint8_t*, std::size_t, std::int64_t) { return ++records > 0; },
+        [&](const ZelnarDroppedStretch& stretch) { dropped.push_back(stretch); },
+        [&](std::int64_t at) {
+          asked.push_back(at);
+          return go_on;
+        });
+    EXPECT_EQ(records, 1);
+    if (go_on) {
+      EXPECT_EQ(end, ZelnarFramingEnd::kEndOfData);
+      EXPECT_EQ(asked.size(), 2u);
+      ASSERT_EQ(dropped.size(), 1u);
+      EXPECT_EQ(dropped[0].offset, 12);
+      EXPECT_EQ(dropped[0].length, static_cast<std::int64_t>(bytes.size()) - 12);
+    } else {
+      EXPECT_EQ(end, ZelnarFramingEnd::kStopped);
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_GE(asked[0], 12 + (1 << 20));
+      EXPECT_TRUE(dropped.empty());
+    }
   }
 }
 
