@@ -10,7 +10,8 @@
 // header, learns the frame length from the first record, loads the first
 // lines of the file into the buffer lines and reads the settings from them,
 // then appends one hex line to the input lines and decodes one record per
-// complete frame into the output lines (the header line first) and the
+// frame that ends on a record boundary (FrameZelnarRecords) into the
+// output lines (the header line first) and the
 // ".log", which takes its place once the framing has begun. Each record
 // also goes to the sink, and the figures of the framing to `account`. A
 // file that cannot be opened, or that ends before the frame length is
@@ -22,9 +23,9 @@
 //
 // Where the format leaves room: offsets are 64-bit, so a header or first
 // record of any length is framed; a frame of more than 32 payload bytes
-// gives its first 32 to the payload buffer and the hex line; a frame whose
-// count steps over the frame length can never complete, so the framing
-// ends there as at the end of the file; the payload buffer starts each
-// conversion filled with zeros.
+// gives its first 32 to the payload buffer and the hex line; a frame that
+// steps over the frame length, or that no separator follows, is dropped and
+// the framing goes on at the next separator, each stretch dropped noted in
+// `account`; the payload buffer starts each conversion filled with zeros.
 std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& outputs,
                                ConversionAccount& account);
