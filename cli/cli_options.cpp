@@ -80,7 +80,8 @@ bool ParseType(const std::string& text, AnemometerType& type) {
 // Sets the value of --type or --output-dir; returns "" or why it is unusable.
 std::string TakeValue(std::string_view name, const std::string& value, CliOptions& options) {
   if (name == "--type") {
-    if (!ParseType(value, options.type)) return "unknown anemometer type '" + value + "'";
+    if (!ParseType(value, options.type))
+      return "unknown anemometer type '" + value + "': the types are unknown, zelnar and veltrane";
   } else {
     if (value.empty()) return "--output-dir needs a folder";
     options.output_dir = value;

@@ -252,6 +252,16 @@ bool Run::OpenJsonFile() {
                  input ? ("the FILE " + file).c_str() : ("an output of " + file).c_str());
     return false;
   }
+  // A folder, a pipe or a device could take no file in its place at the
+  // end: refused before anything is converted.
+  std::error_code ignored;
+  const std::filesystem::file_status status =
+      std::filesystem::status(FileSystemPath(path), ignored);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    std::fprintf(stderr, "anemconv-cli: --json=%s: it is %s\n", path.c_str(),
+                 std::filesystem::is_directory(status) ? "a folder" : "not a regular file");
+    return false;
+  }
   try {
     json_file_ = std::make_unique<FileReplacer>(path);
   } catch (const AppError& error) {

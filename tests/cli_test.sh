@@ -273,8 +273,10 @@ check "a flag given a value" usage_error "option '--csv' takes no value" --csv=y
 check "a flag given the value true" usage_error "option '--csv' takes no value" --csv=true "$f"
 check "a flag given an empty value" usage_error "option '--help' takes no value" --help=
 check "an empty folder after =" usage_error "--output-dir needs a folder" --output-dir= "$f"
-check "an empty type after =" usage_error "unknown anemometer type ''" --type= "$f"
-check "an unknown type" usage_error "unknown anemometer type 'zelnar2'" --type=zelnar2 "$f"
+check "an empty type after =" usage_error \
+  "unknown anemometer type '': the types are unknown, zelnar and veltrane" --type= "$f"
+check "an unknown type, with the types there are" usage_error \
+  "unknown anemometer type 'velt': the types are unknown, zelnar and veltrane" --type=velt "$f"
 check "a value option last" usage_error "--type needs a value" "$f" --type
 check "short flags run together" usage_error "unknown option '-hx'" -hx "$f"
 check "a number-like option" usage_error "unknown option '-5.dat'" -5.dat
@@ -322,6 +324,16 @@ cp "$work/run1.dat" "$work/keep.dat"
 check "--json=FILE that is a FILE of the run gives status 1" test $? -eq 1
 check "and leaves it as it was" cmp -s "$work/keep.dat" "$work/run1.dat"
 check "and converts nothing" test ! -e "$work/keep.log"
+mkdir "$work/json-folder"
+mkfifo "$work/json-pipe"
+for json in folder pipe; do
+  rm -f "$work/keep.log"
+  "$cli" --json="$work/json-$json" "$work/keep.dat" > /dev/null 2> "$work/err.txt"
+  check "--json=FILE that is a $json gives status 1" test $? -eq 1
+  check "said so" grep -qE "^anemconv-cli: --json=$work/json-$json: it is (a folder|not a regular file)\$" \
+    "$work/err.txt"
+  check "before anything is converted" test ! -e "$work/keep.log"
+done
 (cd "$work" && "$cli" --quiet --json run1.dat) > "$work/out.txt"
 check "--json FILE: the next argument is a FILE to convert" grep -q '"file":"run1.dat"' "$work/out.txt"
 # A Zelnar file with a byte lost about 1 % in: the records around it are
