@@ -216,9 +216,15 @@ Run::Run(const CliOptions& options) : options_(options), output_of_(options.file
     }
   }
   // The FILEs whose output, as another FILE would name it, they are. A FILE
-  // that its own output names (through a link) is no old output.
+  // that its own output names (through a link) is no old output, nor is
+  // one that no conversion could have written (a capture named run1.log):
+  // that is an input, which the run must not replace.
+  std::vector<bool> own_output(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    own_output[i] = outputs.count(files[i]) > 0 && IsConversionOutput(options.files[i]);
   auto owners = [&](std::size_t i) {
     std::vector<std::pair<std::size_t, std::string>> found;
+    if (!own_output[i]) return found;
     const auto [from, to] = outputs.equal_range(files[i]);
     for (auto output = from; output != to; ++output)
       if (files[output->second.first] != files[i]) found.push_back(output->second);
@@ -233,6 +239,10 @@ Run::Run(const CliOptions& options) : options_(options), output_of_(options.file
       if (output_of_[i].empty() || !is_output[owner]) output_of_[i] = what;
       if (!is_output[owner]) break;
     }
+    // The JSON file of an earlier run, as a run over a folder meets it.
+    if (output_of_[i].empty() && !options.json_file.empty() &&
+        files[i] == FileIdentity::Of(options.json_file) && IsConversionOutput(options.files[i]))
+      output_of_[i] = "the --json file";
     if (output_of_[i].empty()) inputs_.insert(files[i]);
   }
   if (options.progress && StandardErrorIsATerminal()) progress_listener_ = &progress_;
@@ -242,7 +252,10 @@ bool Run::OpenJsonFile() {
   const std::string& path = options_.json_file;
   if (path.empty()) return true;
   const FileIdentity key = FileIdentity::Of(path);
-  for (const std::string& file : options_.files) {
+  for (std::size_t i = 0; i < options_.files.size(); ++i) {
+    const std::string& file = options_.files[i];
+    // A FILE skipped as an earlier run's output is neither.
+    if (!output_of_[i].empty()) continue;
     const bool input = FileIdentity::Of(file) == key;
     const bool output =
         FileIdentity::Of(OutputPathIn(options_.output_dir, file, ".log")) == key ||

@@ -1,6 +1,7 @@
 #include "conversion/kind_signature.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "common/input_file.h"
@@ -55,4 +56,17 @@ KindSignature ProbeFileKind(const std::string& path) {
   if (got <= 0) return KindSignature::kNone;
   bytes.resize(static_cast<std::size_t>(got));
   return ProbeKind(bytes);
+}
+
+bool IsConversionOutput(const std::string& path) {
+  InputFile file(path, os_file::Share::kReadWrite, 4096);
+  if (!file.IsOpen()) return false;
+  char bytes[16] = {};
+  const std::int64_t got = file.ReadAt(0, bytes, sizeof bytes);
+  if (got < 0 || file.FailedAt() >= 0) return false;
+  const std::string_view begins(bytes, static_cast<std::size_t>(got));
+  if (begins.empty()) return true;
+  for (std::string_view start : {"STATUS,", "Sa,Sb,", "record,offset,", "{\"file\":"})
+    if (begins.substr(0, start.size()) == start) return true;
+  return false;
 }

@@ -22,3 +22,9 @@ KindSignature ProbeKind(std::span<const std::uint8_t> first_bytes);
 // ProbeKind on the first kKindProbeBytes bytes of the file at `path`; none
 // when the file cannot be opened or read.
 KindSignature ProbeFileKind(const std::string& path);
+
+// Whether the file at `path` is recognisably one that a conversion or the
+// command line writes: empty, or text that begins as a ".log" does
+// ("STATUS," or "Sa,Sb,"), as a table does ("record,offset,") or as an
+// account line does ("{\"file\":"). A file that cannot be read is not.
+bool IsConversionOutput(const std::string& path);

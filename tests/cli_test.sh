@@ -233,6 +233,25 @@ check "as its account says" grep -q '"file":"run3.csv","outcome":"skipped","erro
 check "naming each old output after its input, not after an old table beside it" \
   grep -qx "anemconv-cli: run1.log: skipped (the .log of run1.dat of this run)" "$work/err.txt"
 check "and makes no file of its own" cmp -s "$work/first-ls.txt" <(ls "$work/again")
+# The accounts of the first run among the FILEs of the next.
+(cd "$work/again" && "$cli" --json=accounts.jsonl -- *) > /dev/null 2>&1
+(cd "$work/again" && "$cli" --json=accounts.jsonl -- *) > "$work/out.txt" 2> "$work/err.txt"
+check "a run with --json=FILE over a folder again gives status 0" test $? -eq 0
+check "and skips FILE with a note" \
+  grep -qx "anemconv-cli: accounts.jsonl: skipped (the --json file of this run)" "$work/err.txt"
+check "and writes it again" grep -q '"file":"run1.dat","outcome":"converted"' "$work/again/accounts.jsonl"
+# A FILE named as another's .log that no conversion wrote (a capture named
+# site.log beside site) is an input: never taken for an old output and
+# replaced.
+mkdir "$work/capture"
+cp "$work/run1.dat" "$work/capture/site"
+cp "$work/run1.dat" "$work/capture/site.log"
+(cd "$work/capture" && "$cli" site.log site) > "$work/out.txt" 2> "$work/err.txt"
+check "a capture named as another FILE's .log gives status 1" test $? -eq 1
+check "and is converted as the input it is" grep -qx "site.log: Decoded $records records" "$work/out.txt"
+check "while the FILE whose .log it would be is not" \
+  grep -qx "anemconv-cli: site: its output site.log is a FILE of this run" "$work/err.txt"
+check "and the capture stays as it was" cmp -s "$work/capture/site.log" "$work/run1.dat"
 
 # How far a conversion has come, on a terminal only.
 "$gen" veltrane --size 3000000 --seed 8 "$work/big.dat" > /dev/null

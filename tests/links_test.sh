@@ -14,7 +14,7 @@ mkdir -p d/deep/inner
 ln -s d L
 ln -s d/deep/inner M
 "$gen" veltrane --size 20000 --seed 3 d/r.dat > /dev/null
-cp d/r.dat d/r.log
+"$cli" --quiet d/r.dat
 cp d/r.log r-input.log
 "$gen" zelnar --size 20000 --seed 5 d/run1.bny > /dev/null
 "$gen" veltrane --size 20000 --seed 3 d/run1.dat > /dev/null

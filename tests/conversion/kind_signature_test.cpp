@@ -59,4 +59,32 @@ TEST(ProbeKind, ReadsTheFirstBytesOfAFile) {
   EXPECT_EQ(ProbeFileKind(dir.File("missing")), KindSignature::kNone);
 }
 
+// The outputs that a conversion writes are told from a capture that has
+// their name: only the first bytes of a ".log", a table, an account line,
+// or nothing at all, count.
+TEST(IsConversionOutput, TellsTheOutputsOfAConversionFromOtherFiles) {
+  TempDir dir;
+  const struct {
+    const char* what;
+    std::string text;
+    bool output;
+  } cases[] = {
+      {"a Veltrane .log", "STATUS,DIR,MAG,W,SOS\r\n00E8,123,", true},
+      {"a Zelnar .log", "Sa,Sb,Dir,Mag,W,\r\n", true},
+      {"a table", "record,offset,Sa,Sb\r\n0,309,", true},
+      {"an account line", "{\"file\":\"run1.bny\",\"outcome\"", true},
+      {"an empty .log", "", true},
+      {"Veltrane messages", std::string("\xB1\xB1\x00\x10", 4), false},
+      {"a Zelnar header", "ZELNAR RESEARCH ANEMOMETER\r\n", false},
+      {"other text", "status,dir\r\n", false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.File("run1.log");
+    WriteBytes(path, std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+    EXPECT_EQ(IsConversionOutput(path), c.output) << c.what;
+  }
+  EXPECT_FALSE(IsConversionOutput(dir.File("missing.log")));
+  EXPECT_FALSE(IsConversionOutput(dir.Path().string()));
+}
+
 }  // namespace
