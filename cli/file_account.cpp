@@ -64,6 +64,9 @@ std::string AccountText(const FileAccount& account) {
     text += "  dropped: " +
             Count(conversion.dropped_veltrane_records, "Veltrane message", "Veltrane messages") +
             "\n";
+  if (conversion.file_grew)
+    text += "  grew: the file grew while it was converted; what came after its first " +
+            Count(conversion.file_bytes, "byte", "bytes") + " was not read\n";
   text += "  records: " + std::to_string(conversion.records) + " in " +
           Count(conversion.record_bytes, "byte", "bytes") + ", " +
           Count(conversion.SkippedBytes(), "byte", "bytes") + " outside them\n";
@@ -105,6 +108,7 @@ std::string AccountJson(const FileAccount& account) {
   json["records"] = account.records;
   json["dropped_veltrane_records"] = conversion.dropped_veltrane_records;
   json["file_bytes"] = conversion.file_bytes;
+  json["file_grew"] = conversion.file_grew;
   json["record_bytes"] = conversion.record_bytes;
   json["skipped_bytes"] = conversion.SkippedBytes();
   json["damaged"] = conversion.Damaged();

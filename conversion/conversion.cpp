@@ -71,6 +71,8 @@ void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs, Conve
       // A read that failed is no sign of another kind of file.
       if (kept != 0 || outputs.Cancelled() || account.read_error_offset >= 0) return;
       begin(kDecodingZelnar, kVeltraneShare, PhasedProgress::kScale);
+      // The bytes the Veltrane attempt saw, whatever was added since.
+      outputs.size_limit = account.file_bytes;
       try {
         result.records = ConvertZelnarFile(request.path, outputs, account);
       } catch (const AppError& error) {

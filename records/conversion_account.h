@@ -52,7 +52,10 @@ struct ConversionAccount {
   std::vector<std::string> header;
 
   std::int64_t records = 0;
-  std::int64_t file_bytes = 0;    // the input's size, as far as it was read
+  std::int64_t file_bytes = 0;  // the input's size, as far as it was read
+  // The input grew while it was converted: the bytes after the size it had
+  // at the start (file_bytes) were not read.
+  bool file_grew = false;
   std::int64_t record_bytes = 0;  // the bytes of the records themselves
 
   // Damaged candidates. Veltrane: positions the scan looked at that start
@@ -108,6 +111,7 @@ struct ConversionAccount {
     no_log_reason.clear();
     header.clear();
     records = file_bytes = record_bytes = 0;
+    file_grew = false;
     damaged_messages = cut_frames = long_frames = 0;
     dropped_stretches = dropped_bytes = dropped_records = overstepped_frames = 0;
     stretches.clear();

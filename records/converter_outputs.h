@@ -20,6 +20,9 @@ struct ConverterOutputs {
   os_file::Placement log_placement = os_file::Placement::kReplace;
   RecordSink* sink = nullptr;
   ProgressGate* progress = nullptr;
+  // The bytes of the input to convert at most, -1 for its size at the
+  // start: a second attempt converts what the first one saw.
+  std::int64_t size_limit = -1;
 
   // Whether the conversion may go on: false once the progress said no.
   bool GoOn(std::int64_t done, std::int64_t total) {

@@ -74,7 +74,11 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
   auto lines = std::make_shared<VeltraneRecordLines>(viewed);
   const std::shared_ptr<const LineSource> record_lines = lines;
   const bool listened = outputs.progress && outputs.progress->Listened();
-  const std::int64_t size = std::max<std::int64_t>(file.Size(), 0);
+  // The size seen at the start is converted: a file that a logger still
+  // writes to is read no further, and the account says that it grew.
+  std::int64_t size = std::max<std::int64_t>(file.Size(), 0);
+  if (outputs.size_limit >= 0) size = std::min(size, outputs.size_limit);
+  file.LimitTo(size);
   // The dump only reads; the scan takes about eight times as long.
   const std::int64_t dump_work = size / 8;
   const std::int64_t work = dump_work + size;
@@ -167,6 +171,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     read_failed();
     return records;
   }
+  account.file_grew = file.Size() > size;
   file.Close();
   // A conversion stopped part-way keeps its lines and count, and no ".log".
   if (outputs.Cancelled()) {

@@ -55,7 +55,11 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
     NoteReadError(account, ZelnarStream.FailedAt(), ZelnarStream.FailureReason());
     return 0;
   };
-  const std::int64_t size = std::max<std::int64_t>(ZelnarStream.Size(), 0);
+  // The size seen at the start is converted: a file that a logger still
+  // writes to is read no further, and the account says that it grew.
+  std::int64_t size = std::max<std::int64_t>(ZelnarStream.Size(), 0);
+  if (outputs.size_limit >= 0) size = std::min(size, outputs.size_limit);
+  ZelnarStream.LimitTo(size);
   account.file_bytes = size;
   // Header scan: the second 0xBA of the file, wherever it lies.
   const std::int64_t first = FindSeparatorByte(outputs, ZelnarStream, 0, size);
@@ -158,6 +162,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
     read_failed();
     return records;
   }
+  account.file_grew = ZelnarStream.Size() > size;
   ZelnarStream.Close();
   // A conversion stopped part-way keeps its lines and count, and no ".log".
   if (outputs.Cancelled()) {

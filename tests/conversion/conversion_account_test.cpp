@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -218,6 +219,57 @@ TEST(ConversionAccount, ListsTheFirstHundredStretchesDropped) {
   EXPECT_EQ(account.dropped_records, 150);
   ASSERT_EQ(account.stretches.size(), ConversionAccount::kListedStretches);
   EXPECT_EQ(account.stretches.back().offset, 3 + 10 + 99 * 18);
+}
+
+// Appends the file's own bytes to it once the conversion is under way, as
+// a logger that still writes to the file would.
+class GrowingFile : public ConversionProgress {
+ public:
+  GrowingFile(std::string path, Bytes more) : path_(std::move(path)), more_(std::move(more)) {}
+  bool Continue(std::int64_t done, std::int64_t) override {
+    if (done > 0 && !grown_) {
+      std::ofstream file(path_, std::ios::binary | std::ios::app);
+      file.write(reinterpret_cast<const char*>(more_.data()),
+                 static_cast<std::streamsize>(more_.size()));
+      grown_ = true;
+    }
+    return true;
+  }
+
+ private:
+  std::string path_;
+  Bytes more_;
+  bool grown_ = false;
+};
+
+// A file that grows while it is converted is converted as it was at the
+// start, and its account adds up and says that it grew.
+TEST(ConversionAccount, ConvertsAGrowingFileAsItWasAtTheStart) {
+  ZelnarSampleOptions zelnar;
+  zelnar.size = 3 << 20;
+  VeltraneSampleOptions veltrane;
+  veltrane.size = 3 << 20;
+  for (const auto& [type, bytes] : {std::pair(AnemometerType::kZelnar, ZelnarSample(zelnar)),
+                                    std::pair(AnemometerType::kVeltrane, VeltraneSample(veltrane)),
+                                    std::pair(AnemometerType::kUnknown, ZelnarSample(zelnar))}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    TempDir dir;
+    const std::string path = dir.File("run1.dat");
+    WriteBytes(path, bytes);
+    ConversionRequest request;
+    request.path = path;
+    request.type = type;
+    const ConversionResult before = Convert(request);
+    ASSERT_FALSE(before.account.file_grew);
+    GrowingFile growing(path, bytes);
+    const ConversionResult grown = Convert(request, nullptr, nullptr, &growing);
+    EXPECT_EQ(std::filesystem::file_size(path), 2 * bytes.size());
+    EXPECT_TRUE(grown.account.file_grew);
+    EXPECT_EQ(grown.records, before.records);
+    EXPECT_EQ(grown.account.file_bytes, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(grown.account.record_bytes, before.account.record_bytes);
+    EXPECT_GE(grown.account.SkippedBytes(), 0);
+  }
 }
 
 TEST(ConversionAccount, SaysWhichConverterGaveTheRecordsAndWhy) {
