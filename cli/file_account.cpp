@@ -103,6 +103,9 @@ std::string AccountJson(const FileAccount& account) {
   json["error"] = TextOrNull(account.error);
   json["skip_reason"] = TextOrNull(account.skip_reason);
   json["report"] = TextOrNull(account.report);
+  json["other_kind"] = account.other_kind == KindSignature::kZelnar     ? Json("zelnar")
+                       : account.other_kind == KindSignature::kVeltrane ? Json("veltrane")
+                                                                        : Json();
   json["converter"] = TextOrNull(converter);
   json["choice"] = TextOrNull(conversion.choice);
   json["records"] = account.records;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/kind_signature.h"
 #include "records/conversion_account.h"
 
 // What the command line did with one FILE, for its account.
@@ -21,6 +22,9 @@ struct FileAccount {
   // Why the file was skipped.
   std::string skip_reason;
   ConversionAccount conversion;
+  // The kind the file's first bytes show, where the type asked for is the
+  // other one.
+  KindSignature other_kind = KindSignature::kNone;
 };
 
 // The few indented lines that --report prints under the report line, each

@@ -57,14 +57,14 @@ void Complain(const std::string& file, const std::string& reason) {
 
 // Why a conversion as `type` found no record, in plain words, and the type
 // to try where the file's first bytes show the other kind.
-std::string NoRecordText(AnemometerType type, const std::string& file) {
+std::string NoRecordText(AnemometerType type, KindSignature other_kind) {
   switch (type) {
     case AnemometerType::kZelnar:
-      if (ProbeFileKind(file) == KindSignature::kVeltrane)
+      if (other_kind == KindSignature::kVeltrane)
         return "no Zelnar frame found; the file looks like Veltrane messages: try --type veltrane";
       return "no Zelnar frame found";
     case AnemometerType::kVeltrane:
-      if (ProbeFileKind(file) == KindSignature::kZelnar)
+      if (other_kind == KindSignature::kZelnar)
         return "no Veltrane message found; the file begins with a Zelnar configuration header: "
                "try --type zelnar";
       return "no Veltrane message found";
@@ -76,10 +76,10 @@ std::string NoRecordText(AnemometerType type, const std::string& file) {
 
 // Records decoded as the type chosen from a file whose first bytes show the
 // other kind are likely nonsense: what to say of it, or nothing.
-std::string OtherKindText(AnemometerType type, const std::string& file) {
-  if (type == AnemometerType::kZelnar && ProbeFileKind(file) == KindSignature::kVeltrane)
+std::string OtherKindText(KindSignature other_kind) {
+  if (other_kind == KindSignature::kVeltrane)
     return "the file looks like Veltrane messages, not Zelnar records: try --type veltrane";
-  if (type == AnemometerType::kVeltrane && ProbeFileKind(file) == KindSignature::kZelnar)
+  if (other_kind == KindSignature::kZelnar)
     return "the file begins with a Zelnar configuration header, not Veltrane messages: "
            "try --type zelnar";
   return {};
@@ -401,10 +401,10 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   if (result.report && opened) {
     account.report = ReportText(result.records);
     if (result.records == 0 && converted && !options_.quiet)
-      Complain(file, NoRecordText(options_.type, file));
+      Complain(file, NoRecordText(options_.type, result.other_kind));
     // Records all the same: said, since they may well be nonsense.
     if (result.records != 0 && converted && !options_.quiet) {
-      const std::string other = OtherKindText(options_.type, file);
+      const std::string other = OtherKindText(result.other_kind);
       if (!other.empty()) Complain(file, other);
     }
     const std::string dropped = DroppedText(result.account);
@@ -417,6 +417,7 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   }
   account.records = result.records;
   account.csv_path = result.table_path;
+  account.other_kind = result.other_kind;
   if (!converted) ++totals_.with_errors;
   totals_.records += account.records;
   Tell(account, views);

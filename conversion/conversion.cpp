@@ -174,6 +174,14 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
     result.failures.emplace_back(FileOperation::kRead, request.path, account.read_error,
                                  account.read_error_offset);
 
+  // A type that the file's first bytes contradict.
+  if (request.type != AnemometerType::kUnknown && result.report && result.failures.empty()) {
+    const KindSignature shown = ProbeFileKind(request.path);
+    const KindSignature other =
+        request.type == AnemometerType::kZelnar ? KindSignature::kVeltrane : KindSignature::kZelnar;
+    if (shown == other) result.other_kind = other;
+  }
+
   // The table goes with the ".log": only where that was written.
   if (table && result.failures.empty() && !result.failed_attempt && !result.cancelled) {
     const bool wanted =

@@ -7,6 +7,7 @@
 
 #include "common/app_error.h"
 #include "common/line_list.h"
+#include "conversion/kind_signature.h"
 #include "records/conversion_account.h"
 #include "records/conversion_progress.h"
 #include "records/record_sink.h"
@@ -73,6 +74,11 @@ struct ConversionResult {
   // With keep_existing: the output that was not written because a file of
   // its name was there, kept as it was.
   std::string kept_existing;
+  // With the type "Zelnar" or "Veltrane": the other kind, where the file's
+  // first bytes show that kind (ProbeFileKind), so that its records, if
+  // any, are likely nonsense and the other type is the one to try; kNone
+  // otherwise. The conversion is made as asked all the same.
+  KindSignature other_kind = KindSignature::kNone;
 };
 
 // "Decoded N records".

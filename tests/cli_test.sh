@@ -59,6 +59,10 @@ check "saying that what it decoded looks like the other kind, with status 0" tes
   "$(head -n 1 "$work/err.txt")" = "anemconv-cli: $work/case.dat: the file looks like Veltrane messages, not Zelnar records: try --type veltrane"
 check "and that what lies between its few frames was dropped" \
   grep -q "^anemconv-cli: $work/case.dat: 1 damaged stretch dropped: " "$work/err.txt"
+"$cli" --type zelnar --json "$work/case.dat" "$work/run3.bny" > "$work/out.txt" 2> /dev/null
+check "the JSON account names the kind the file looks like" \
+  grep -q "\"file\":\"$work/case.dat\".*\"other_kind\":\"veltrane\"," "$work/out.txt"
+check "and none where the type fits" grep -q "\"file\":\"$work/run3.bny\".*\"other_kind\":null," "$work/out.txt"
 "$cli" --type VELTRANE "$work/run3.bny" > "$work/out.txt" 2> "$work/err.txt"
 check "--type VELTRANE reads a Zelnar file as a Veltrane file" grep -qx "$work/run3.bny: Decoded 0 records" "$work/out.txt"
 check "and says why, and which type to try, with status 0" test $? -eq 0 -a "$(cat "$work/err.txt")" = \

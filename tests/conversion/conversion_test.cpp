@@ -164,15 +164,17 @@ TEST_F(ConversionTest, EachTypeRunsTheConvertersItsRuleCallsFor) {
     std::int64_t input_lines;
     std::string first_output_line;  // empty: no output line
     bool buffer_loaded;
+    // The kind the first bytes show where the type is the other one.
+    KindSignature other_kind = KindSignature::kNone;
   } cases[] = {
       {"a Veltrane file as Veltrane", VeltraneFile(), AnemometerType::kVeltrane,
        kVeltraneFileRecords, Converter::kVeltrane, 3, kPolarHeader, false},
       {"a Zelnar file as Zelnar", ZelnarFile(), AnemometerType::kZelnar, kZelnarFileRecords,
        Converter::kZelnar, kZelnarFileRecords, kZelnarFileHeader, true},
       {"a Zelnar file as Veltrane", ZelnarFile(), AnemometerType::kVeltrane, 0,
-       Converter::kVeltrane, 4, "", false},
+       Converter::kVeltrane, 4, "", false, KindSignature::kZelnar},
       {"a Veltrane file as Zelnar", VeltraneFile(), AnemometerType::kZelnar, 0, Converter::kZelnar,
-       0, "", false},
+       0, "", false, KindSignature::kVeltrane},
       // Zelnar records follow the messages: a Zelnar attempt would load
       // the buffer and add its own lines.
       {"Veltrane, then Zelnar records as Unknown", Concat({VeltraneFile(), ZelnarFile()}),
@@ -198,6 +200,7 @@ TEST_F(ConversionTest, EachTypeRunsTheConvertersItsRuleCallsFor) {
     EXPECT_EQ(views_.ReOutFile.Count(), c.records == 0 ? 0 : c.records + 1);
     EXPECT_EQ(views_.ReOutFile.Get(0), c.first_output_line);
     EXPECT_EQ(views_.ReBuffer.Count() > 0, c.buffer_loaded);
+    EXPECT_EQ(result.other_kind, c.other_kind);
     // The .log holds the output lines wherever a record was found.
     ASSERT_EQ(std::filesystem::exists(dir_.File("run1.log")), c.records != 0);
     if (c.records != 0) {
