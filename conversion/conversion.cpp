@@ -64,12 +64,15 @@ void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs, Conve
         throw;
       }
       result.records = kept;
+      // A file that could not be opened or read is no sign of another kind
+      // of file: the conversion ends there, and an earlier ".log" stays.
+      const bool unread = !account.open_error.empty() || account.read_error_offset >= 0;
       account.choice = !account.open_error.empty()             ? kNotOpened
                        : kept != 0                             ? kVeltraneFound
+                       : unread                                ? kNotChosen
                        : account.dropped_veltrane_records != 0 ? kVeltraneDropped
                                                                : kNoVeltrane;
-      // A read that failed is no sign of another kind of file.
-      if (kept != 0 || outputs.Cancelled() || account.read_error_offset >= 0) return;
+      if (kept != 0 || outputs.Cancelled() || unread) return;
       begin(kDecodingZelnar, kVeltraneShare, PhasedProgress::kScale);
       try {
         result.records = ConvertZelnarFile(request.path, outputs, account);

@@ -88,12 +88,13 @@ ConversionRequest TableRequest(const std::string& path, Converter converter,
 // "Veltrane" run their converter; "Unknown" runs the Veltrane converter
 // first and the Zelnar converter when that found nothing, or found messages
 // in a file that is recognisably Zelnar (zelnar_recognition.h), which it
-// then drops; the account's choice says which of these it was, and an error
-// inside the Zelnar attempt is its failed attempt. Appends to the views and
-// hands the records to the sink, where they are given; tells `progress`
-// how far it has come on one scale for the whole conversion, names each
-// phase (in "Unknown" mode the Veltrane attempt, then the Zelnar one), ends
-// at the whole scale when it ran to its end, and stops when it says no. Shows nothing and asks
-// nothing; every failure is in the result.
+// then drops; a file that the Veltrane attempt could not open or read ends
+// the conversion there. The account's choice says which of these it was,
+// and an error inside the Zelnar attempt is its failed attempt. Appends to
+// the views and hands the records to the sink, where they are given; tells
+// `progress` how far it has come on one scale for the whole conversion,
+// names each phase (in "Unknown" mode the Veltrane attempt, then the Zelnar
+// one), ends at the whole scale when it ran to its end, and stops when it
+// says no. Shows nothing and asks nothing; every failure is in the result.
 ConversionResult Convert(const ConversionRequest& request, ConversionViews* views = nullptr,
                          RecordSink* sink = nullptr, ConversionProgress* progress = nullptr);
