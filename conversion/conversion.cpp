@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "common/file_identity.h"
 #include "common/output_path.h"
 #include "conversion/table_writer.h"
 #include "conversion/zelnar_recognition.h"
@@ -23,6 +24,10 @@ constexpr char kNotChosen[] = "an error ended the conversion before a converter 
 
 // Why no ".log" was written when writing it failed.
 constexpr char kLogFailed[] = "the .log could not be written";
+
+// Why an output is not written over the input, and why no ".log" then.
+constexpr char kIsTheInput[] = "it is the input file";
+constexpr char kOutputIsTheInput[] = "an output is the input file";
 
 // Whether `error` is one of making or writing the ".log".
 bool LogFailure(const AppError& error, const std::string& log_path) {
@@ -125,10 +130,26 @@ std::string ReportText(std::int64_t records) {
   return "Decoded " + std::to_string(records) + " records";
 }
 
+std::string OutputThatIsTheInput(const ConversionRequest& request) {
+  const FileIdentity input = FileIdentity::Of(request.path);
+  if (request.save_log && FileIdentity::Of(request.LogPath()) == input) return request.LogPath();
+  if (request.save_table && FileIdentity::Of(request.TablePath()) == input)
+    return request.TablePath();
+  return {};
+}
+
 ConversionResult Convert(const ConversionRequest& request, ConversionViews* views, RecordSink* sink,
                          ConversionProgress* progress) {
   ConversionResult result;
   ConversionAccount& account = result.account;
+  // Writing that output would destroy the file before it is converted.
+  if (const std::string output = OutputThatIsTheInput(request); !output.empty()) {
+    result.failures.emplace_back(FileOperation::kCreate, output, kIsTheInput);
+    result.report = false;
+    if (request.save_log) account.no_log_reason = kOutputIsTheInput;
+    if (request.type == AnemometerType::kUnknown) account.choice = kNotChosen;
+    return result;
+  }
   std::optional<PhasedProgress> phases;
   if (progress) phases.emplace(*progress);
   ProgressGate gate(phases ? &*phases : nullptr);

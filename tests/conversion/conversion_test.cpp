@@ -498,6 +498,69 @@ TEST_F(ConversionTest, AFileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheRepor
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing.log")));
 }
 
+// An output that would be the input file itself is neither written nor
+// made, and the input is not converted: it stays as it was.
+TEST_F(ConversionTest, AnOutputThatIsTheInputItselfIsRefusedAndNamed) {
+  namespace fs = std::filesystem;
+  const Bytes bytes = VeltraneFile();
+  struct Case {
+    const char* name;
+    std::string data;    // the file holding the bytes
+    std::string linked;  // a link to it made here, empty for none
+    bool symbolic;
+    ConversionRequest request;
+    std::string output;  // the one named
+  };
+  std::vector<Case> cases = {
+      {"the .log through a hard link",
+       dir_.File("h.log"),
+       dir_.File("h.dat"),
+       false,
+       {.path = dir_.File("h.dat")},
+       dir_.File("h.log")},
+      {"the table, named as the input", dir_.File("t.dat"), "", false,
+       TableRequest(dir_.File("t.dat"), Converter::kVeltrane, dir_.File("t.dat")),
+       dir_.File("t.dat")},
+  };
+#ifdef _WIN32
+  cases.push_back({"the table, named as the input in other letters", dir_.File("c.dat"), "", false,
+                   TableRequest(dir_.File("c.dat"), Converter::kVeltrane, dir_.File("C.DAT")),
+                   dir_.File("C.DAT")});
+#else
+  cases.push_back({"the .log through a symbolic link",
+                   dir_.File("s.log"),
+                   dir_.File("s.dat"),
+                   true,
+                   {.path = dir_.File("s.dat"), .type = AnemometerType::kVeltrane},
+                   dir_.File("s.log")});
+  cases.push_back({"the table through a symbolic link",
+                   dir_.File("u.csv"),
+                   dir_.File("u.dat"),
+                   true,
+                   {.path = dir_.File("u.dat"), .save_table = true},
+                   dir_.File("u.csv")});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(c.data, bytes);
+    if (c.symbolic)
+      fs::create_symlink(fs::path(c.data).filename(), c.linked);
+    else if (!c.linked.empty())
+      fs::create_hard_link(c.data, c.linked);
+    const std::vector<std::string> before = FolderEntries(dir_.Path());
+    const ConversionResult result = ConvertAs(c.request);
+    EXPECT_EQ(Shown(result), std::vector<std::string>{"failure: Cannot create file " + c.output +
+                                                      " (it is the input file)"});
+    if (!result.failures.empty()) {
+      EXPECT_EQ(result.failures[0].Operation(), FileOperation::kCreate);
+      EXPECT_EQ(result.failures[0].Path(), c.output);
+    }
+    EXPECT_EQ(views_.ReInFile.Count(), 0);
+    EXPECT_EQ(WholeFile(c.data), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(FolderEntries(dir_.Path()), before);
+  }
+}
+
 #ifndef _WIN32
 TEST_F(ConversionTest, APipeIsRefusedBeforeAnythingIsReadFromIt) {
   // Nobody writes to the pipe: reading from it would wait for ever.
