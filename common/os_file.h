@@ -12,9 +12,11 @@
 // file_handle.h.
 namespace os_file {
 
-// Whether others may open a file while we hold it, where the platform has
-// share modes: kNone also fails the open when someone else holds the file.
-enum class Share { kNone, kReadWrite };
+// How others may use a file while we hold it, where the platform has share
+// modes: they may read, write and delete it. An input is never held alone,
+// so one that another program holds open (a logger writing it, a viewer, a
+// window showing it) is read all the same, and reading it keeps nobody out.
+enum class Share { kReadWrite };
 
 // Opens an existing regular file for reading. kInvalidHandle when it cannot
 // be opened or is no regular file (a folder, a pipe, a device): such a file

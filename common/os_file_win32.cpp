@@ -59,8 +59,8 @@ bool SetDeleted(HANDLE file, bool deleted) {
 
 }  // namespace
 
-Handle OpenRead(const std::string& path, Share share) {
-  DWORD mode = share == Share::kNone ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+Handle OpenRead(const std::string& path, Share) {
+  const DWORD mode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ, mode, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -7,10 +7,10 @@
 
 // The bytes of a file as views read them again after a conversion, through
 // a handle of their own that lets others read, write and delete the file,
-// with a small read-ahead window. Where the file cannot be opened yet (a
-// converter holds it alone), it is opened when it is first read. A file
-// that cannot be read shows no bytes, and one that changed shows what it
-// holds now: nothing a file does to it makes a view fail.
+// with a small read-ahead window. Where the file cannot be opened yet, it
+// is opened when it is first read. A file that cannot be read shows no
+// bytes, and one that changed shows what it holds now: nothing a file does
+// to it makes a view fail.
 class ViewedFile {
  public:
   explicit ViewedFile(std::string path);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "common/file_identity.h"
 #include "common/output_path.h"
 #include "conversion/table_writer.h"
 #include "conversion/zelnar_recognition.h"
@@ -23,6 +24,10 @@ constexpr char kNotChosen[] = "an error ended the conversion before a converter 
 
 // Why no ".log" was written when writing it failed.
 constexpr char kLogFailed[] = "the .log could not be written";
+
+// Why an output is not written over the input, and why no ".log" then.
+constexpr char kIsTheInput[] = "it is the input file";
+constexpr char kOutputIsTheInput[] = "an output is the input file";
 
 // Whether `error` is one of making or writing the ".log".
 bool LogFailure(const AppError& error, const std::string& log_path) {
@@ -64,12 +69,15 @@ void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs, Conve
         throw;
       }
       result.records = kept;
+      // A file that could not be opened or read is no sign of another kind
+      // of file: the conversion ends there, and an earlier ".log" stays.
+      const bool unread = !account.open_error.empty() || account.read_error_offset >= 0;
       account.choice = !account.open_error.empty()             ? kNotOpened
                        : kept != 0                             ? kVeltraneFound
+                       : unread                                ? kNotChosen
                        : account.dropped_veltrane_records != 0 ? kVeltraneDropped
                                                                : kNoVeltrane;
-      // A read that failed is no sign of another kind of file.
-      if (kept != 0 || outputs.Cancelled() || account.read_error_offset >= 0) return;
+      if (kept != 0 || outputs.Cancelled() || unread) return;
       begin(kDecodingZelnar, kVeltraneShare, PhasedProgress::kScale);
       // The bytes the Veltrane attempt saw, whatever was added since.
       outputs.size_limit = account.file_bytes;
@@ -124,10 +132,26 @@ std::string ReportText(std::int64_t records) {
   return "Decoded " + std::to_string(records) + " records";
 }
 
+std::string OutputThatIsTheInput(const ConversionRequest& request) {
+  const FileIdentity input = FileIdentity::Of(request.path);
+  if (request.save_log && FileIdentity::Of(request.LogPath()) == input) return request.LogPath();
+  if (request.save_table && FileIdentity::Of(request.TablePath()) == input)
+    return request.TablePath();
+  return {};
+}
+
 ConversionResult Convert(const ConversionRequest& request, ConversionViews* views, RecordSink* sink,
                          ConversionProgress* progress) {
   ConversionResult result;
   ConversionAccount& account = result.account;
+  // Writing that output would destroy the file before it is converted.
+  if (const std::string output = OutputThatIsTheInput(request); !output.empty()) {
+    result.failures.emplace_back(FileOperation::kCreate, output, kIsTheInput);
+    result.report = false;
+    if (request.save_log) account.no_log_reason = kOutputIsTheInput;
+    if (request.type == AnemometerType::kUnknown) account.choice = kNotChosen;
+    return result;
+  }
   std::optional<PhasedProgress> phases;
   if (progress) phases.emplace(*progress);
   ProgressGate gate(phases ? &*phases : nullptr);

@@ -90,16 +90,25 @@ std::string ReportText(std::int64_t records);
 ConversionRequest TableRequest(const std::string& path, Converter converter,
                                const std::string& table_path);
 
+// The output that `request` asks for (its ".log" or table) that would be
+// the input file itself: through a link, a hard link, or on Windows a name
+// in other letters; empty when there is none.
+std::string OutputThatIsTheInput(const ConversionRequest& request);
+
 // Converts the file that `request` names, by its type: "Zelnar" and
 // "Veltrane" run their converter; "Unknown" runs the Veltrane converter
 // first and the Zelnar converter when that found nothing, or found messages
 // in a file that is recognisably Zelnar (zelnar_recognition.h), which it
-// then drops; the account's choice says which of these it was, and an error
-// inside the Zelnar attempt is its failed attempt. Appends to the views and
-// hands the records to the sink, where they are given; tells `progress`
-// how far it has come on one scale for the whole conversion, names each
-// phase (in "Unknown" mode the Veltrane attempt, then the Zelnar one), ends
-// at the whole scale when it ran to its end, and stops when it says no. Shows nothing and asks
-// nothing; every failure is in the result.
+// then drops; a file that the Veltrane attempt could not open or read ends
+// the conversion there. The account's choice says which of these it was,
+// and an error inside the Zelnar attempt is its failed attempt. Appends to
+// the views and hands the records to the sink, where they are given; tells
+// `progress` how far it has come on one scale for the whole conversion,
+// names each phase (in "Unknown" mode the Veltrane attempt, then the Zelnar
+// one), ends at the whole scale when it ran to its end, and stops when it
+// says no. A file that an output would replace (OutputThatIsTheInput) is
+// not converted: the failure "Cannot create file OUTPUT (it is the input
+// file)" ends the conversion before anything is read or written. Shows
+// nothing and asks nothing; every failure is in the result.
 ConversionResult Convert(const ConversionRequest& request, ConversionViews* views = nullptr,
                          RecordSink* sink = nullptr, ConversionProgress* progress = nullptr);

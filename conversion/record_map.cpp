@@ -111,8 +111,8 @@ void ZelnarFields(const ZelnarLayout& layout, const std::uint8_t* payload, Recor
 RecordMap::RecordMap(std::string path) : path_(std::move(path)) {}
 
 const ViewedFile& RecordMap::File() const {
-  // Opened only once the records are read again: the converter may hold the
-  // file for itself alone while it converts.
+  // Opened only once the records are read again, not while the file is
+  // converted.
   if (!file_) file_ = std::make_unique<ViewedFile>(path_);
   return *file_;
 }

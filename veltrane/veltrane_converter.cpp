@@ -61,8 +61,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
                                  const std::function<bool(const VeltraneScan&)>& give_way) {
   account.Start(Converter::kVeltrane);
   if (outputs.sink) outputs.sink->BeginVeltrane();
-  // Nobody else may open the file while it is converted.
-  InputFile file(path, os_file::Share::kNone);
+  InputFile file(path);
   if (!file.IsOpen()) {
     account.OpenFailed(os_file::LastErrorText());
     // The dump of no bytes still gives its last line.

@@ -10,7 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 #include <memory>
@@ -231,9 +236,7 @@ TEST_F(ConversionTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFil
   const ConversionResult result = ConvertAs(path, AnemometerType::kUnknown);
 
   // Views, count and .log are those of the Zelnar attempt after a Veltrane
-  // attempt that found nothing. (The views of that attempt alone go before
-  // the file is converted again: on Windows their view of the file would
-  // keep the Veltrane conversion from opening it alone.)
+  // attempt that found nothing.
   auto alone = ZelnarAlone(path);
   std::vector<std::string> expected_in = DumpLines(bytes);
   for (const std::string& line : Lines(alone->ReInFile)) expected_in.push_back(line);
@@ -244,9 +247,9 @@ TEST_F(ConversionTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFil
   EXPECT_EQ(result.account.dropped_veltrane_records, 1);
   EXPECT_EQ(Shown(result),
             std::vector<std::string>{Report(kZelnarFileWithAVeltraneMessageRecords)});
-  alone.reset();
 
-  // The type Veltrane takes the message as it always did.
+  // The views of a conversion hold the file open while it is converted
+  // again. The type Veltrane takes the message as it always did.
   const ConversionResult veltrane = ConvertAs(path, AnemometerType::kVeltrane);
   EXPECT_EQ(Lines(views_.ReOutFile), (std::vector<std::string>{kPolarHeader, kPolarLine}));
   EXPECT_EQ(Shown(veltrane), std::vector<std::string>{Report(1)});
@@ -498,6 +501,69 @@ TEST_F(ConversionTest, AFileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheRepor
   EXPECT_FALSE(std::filesystem::exists(dir_.File("missing.log")));
 }
 
+// An output that would be the input file itself is neither written nor
+// made, and the input is not converted: it stays as it was.
+TEST_F(ConversionTest, AnOutputThatIsTheInputItselfIsRefusedAndNamed) {
+  namespace fs = std::filesystem;
+  const Bytes bytes = VeltraneFile();
+  struct Case {
+    const char* name;
+    std::string data;    // the file holding the bytes
+    std::string linked;  // a link to it made here, empty for none
+    bool symbolic;
+    ConversionRequest request;
+    std::string output;  // the one named
+  };
+  std::vector<Case> cases = {
+      {"the .log through a hard link",
+       dir_.File("h.log"),
+       dir_.File("h.dat"),
+       false,
+       {.path = dir_.File("h.dat")},
+       dir_.File("h.log")},
+      {"the table, named as the input", dir_.File("t.dat"), "", false,
+       TableRequest(dir_.File("t.dat"), Converter::kVeltrane, dir_.File("t.dat")),
+       dir_.File("t.dat")},
+  };
+#ifdef _WIN32
+  cases.push_back({"the table, named as the input in other letters", dir_.File("c.dat"), "", false,
+                   TableRequest(dir_.File("c.dat"), Converter::kVeltrane, dir_.File("C.DAT")),
+                   dir_.File("C.DAT")});
+#else
+  cases.push_back({"the .log through a symbolic link",
+                   dir_.File("s.log"),
+                   dir_.File("s.dat"),
+                   true,
+                   {.path = dir_.File("s.dat"), .type = AnemometerType::kVeltrane},
+                   dir_.File("s.log")});
+  cases.push_back({"the table through a symbolic link",
+                   dir_.File("u.csv"),
+                   dir_.File("u.dat"),
+                   true,
+                   {.path = dir_.File("u.dat"), .save_table = true},
+                   dir_.File("u.csv")});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(c.data, bytes);
+    if (c.symbolic)
+      fs::create_symlink(fs::path(c.data).filename(), c.linked);
+    else if (!c.linked.empty())
+      fs::create_hard_link(c.data, c.linked);
+    const std::vector<std::string> before = FolderEntries(dir_.Path());
+    const ConversionResult result = ConvertAs(c.request);
+    EXPECT_EQ(Shown(result), std::vector<std::string>{"failure: Cannot create file " + c.output +
+                                                      " (it is the input file)"});
+    if (!result.failures.empty()) {
+      EXPECT_EQ(result.failures[0].Operation(), FileOperation::kCreate);
+      EXPECT_EQ(result.failures[0].Path(), c.output);
+    }
+    EXPECT_EQ(views_.ReInFile.Count(), 0);
+    EXPECT_EQ(WholeFile(c.data), std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(FolderEntries(dir_.Path()), before);
+  }
+}
+
 #ifndef _WIN32
 TEST_F(ConversionTest, APipeIsRefusedBeforeAnythingIsReadFromIt) {
   // Nobody writes to the pipe: reading from it would wait for ever.
@@ -510,6 +576,66 @@ TEST_F(ConversionTest, APipeIsRefusedBeforeAnythingIsReadFromIt) {
     EXPECT_EQ(Shown(result), (std::vector<std::string>{"failure: Cannot open file " + path +
                                                            " (not a regular file but a pipe)",
                                                        Report(0)}));
+  }
+}
+#endif
+
+#ifdef _WIN32
+// Holds a file open through a handle of its own while it lives, as another
+// program does, with the access and the share mode given.
+class HeldFile {
+ public:
+  HeldFile(const std::string& path, DWORD access, DWORD share)
+      : handle_(::CreateFileW(std::filesystem::u8path(path).c_str(), access, share, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~HeldFile() {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool Held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+TEST_F(ConversionTest, AFileThatAnotherProgramHoldsOpenIsConvertedWhereItLetsOthersRead) {
+  const std::string path = Sample(VeltraneFile());
+  const std::string log = dir_.File("run1.log");
+  const std::string old_log = "an earlier conversion's lines\r\n";
+  const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  const struct {
+    const char* name;
+    DWORD access;
+    DWORD share;
+    bool readable;
+  } holders[] = {
+      {"a viewer", GENERIC_READ, FILE_SHARE_READ, true},
+      {"a logger writing it", GENERIC_WRITE, FILE_SHARE_READ, true},
+      {"a window showing it", GENERIC_READ, all, true},
+      {"a program that lets nobody read it", GENERIC_READ, 0, false},
+  };
+  for (const auto& holder : holders) {
+    for (AnemometerType type : {AnemometerType::kUnknown, AnemometerType::kVeltrane}) {
+      SCOPED_TRACE(std::string(holder.name) + ", type " + std::to_string(static_cast<int>(type)));
+      WriteBytes(log, Bytes(old_log.begin(), old_log.end()));
+      views_.Clear();  // they hold the file too
+      const HeldFile held(path, holder.access, holder.share);
+      ASSERT_TRUE(held.Held());
+      const ConversionResult result = ConvertAs(path, type);
+      const std::vector<std::string> shown = Shown(result);
+      if (holder.readable) {
+        EXPECT_EQ(shown, std::vector<std::string>{Report(kVeltraneFileRecords)});
+        EXPECT_EQ(ReadText(log), CrLfText({kPolarHeader, kPolarLine, kPolarLine, kPolarLine}));
+      } else {
+        // No converter reads it, and the earlier .log stays.
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_TRUE(HasReason(shown[0], "failure: Cannot open file " + path, ""));
+        EXPECT_EQ(shown[1], Report(0));
+        EXPECT_EQ(result.account.converter, Converter::kNone);
+        EXPECT_EQ(ReadText(log), old_log);
+      }
+    }
   }
 }
 #endif

@@ -101,7 +101,10 @@ Handle OpenRead(const std::string& path, Share) {
     Fail("No such file or directory");
     return kInvalidHandle;
   }
-  if (The().faults.open_fails) {
+  memory_files::Faults& faults = The().faults;
+  const bool failing = faults.opens_failing > 0;
+  if (failing) --faults.opens_failing;
+  if (faults.open_fails || failing) {
     Fail("Permission denied");
     return kInvalidHandle;
   }

@@ -26,6 +26,7 @@ void Clear();
 // Failures to meet; -1 and false mean none.
 struct Faults {
   bool open_fails = false;          // no existing file can be opened
+  std::int64_t opens_failing = -1;  // the next this many opens fail, the later ones not
   std::int64_t read_fails_at = -1;  // reading at or past this offset fails
   std::int64_t shrinks_to = -1;     // the input is cut to this size once first read
   bool create_fails = false;        // no new file can be made

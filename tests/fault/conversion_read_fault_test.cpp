@@ -1,5 +1,6 @@
 // Conversions of a file whose reads fail from some byte on: the failure is
-// named with that byte, not taken for the end of the file.
+// named with that byte, not taken for the end of the file. A file that
+// "Unknown" mode's first attempt cannot open or read gets no second one.
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,10 @@ struct ReadCase {
   std::int64_t in_lines;          // in the input view
   std::int64_t in_lines_as_read;  // of them, those of a conversion that reads well
   std::int64_t buffer_lines;      // in the configuration buffer; 1: only "earlier"
+  const char* choice = "";        // "Unknown" mode's
 };
+
+constexpr char kNotChosen[] = "an error ended the conversion before a converter was chosen";
 
 // Converts the case's file with its reads failing, and checks the result
 // against a conversion of the same file that reads well.
@@ -90,6 +94,7 @@ void ExpectReadFailure(const ReadCase& c) {
   EXPECT_EQ(account.read_error_offset, c.fails_at);
   EXPECT_EQ(account.read_error, "Input/output error");
   EXPECT_EQ(account.converter, c.converter);
+  EXPECT_EQ(account.choice, c.choice);
   EXPECT_TRUE(account.log_path.empty());
   EXPECT_EQ(account.no_log_reason, "the file could not be read");
   EXPECT_EQ(*memory_files::Find(kLog), kOldLog);
@@ -130,12 +135,46 @@ TEST(ConversionReadFaults, AReadThatFailsEndsTheConversionAndIsNamed) {
       {"Zelnar, in the configuration buffer", AnemometerType::kZelnar, OneLineHeaderRecords(3000),
        8192, Converter::kZelnar, 0, 0, 0, 0},
       {"Unknown, a Veltrane file", AnemometerType::kUnknown, veltrane, 8192, Converter::kVeltrane,
-       0, 8192 / 16, 8192 / 16, 1},
+       0, 8192 / 16, 8192 / 16, 1, kNotChosen},
       // The Zelnar attempt does not run on a file that could not be read.
       {"Unknown, a Zelnar file", AnemometerType::kUnknown, zelnar, 8192, Converter::kVeltrane, 0,
-       8192 / 16, 8192 / 16, 1},
+       8192 / 16, 8192 / 16, 1, kNotChosen},
   };
   for (const ReadCase& c : cases) ExpectReadFailure(c);
+}
+
+// The Veltrane attempt cannot open the file (on Windows, another program
+// may hold it so), though the Zelnar one could: the conversion ends as
+// after a read that failed, and the earlier ".log" stays.
+TEST(ConversionReadFaults, AFileTheFirstAttemptCannotOpenGetsNoSecond) {
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"a Veltrane file", Repeated(kPolarAnalogue, 1000)},
+      {"a Zelnar file", PolarRecords(3000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory_files::Clear();
+    memory_files::Put(kPath, std::string(c.bytes.begin(), c.bytes.end()));
+    memory_files::Put(kLog, kOldLog);
+    memory_files::Plan({.opens_failing = 1});
+    ConversionViews views;
+    const ConversionResult result = Convert({.path = kPath}, &views);
+    memory_files::Plan({});
+    ASSERT_EQ(result.failures.size(), 1u);
+    EXPECT_STREQ(result.failures[0].what(),
+                 ("Cannot open file " + kPath + " (Permission denied)").c_str());
+    EXPECT_FALSE(result.failed_attempt);
+    EXPECT_EQ(result.records, 0);
+    EXPECT_EQ(result.account.converter, Converter::kNone);
+    EXPECT_EQ(result.account.choice, "the file could not be opened");
+    EXPECT_EQ(result.account.no_log_reason, "the file could not be opened");
+    EXPECT_EQ(views.ReOutFile.Count(), 0);
+    EXPECT_EQ(*memory_files::Find(kLog), kOldLog);
+    EXPECT_EQ(memory_files::Count(), 2u);
+  }
 }
 
 }  // namespace

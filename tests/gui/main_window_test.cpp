@@ -217,6 +217,8 @@ class MainWindowTest : public QObject {
   void ShowsABusyCursorWhileConverting();
   void SavesTheRecordsAsCsv_data();
   void SavesTheRecordsAsCsv();
+  void KeepsAnInputThatAnOutputWouldReplace_data();
+  void KeepsAnInputThatAnOutputWouldReplace();
   void OutputMenuOffersTheTable();
 };
 
@@ -832,6 +834,49 @@ void MainWindowTest::SavesTheRecordsAsCsv() {
   QCOMPARE(ConvertChosen(window, dialogs, 2, dir.File("run1.bny")).text,
            QStringLiteral("Decoded 0 records"));
   QVERIFY(!save->isEnabled());
+}
+
+void MainWindowTest::KeepsAnInputThatAnOutputWouldReplace_data() {
+  QTest::addColumn<bool>("table");
+  QTest::newRow("the .log, which the input links to") << false;
+  QTest::newRow("the table, saved as the input") << true;
+}
+
+// An output that would be the input file itself is not written: the box
+// names it, and the input stays as it was.
+void MainWindowTest::KeepsAnInputThatAnOutputWouldReplace() {
+  QFETCH(bool, table);
+  TempDir dir;
+  const std::vector<std::uint8_t> bytes = VeltraneFile();
+  const std::string input = dir.File("run1.dat");
+  const std::string output = table ? input : dir.File("run1.log");
+  WriteBytes(output, bytes);
+  if (!table) {
+    std::error_code error;
+    std::filesystem::create_symlink("run1.log", input, error);
+    if (error) QSKIP("no symbolic links here");
+  }
+  TFrmMain window;
+  PresetDialogs dialogs;
+  window.SetFileDialogs(dialogs);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Box box = ConvertChosen(window, dialogs, 0, input);
+  if (table) {
+    QCOMPARE(box.text, QStringLiteral("Decoded 3 records"));
+    std::filesystem::remove(dir.File("run1.log"));
+    box = {};
+    ModalScript boxes({RecordBox(box)});
+    dialogs.save_answer = QString::fromStdString(input);
+    window.findChild<QAction*>(QStringLiteral("ActSaveCsv"))->trigger();
+  }
+  QCOMPARE(box.text,
+           QString::fromStdString("Cannot create file " + output + " (it is the input file)"));
+  QCOMPARE(box.caption, window.windowTitle());
+  QCOMPARE(box.icon, QMessageBox::Critical);
+  QVERIFY(ReadText(output) == std::string(bytes.begin(), bytes.end()));
+  QCOMPARE(FileNames(dir.Path()),
+           table ? QStringList({"run1.dat"}) : QStringList({"run1.dat", "run1.log"}));
 }
 
 void MainWindowTest::OutputMenuOffersTheTable() {

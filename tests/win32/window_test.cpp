@@ -306,6 +306,31 @@ TEST(WindowTest, ConvertsEachExampleAsTheCommandLineDoes) {
   }
 }
 
+// The window holds the file that it shows open; another program converts
+// it all the same, into the .log that the window wrote.
+TEST(WindowTest, AFileTheWindowShowsIsConvertedByAnotherProgramToo) {
+  WorkFolder folder;
+  const fs::path input = folder.Path() / L"vv.dat";
+  fs::copy_file(examples / L"veltrane-mixed.dat", input);
+  Program program(window_program, {input.wstring()}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND report = WaitForWindow(program, L"Finished");
+  ASSERT_NE(report, nullptr);
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  const fs::path log = folder.Path() / L"vv.log";
+  const std::string shown_log = ReadBytes(log);
+  ASSERT_FALSE(shown_log.empty());
+
+  Program converter(command_line_program, {input.filename().wstring()}, folder.Path());
+  ASSERT_TRUE(converter.Started());
+  EXPECT_EQ(converter.Wait(), 0);
+  EXPECT_TRUE(ReadBytes(log) == shown_log) << "the command line's .log differs from the window's";
+  Press(report, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(report));
+  EXPECT_EQ(Close(program, main), 0);
+}
+
 TEST(WindowTest, OpenDialogTakesTheFilterOfTheTypeAndACancelReportsNone) {
   WorkFolder folder;
   Program program(window_program, {}, folder.Path());
