@@ -345,12 +345,11 @@ bool Run::ConvertOne(std::size_t index) {
     return false;
   }
   for (const std::string& output : outputs) outputs_.insert(FileIdentity::Of(output));
-  if (options_.no_clobber) {
-    for (const std::string& output : outputs) {
-      if (!Exists(output)) continue;
-      Skip(account, output + " exists", true);
-      return true;
-    }
+  // With every output there already, the FILE is skipped; where some are
+  // missing, it is converted and those are made, the others kept.
+  if (options_.no_clobber && std::all_of(outputs.begin(), outputs.end(), Exists)) {
+    Skip(account, outputs.front() + " exists", true);
+    return true;
   }
   const bool converted = Convert(file, account);
   // An output made or replaced is a new file, known so from now on.
@@ -377,11 +376,15 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
       ::Convert(request, print ? &views : nullptr, nullptr, progress_listener_);
   progress_.End();
   account.conversion = result.account;
-  if (!result.kept_existing.empty() && result.failures.empty()) {
-    // A file of that name came while this one was converted: kept too.
-    Skip(account, result.kept_existing + " exists", true);
+  const std::size_t outputs = options_.csv ? 2 : 1;
+  if (result.kept_existing.size() == outputs && result.failures.empty()) {
+    // Files of those names came while this one was converted: kept too.
+    Skip(account, result.kept_existing.front() + " exists", true);
     return true;
   }
+  // The others were made, and these kept as they were.
+  if (!options_.quiet)
+    for (const std::string& kept : result.kept_existing) Complain(file, kept + " exists: kept");
   bool converted = true;
   auto fail = [&](const std::string& error) {
     Complain(file, error);

@@ -145,13 +145,20 @@ void TextFileWriter::RaiseIfFailed() const {
   if (writer_->Failed()) throw AppError(FileOperation::kWrite, target_, writer_->FailureReason());
 }
 
-bool TextFileWriter::Commit(os_file::Placement placement) {
-  MoveStaged(true);
-  writer_->Push(size_, block_.get(), filled_);
-  size_ += static_cast<std::int64_t>(filled_);
-  filled_ = 0;
-  room_ = 0;
-  writer_->Drain();
+void TextFileWriter::Finish() {
+  if (!finished_) {
+    MoveStaged(true);
+    writer_->Push(size_, block_.get(), filled_);
+    size_ += static_cast<std::int64_t>(filled_);
+    filled_ = 0;
+    room_ = 0;
+    writer_->Drain();
+    finished_ = true;
+  }
   RaiseIfFailed();
+}
+
+bool TextFileWriter::Commit(os_file::Placement placement) {
+  Finish();
   return file_->Commit(placement);
 }

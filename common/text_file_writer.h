@@ -61,6 +61,11 @@ class TextFileWriter {
     AppendSlow(line);
   }
 
+  // Writes every line out and waits until they are; raises "Cannot write
+  // file TARGET (reason)" when a write failed. Nothing may be appended
+  // after it.
+  void Finish();
+
   // Puts the file in place of the target, once every line has been written;
   // true when it is there. With kKeepExisting it takes the target's name
   // only where nothing has it: false when something had it, which stays as
@@ -96,8 +101,9 @@ class TextFileWriter {
   std::deque<AlignedBlock> written_;
   std::int64_t written_start_ = 0;  // stream offset of the first of them
   std::vector<AlignedBlock> spare_;
-  AlignedBlock block_;      // being filled
-  std::int64_t size_ = 0;   // bytes handed to the writer
+  AlignedBlock block_;     // being filled
+  std::int64_t size_ = 0;  // bytes handed to the writer
+  bool finished_ = false;
   std::size_t filled_ = 0;  // bytes in block_
   AlignedBlock stage_;      // where lines are made
   char* write_ = nullptr;   // in stage_

@@ -1,6 +1,7 @@
 #include "conversion/conversion.h"
 
 #include <exception>
+#include <filesystem>
 #include <new>
 
 #include "common/file_identity.h"
@@ -34,6 +35,22 @@ bool LogFailure(const AppError& error, const std::string& log_path) {
   return !log_path.empty() && error.Path() == log_path &&
          (error.Operation() == FileOperation::kCreate ||
           error.Operation() == FileOperation::kWrite);
+}
+
+// Raises what would keep a finished output from taking the place of
+// `path`: a folder of that name, or on Windows a read-only file, which
+// cannot be replaced.
+void CheckPlaceable(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), ignored);
+  if (std::filesystem::is_directory(status))
+    throw AppError(FileOperation::kCreate, path, "it is a folder");
+#ifdef _WIN32
+  if (std::filesystem::is_regular_file(status) &&
+      (status.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none)
+    throw AppError(FileOperation::kCreate, path, "it is read-only");
+#endif
 }
 
 // The phases of a conversion, as its progress names them.
@@ -171,6 +188,13 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
   std::optional<SinkPair> both;
   if (sink && table) both.emplace(*sink, *table);
   outputs.sink = both ? &*both : table ? &*table : sink;
+  // The ".log" and the table take their places both or neither: the ".log"
+  // waits until the table is written whole and has a place to take.
+  if (table && request.save_log)
+    outputs.before_placing_log = [&] {
+      table->Finish();
+      CheckPlaceable(table->Path());
+    };
 
   auto fail = [&](AppError error) {
     if (LogFailure(error, outputs.log_path)) account.no_log_reason = kLogFailed;
@@ -191,7 +215,7 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
   // The report is for a conversion that ran to its end.
   if (result.cancelled) result.report = false;
   if (phases && !result.cancelled) phases->Finish();
-  if (account.log_existed) result.kept_existing = request.LogPath();
+  if (account.log_existed) result.kept_existing.push_back(request.LogPath());
   if (!account.open_error.empty())
     result.failures.emplace_back(FileOperation::kOpen, request.path, account.open_error);
   if (account.read_error_offset >= 0)
@@ -208,13 +232,14 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
 
   // The table goes with the ".log": only where that was written.
   if (table && result.failures.empty() && !result.failed_attempt && !result.cancelled) {
-    const bool wanted =
-        request.save_log ? !account.log_path.empty() : table->Begun() && result.records > 0;
+    // Beside a ".log" kept as it was, the table is made where it is missing.
+    const bool wanted = request.save_log ? !account.log_path.empty() || account.log_existed
+                                         : table->Begun() && result.records > 0;
     try {
       if (wanted && table->Commit(placement))
         result.table_path = table->Path();
       else if (wanted)
-        result.kept_existing = table->Path();
+        result.kept_existing.push_back(table->Path());
       else if (!request.save_log) {
         throw AppError("No record found in " + request.path);
       }

@@ -71,9 +71,9 @@ struct ConversionResult {
   bool report = true;
   // The table written, empty when none was.
   std::string table_path;
-  // With keep_existing: the output that was not written because a file of
-  // its name was there, kept as it was.
-  std::string kept_existing;
+  // With keep_existing: the outputs that were not written because a file
+  // of their name was there, kept as it was; the others were made.
+  std::vector<std::string> kept_existing;
   // With the type "Zelnar" or "Veltrane": the other kind, where the file's
   // first bytes show that kind (ProbeFileKind), so that its records, if
   // any, are likely nonsense and the other type is the one to try; kNone

@@ -141,6 +141,10 @@ void TableWriter::Record(const ZelnarRecord& record) {
   ++rows_;
 }
 
+void TableWriter::Finish() {
+  if (file_) file_->Finish();
+}
+
 bool TableWriter::Commit(os_file::Placement placement) {
   if (!file_) return true;
   const bool placed = file_->Commit(placement);

@@ -40,6 +40,9 @@ class TableWriter final : public RecordSink {
   void Record(const VeltraneMessage& message) override;
   void Record(const ZelnarRecord& record) override;
 
+  // Writes the table out whole, so that only its placing is left; raises
+  // as Record does.
+  void Finish();
   // Puts the table in place of `path`; nothing when no converter began.
   // Returns and raises as TextFileWriter::Commit does.
   bool Commit(os_file::Placement placement = os_file::Placement::kReplace);

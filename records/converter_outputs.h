@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/line_list.h"
@@ -20,6 +21,10 @@ struct ConverterOutputs {
   os_file::Placement log_placement = os_file::Placement::kReplace;
   RecordSink* sink = nullptr;
   ProgressGate* progress = nullptr;
+  // Called once the ".log" is written whole, just before it takes its
+  // place: raises what must keep it from there (an output that goes with
+  // it and could not take its own place).
+  std::function<void()> before_placing_log;
   // The bytes of the input to convert at most, -1 for its size at the
   // start: a second attempt converts what the first one saw.
   std::int64_t size_limit = -1;

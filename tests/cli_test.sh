@@ -203,6 +203,23 @@ check "and counts it as skipped" grep -qx "2 files, $arecords records, 0 with er
 "$cli" --no-clobber "$work/run1.dat" "$work/acc.dat" > "$work/out.txt" 2> "$work/err.txt"
 check "--no-clobber with every FILE skipped gives status 0" test $? -eq 0
 check "and counts both as skipped" grep -qx "2 files, 0 records, 0 with errors, 2 skipped" "$work/out.txt"
+# With --csv, the .log there is kept and the missing table made beside it.
+rm -f "$work/run1.csv"
+"$cli" --no-clobber --csv "$work/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--no-clobber --csv with only the .log there gives status 0" test $? -eq 0
+check "and converts the FILE" grep -qx "$work/run1.dat: Decoded $records records" "$work/out.txt"
+check "keeping the .log" test "$(cat "$work/run1.log")" = old
+check "and making the table" test -s "$work/run1.csv"
+check "and says which was kept" grep -qx "anemconv-cli: $work/run1.dat: $work/run1.log exists: kept" "$work/err.txt"
+# A table that cannot take its place keeps the .log from replacing the old one.
+rm "$work/run1.csv"
+mkdir "$work/run1.csv"
+"$cli" --csv "$work/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--csv with the table's name a folder gives status 1" test $? -eq 1
+check "naming it" grep -qx "anemconv-cli: $work/run1.dat: Cannot create file $work/run1.csv (it is a folder)" \
+  "$work/err.txt"
+check "and the earlier .log stays as it was" test "$(cat "$work/run1.log")" = old
+rmdir "$work/run1.csv"
 cp "$work/kept.log" "$work/run1.log"
 
 # FILEs of one run whose outputs meet beside them, or that are another's output.

@@ -40,11 +40,14 @@ class LogLines {
     }
   }
   bool Asked() const { return !path_.empty(); }
-  // Puts the file in place; false when a file of its name was kept. Raises
-  // a failure kept for the end.
-  bool Commit(os_file::Placement placement) {
+  // Puts the file in place, once `before_placing` has not raised; false
+  // when a file of its name was kept. Raises a failure kept for the end.
+  bool Commit(os_file::Placement placement, const std::function<void()>& before_placing) {
     if (failure_) throw *failure_;
-    return !file_ || file_->Commit(placement);
+    if (!file_) return true;
+    file_->Finish();
+    if (before_placing) before_placing();
+    return file_->Commit(placement);
   }
 
  private:
@@ -187,7 +190,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     account.no_log_reason = "no record was found";
   } else if (!log.Asked()) {
     account.no_log_reason = "none was asked for";
-  } else if (!log.Commit(outputs.log_placement)) {
+  } else if (!log.Commit(outputs.log_placement, outputs.before_placing_log)) {
     account.log_existed = true;
     account.no_log_reason = outputs.log_path + " exists";
   } else {

@@ -173,6 +173,8 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
     account.no_log_reason = "none was asked for";
     return records;
   }
+  log->Finish();
+  if (outputs.before_placing_log) outputs.before_placing_log();
   if (!log->Commit(outputs.log_placement)) {
     account.log_existed = true;
     account.no_log_reason = outputs.log_path + " exists";

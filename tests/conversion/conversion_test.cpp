@@ -215,6 +215,44 @@ TEST_F(ConversionTest, EachTypeRunsTheConvertersItsRuleCallsFor) {
   }
 }
 
+// The ".log" and the table take their places both or neither: a table
+// that cannot take its place keeps the ".log" from replacing the earlier
+// one; where one of them is there to keep, the other is made beside it.
+TEST_F(ConversionTest, TheLogAndTheTableTakeTheirPlacesTogether) {
+  for (const auto& [type, bytes] : {std::pair(AnemometerType::kZelnar, ZelnarFile()),
+                                    std::pair(AnemometerType::kVeltrane, VeltraneFile()),
+                                    std::pair(AnemometerType::kUnknown, ZelnarFile())}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    const std::string path = Sample(bytes);
+    const std::string log = dir_.File("run1.log");
+    const std::string table = dir_.File("run1.csv");
+    std::filesystem::remove_all(table);
+    WriteBytes(log, Hex("6F 6C 64"));  // "old"
+    std::filesystem::create_directory(table);
+    ConversionRequest request;
+    request.path = path;
+    request.type = type;
+    request.save_table = true;
+    ConversionResult result = ConvertAs(request);
+    ASSERT_EQ(result.failures.size() + (result.failed_attempt ? 1 : 0), 1u);
+    EXPECT_EQ(result.failed_attempt ? *result.failed_attempt : result.failures[0].what(),
+              "Cannot create file " + table + " (it is a folder)");
+    EXPECT_EQ(ReadText(log), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(table));
+    EXPECT_TRUE(result.table_path.empty());
+
+    // The earlier ".log" kept, the missing table made.
+    std::filesystem::remove(table);
+    request.keep_existing = true;
+    result = ConvertAs(request);
+    EXPECT_TRUE(result.failures.empty());
+    EXPECT_EQ(ReadText(log), "old");
+    EXPECT_EQ(result.kept_existing, std::vector<std::string>{log});
+    EXPECT_EQ(result.table_path, table);
+    EXPECT_TRUE(std::filesystem::is_regular_file(table));
+  }
+}
+
 TEST_F(ConversionTest, UnknownWithAZelnarFileAppendsZelnarAfterTheVeltraneDump) {
   const Bytes bytes = ZelnarFile();
   const std::string path = Sample(bytes);
