@@ -10,6 +10,7 @@ size_mb=${2:-100}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 file="$work/sample.dat"
+cmake --build "$build" --target gui_convert_bench > /dev/null
 "$build/anemconv-gen" veltrane --size $((size_mb * 1000000)) --seed 42 "$file" > /dev/null
 cat "$file" > /dev/null  # both runs start from a warm page cache
 

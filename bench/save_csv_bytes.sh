@@ -11,6 +11,7 @@ set -euo pipefail
 build=${1:?usage: save_csv_bytes.sh BUILD_DIR [SIZE]}
 size=${2:-100000000}
 driver=$build/bench/save_csv_bytes
+cmake --build "$build" --target save_csv_bytes > /dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/anemconv-csv-bytes.XXXXXX")
 trap 'rm -rf "$work"' EXIT

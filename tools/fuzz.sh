@@ -14,9 +14,15 @@ shift || true
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DANEMCONV_FUZZ=ON -DBUILD_TESTING=OFF -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
 cmake --build build-fuzz
-cmake -S . -B build-fuzz-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
-cmake --build build-fuzz-tools --target anemconv-gen
+# The seed corpus comes from the generator of the Release build where there
+# is one (tools/test.sh made it), else from a build of its own.
+gen=build/anemconv-gen
+if [ ! -x "$gen" ]; then
+  cmake -S . -B build-fuzz-tools -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
+  cmake --build build-fuzz-tools --target anemconv-gen
+  gen=build-fuzz-tools/anemconv-gen
+fi
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -25,7 +31,6 @@ fi
 
 corpus=build-fuzz/corpus
 mkdir -p "$corpus" build-fuzz/findings
-gen=build-fuzz-tools/anemconv-gen
 for seed in 1 2 3 4 5 6; do
   "$gen" veltrane --size $((seed * 211)) --seed "$seed" "$corpus/veltrane-$seed.dat" > /dev/null
   if "$gen" zelnar --help > /dev/null 2>&1 || "$gen" zelnar --size 10 --seed 1 /dev/null > /dev/null 2>&1; then
