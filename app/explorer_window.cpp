@@ -29,7 +29,7 @@ QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
 ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* parent)
     : QWidget(parent, Qt::Window),
       map_(std::move(map)),
-      file_(std::make_shared<ViewedFile>(map_->Path())),
+      file_(std::make_shared<ViewedFile>(map_->Path(), map_->Stamp())),
       record_source_(map_),
       damage_source_(map_) {
   setObjectName(QStringLiteral("Explorer"));
@@ -49,7 +49,9 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* pa
                                  .arg(map_->Damage().Count()),
                              this);
   summary->setObjectName(QStringLiteral("ExplorerSummary"));
-  auto* buttons = new QHBoxLayout;
+  bar_ = new QWidget(this);
+  auto* buttons = new QHBoxLayout(bar_);
+  buttons->setContentsMargins(0, 0, 0, 0);
   buttons->addWidget(go_offset);
   buttons->addWidget(go_record);
   buttons->addWidget(previous);
@@ -86,6 +88,7 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* pa
   bottom->setStretchFactor(1, 2);
   bottom->setSizes({380, 700});
   auto* whole = new QSplitter(Qt::Vertical, this);
+  panes_ = whole;
   whole->addWidget(top);
   whole->addWidget(bottom);
   whole->setStretchFactor(0, 3);
@@ -96,7 +99,7 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* pa
   status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(buttons);
+  layout->addWidget(bar_);
   layout->addWidget(whole, 1);
   layout->addWidget(status_);
   resize(1100, 700);
@@ -117,6 +120,7 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* pa
       SelectByte(offset);
   });
 
+  if (ShowIfChanged()) return;
   if (map_->Records() > 0)
     SelectRecord(0);
   else
@@ -128,6 +132,14 @@ ExplorerWindow::~ExplorerWindow() = default;
 void ExplorerWindow::SetStatus(const QString& text) { status_->setText(text); }
 
 QString ExplorerWindow::StatusText() const { return status_->text(); }
+
+bool ExplorerWindow::ShowIfChanged() {
+  if (!map_->Changed()) return false;
+  bar_->hide();
+  panes_->hide();
+  SetStatus(QString::fromStdString(ChangedFileText(map_->Path())));
+  return true;
+}
 
 QString ExplorerWindow::StretchText(std::int64_t index) const {
   const DamagedStretch stretch = map_->Damage().At(index);
@@ -141,6 +153,7 @@ QString ExplorerWindow::StretchText(std::int64_t index) const {
 }
 
 void ExplorerWindow::SelectRecord(std::int64_t record) {
+  if (ShowIfChanged()) return;
   const RecordPlace place = map_->Place(record);
   if (place.offset < 0) return;
   records_->SetCurrent(record);
@@ -155,6 +168,7 @@ void ExplorerWindow::SelectRecord(std::int64_t record) {
 }
 
 void ExplorerWindow::SelectByte(std::int64_t offset) {
+  if (ShowIfChanged()) return;
   if (offset < 0 || offset >= map_->FileBytes()) {
     SetStatus(tr("Offset %1 lies outside the file.").arg(offset));
     return;
@@ -188,6 +202,7 @@ void ExplorerWindow::SelectByte(std::int64_t offset) {
 }
 
 void ExplorerWindow::SelectStretch(std::int64_t index) {
+  if (ShowIfChanged()) return;
   if (index < 0 || index >= map_->Damage().Count()) return;
   const DamagedStretch stretch = map_->Damage().At(index);
   stretches_->SetCurrent(index);

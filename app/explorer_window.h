@@ -19,7 +19,9 @@ class WindPlot;
 // table, the stretches outside the records, and the wind against the
 // record number. Choosing a record highlights its bytes; clicking a byte
 // chooses the record that holds it, or tells which stretch it lies in.
-// Everything is read again from the file as it is shown.
+// Everything is read again from the file as it is shown; once the file has
+// changed since its conversion, the window says so on one line and shows
+// nothing else.
 class ExplorerWindow : public QWidget {
   Q_OBJECT
 
@@ -52,6 +54,9 @@ class ExplorerWindow : public QWidget {
 
  private:
   void SetStatus(const QString& text);
+  // Once the file has changed: hides all but the status line, which says
+  // so; true then.
+  bool ShowIfChanged();
   QString StretchText(std::int64_t index) const;
 
   std::shared_ptr<const RecordMap> map_;
@@ -64,5 +69,7 @@ class ExplorerWindow : public QWidget {
   RowTable* stretches_;
   WindPlot* plot_;
   QLabel* status_;
+  QWidget* bar_;            // the buttons and the summary
+  QWidget* panes_;          // the hex, the tables and the plot
   std::int64_t place_ = 0;  // the byte looked at last
 };

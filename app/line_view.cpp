@@ -133,6 +133,8 @@ void LineView::Copy() const {
 }
 
 void LineView::paintEvent(QPaintEvent* event) {
+  rows_.Check();
+  if (rows_.Count() < rows_seen_) TakeInFewerRows();
   QPainter painter(viewport());
   painter.fillRect(event->rect(), palette().color(QPalette::Base));
   const int row_height = RowHeight();
@@ -318,7 +320,15 @@ std::int64_t LineView::FromBar(int value) const {
   return static_cast<std::int64_t>(static_cast<long double>(value) * last / INT_MAX);
 }
 
+void LineView::TakeInFewerRows() {
+  top_ = std::min(top_, LastTop());
+  anchor_ = Clamped(anchor_);
+  caret_ = Clamped(caret_);
+  SyncScrollBars();
+}
+
 void LineView::SyncScrollBars() {
+  rows_seen_ = rows_.Count();
   QScrollBar* vertical = verticalScrollBar();
   vertical->setRange(0, ToBar(LastTop()));
   vertical->setPageStep(static_cast<int>(std::min<std::int64_t>(PageRows(), INT_MAX)));

@@ -67,6 +67,7 @@ class LineView : public QAbstractScrollArea {
   int ToBar(std::int64_t row) const;
   std::int64_t FromBar(int value) const;
   void SyncScrollBars();
+  void TakeInFewerRows();
   void NoteWidths();
   Position PositionAt(const QPoint& point) const;
   Position Clamped(Position position) const;
@@ -75,7 +76,8 @@ class LineView : public QAbstractScrollArea {
 
   const TextRows& rows_;
   std::int64_t top_ = 0;
-  std::int64_t widest_ = 0;  // widest row seen since the last Refresh
+  std::int64_t widest_ = 0;     // widest row seen since the last Refresh
+  std::int64_t rows_seen_ = 0;  // the rows when the scroll bars were set
   Position anchor_;
   Position caret_;
 };

@@ -21,6 +21,10 @@ class TextRows {
   // on into `out`; returns the number copied.
   virtual std::size_t Read(std::int64_t index, std::int64_t from, char* out,
                            std::size_t capacity) const = 0;
+
+  // Checks that the rows still stand for what they were made from, before
+  // a drawing; their count may drop then.
+  virtual void Check() const {}
 };
 
 // The rows of a line list, read in place.
@@ -34,6 +38,7 @@ class LineListRows : public TextRows {
                    std::size_t capacity) const override {
     return lines_.Read(index, from, out, capacity);
   }
+  void Check() const override { lines_.Check(); }
 
  private:
   const LineList& lines_;

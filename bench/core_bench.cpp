@@ -1,5 +1,6 @@
 // Throughput of the conversions on generated files, as the window runs
-// them: views built, output lines built, ".log" saved.
+// them: views built, output lines built, ".log" saved; and the time of the
+// explorer's look-ups in a file of many stretches.
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +58,37 @@ BENCHMARK(VeltraneConversion)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTi
 // The map's cost beside the conversion's.
 void VeltraneConversionMapped(benchmark::State& state) { ConvertVeltrane(state, true); }
 BENCHMARK(VeltraneConversionMapped)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The explorer's look-ups on a generated Veltrane file of `state.range(0)`
+// MiB with stray bytes before most messages, so that most stretches lie in
+// the map's scratch file: the record that holds each of 256 bytes spread
+// over the file, and where that record lies.
+void VeltraneLookUps(benchmark::State& state) {
+  VeltraneSampleOptions options;
+  options.size = static_cast<std::uint64_t>(state.range(0)) << 20;
+  options.seed = 11;
+  options.stray_rate = 0.9;
+  SampleDir dir;
+  ConversionRequest request;
+  request.path = (dir.path / "veltrane.dat").string();
+  request.type = AnemometerType::kVeltrane;
+  request.save_log = false;
+  WriteSampleFile(request.path, VeltraneSample(options));
+  RecordMap map(request.path);
+  map.Finish(Convert(request, nullptr, &map).account);
+  constexpr std::int64_t kLookUps = 256;
+  for (auto _ : state) {
+    std::int64_t found = 0;
+    for (std::int64_t i = 0; i < kLookUps; ++i) {
+      const std::int64_t record = map.RecordAt(map.FileBytes() / kLookUps * i + 7);
+      found += map.Place(record).length;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(state.iterations() * kLookUps);
+  state.counters["stretches"] = static_cast<double>(map.Damage().Count());
+}
+BENCHMARK(VeltraneLookUps)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -143,3 +143,38 @@ FileIdentity FileIdentity::InFolder(const FileIdentity& folder, std::string_view
   key += ignores_case ? FoldAscii(name) : std::string(name);
   return {Kind::kInFolder, folder.device_, folder.index_, std::move(key)};
 }
+
+FileStamp FileStamp::Of(const std::string& path) {
+  FileStamp stamp;
+#ifdef _WIN32
+  HANDLE file = ::CreateFileW(WidePath(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return stamp;
+  BY_HANDLE_FILE_INFORMATION information;
+  stamp.known = ::GetFileInformationByHandle(file, &information) != 0;
+  ::CloseHandle(file);
+  if (!stamp.known) return stamp;
+  stamp.device = information.dwVolumeSerialNumber;
+  stamp.index = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+  stamp.size = static_cast<std::int64_t>((std::uint64_t{information.nFileSizeHigh} << 32) |
+                                         information.nFileSizeLow);
+  stamp.modified =
+      static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                information.ftLastWriteTime.dwLowDateTime);
+#else
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return stamp;
+  stamp.known = true;
+  stamp.device = static_cast<std::uint64_t>(status.st_dev);
+  stamp.index = static_cast<std::uint64_t>(status.st_ino);
+  stamp.size = static_cast<std::int64_t>(status.st_size);
+#ifdef __APPLE__
+  const struct timespec modified = status.st_mtimespec;
+#else
+  const struct timespec modified = status.st_mtim;
+#endif
+  stamp.modified = static_cast<std::int64_t>(modified.tv_sec) * 1000000000 + modified.tv_nsec;
+#endif
+  return stamp;
+}

@@ -47,3 +47,20 @@ class FileIdentity {
   std::uint64_t index_;
   std::string name_;  // the folded name (kInFolder) or the plain path (kPath)
 };
+
+// What a file was at one moment: the file itself, its size and the time of
+// its last change, to tell later whether a path still names that file with
+// those bytes. A stamp that could not be taken (no file, no access) is not
+// `known`.
+struct FileStamp {
+  // The stamp of the file that `path` names now, every link followed.
+  static FileStamp Of(const std::string& path);
+
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  std::int64_t size = 0;
+  std::int64_t modified = 0;  // in the system's own units
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};

@@ -34,6 +34,7 @@ LineList& LineList::operator=(LineList&& other) noexcept {
   count_ = std::exchange(other.count_, 0);
   text_tail_ = std::exchange(other.text_tail_, false);
   last_segment_ = 0;
+  watched_ = std::move(other.watched_);
   other.segments_.clear();
   other.Clear();
   return *this;
@@ -45,7 +46,27 @@ void LineList::Clear() {
   count_ = 0;
   text_tail_ = false;
   last_segment_ = 0;
+  watched_.clear();
 }
+
+void LineList::Watch(const ViewedFile* file) {
+  if (file && std::find(watched_.begin(), watched_.end(), file) == watched_.end())
+    watched_.push_back(file);
+}
+
+const ViewedFile* LineList::Changed() const {
+  for (const ViewedFile* file : watched_)
+    if (file->Changed()) return file;
+  return nullptr;
+}
+
+bool LineList::Check() const {
+  bool unchanged = true;
+  for (const ViewedFile* file : watched_) unchanged = !file->Check() && unchanged;
+  return unchanged;
+}
+
+std::int64_t LineList::Count() const { return Changed() ? 1 : count_; }
 
 void LineList::NewTextSegment(std::int64_t lines) {
   Segment segment{
@@ -108,6 +129,7 @@ void LineList::AppendFileHex(std::shared_ptr<const ViewedFile> file, std::int64_
                   .width = width,
                   .separator = separator,
                   .file = std::move(file)};
+  Watch(segment.file.get());
   AddSegment(std::move(segment));
 }
 
@@ -119,6 +141,7 @@ void LineList::NewSourceSegment(const std::shared_ptr<const LineSource>& source,
                   .count = count,
                   .first = first,
                   .source = source};
+  Watch(source->Viewed());
   AddSegment(std::move(segment));
 }
 
@@ -133,6 +156,8 @@ const LineList::Segment& LineList::SegmentOf(std::int64_t index) const {
 }
 
 std::int64_t LineList::Length(std::int64_t index) const {
+  if (const ViewedFile* changed = Changed())
+    return index == 0 ? static_cast<std::int64_t>(ChangedFileText(changed->Path()).size()) : 0;
   if (index < 0 || index >= count_) return 0;
   const Segment& segment = SegmentOf(index);
   const std::int64_t within = index - segment.first_line;
@@ -149,7 +174,13 @@ std::int64_t LineList::Length(std::int64_t index) const {
 
 std::size_t LineList::Read(std::int64_t index, std::int64_t from, char* out,
                            std::size_t capacity) const {
-  if (index < 0 || index >= count_ || from < 0) return 0;
+  if (from < 0) return 0;
+  if (const ViewedFile* changed = Changed()) {
+    const std::string text = index == 0 ? ChangedFileText(changed->Path()) : std::string();
+    if (static_cast<std::size_t>(from) >= text.size()) return 0;
+    return text.copy(out, capacity, static_cast<std::size_t>(from));
+  }
+  if (index < 0 || index >= count_) return 0;
   const Segment& segment = SegmentOf(index);
   const std::int64_t within = index - segment.first_line;
   switch (segment.kind) {
@@ -178,7 +209,7 @@ std::size_t LineList::Read(std::int64_t index, std::int64_t from, char* out,
 }
 
 std::string LineList::Get(std::int64_t index) const {
-  if (index < 0 || index >= count_) return {};
+  if (index < 0 || index >= Count()) return {};
   std::string text(static_cast<std::size_t>(std::min<std::int64_t>(Length(index), kMaxGet)), '\0');
   text.resize(Read(index, 0, text.data(), text.size()));
   return text;
@@ -241,7 +272,8 @@ void LineList::LoadFromFile(const std::string& path, std::int64_t most_lines) {
 void LineList::SaveToFile(const std::string& path) const {
   TextFileWriter file(path);
   std::vector<char> line;
-  for (std::int64_t i = 0; i < count_; ++i) {
+  const std::int64_t count = Count();
+  for (std::int64_t i = 0; i < count; ++i) {
     line.resize(static_cast<std::size_t>(Length(i)));
     line.resize(Read(i, 0, line.data(), line.size()));
     file.Append({line.data(), line.size()});

@@ -22,6 +22,8 @@ class LineSource {
   // Copies up to `capacity` characters of a line from character `from` on.
   virtual std::size_t Read(std::int64_t line, std::int64_t from, char* out,
                            std::size_t capacity) const = 0;
+  // The file the lines are made from, if any.
+  virtual const ViewedFile* Viewed() const { return nullptr; }
 };
 
 // A LineSource that makes one line at a time as text; the line made last
@@ -43,7 +45,9 @@ class RenderedLineSource : public LineSource {
 // memory, for the few that a conversion appends as text; lines that show
 // the bytes of a file as hex, and lines of a LineSource, are made again
 // from their file when they are read. So the memory a list takes stays
-// bounded however many lines of a file it holds.
+// bounded however many lines of a file it holds. Once a file that lines are
+// made from has changed since its conversion, the list is one line that
+// says so (ChangedFileText), and shows nothing of the file.
 class LineList {
  public:
   // Longest text that Get hands back; longer lines are cut there.
@@ -102,7 +106,11 @@ class LineList {
     NewSourceSegment(source, first, count);
   }
 
-  std::int64_t Count() const { return count_; }
+  std::int64_t Count() const;
+
+  // Checks now that no file that lines are made from has changed since its
+  // conversion; false when one has. Reads check only every so often.
+  bool Check() const;
 
   // The line at a zero-based index, at most kMaxGet characters; an index
   // outside the list gives an empty text.
@@ -164,6 +172,9 @@ class LineList {
   void NewSourceSegment(const std::shared_ptr<const LineSource>& source, std::int64_t first,
                         std::int64_t count);
   void AddSegment(Segment segment);
+  void Watch(const ViewedFile* file);
+  // The file that has changed since its conversion, or null.
+  const ViewedFile* Changed() const;
   const Segment& SegmentOf(std::int64_t index) const;
 
   std::unique_ptr<TextStore> store_;
@@ -171,4 +182,5 @@ class LineList {
   std::int64_t count_ = 0;
   bool text_tail_ = false;  // the last segment takes text lines
   mutable std::size_t last_segment_ = 0;
+  std::vector<const ViewedFile*> watched_;  // the files that lines are made from
 };

@@ -113,7 +113,7 @@ RecordMap::RecordMap(std::string path) : path_(std::move(path)) {}
 const ViewedFile& RecordMap::File() const {
   // Opened only once the records are read again, not while the file is
   // converted.
-  if (!file_) file_ = std::make_unique<ViewedFile>(path_);
+  if (!file_) file_ = std::make_unique<ViewedFile>(path_, stamp_);
   return *file_;
 }
 
@@ -224,6 +224,8 @@ void RecordMap::Finish(const ConversionAccount& account) {
   // belong to no exploration.
   if (account.converter != converter_) Start(account.converter);
   file_bytes_ = account.file_bytes;
+  stamp_ = account.file_stamp;
+  file_.reset();
   StretchKind tail = StretchKind::kStray;
   if (converter_ == Converter::kZelnar) {
     tail = records_ == 0            ? StretchKind::kConfigurationHeader
@@ -249,18 +251,22 @@ void RecordMap::VisitVeltrane(std::int64_t first, std::int64_t count,
   if (!entry || !input) return;
   std::int64_t record = entry->record;
   std::int64_t position = entry->offset;
+  // The stretches outside the records lie in the order of the file: the
+  // next one is stepped over whole when the records reach it.
+  std::int64_t stretch = damage_.FirstEndingAfter(position);
+  DamagedStretch outside = damage_.At(stretch);
   VeltraneMessage message;
   std::int64_t damaged = 0;
   RecordRow row;
   while (record < first + count) {
-    const VeltraneRead read = ReadVeltraneMessageAt(*input, position, message, damaged);
-    if (read == VeltraneRead::kNone) {
-      // No record starts in a stretch outside the records: on past it.
-      const std::int64_t stretch = damage_.Find(position);
-      const DamagedStretch outside = damage_.At(stretch);
-      position = stretch < 0 ? position + 1 : outside.offset + outside.length;
+    if (outside.length > 0 && outside.offset == position) {
+      position += outside.length;
+      outside = damage_.At(++stretch);
       continue;
     }
+    // Every byte lies in a record or a stretch: a file without its record
+    // here is not the file that was converted.
+    const VeltraneRead read = ReadVeltraneMessageAt(*input, position, message, damaged);
     if (read != VeltraneRead::kFound) return;
     if (record >= first) {
       row.record = record;
@@ -296,7 +302,7 @@ void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
 }
 
 RecordPlace RecordMap::Place(std::int64_t record) const {
-  if (record < 0 || record >= records_) return {};
+  if (record < 0 || record >= records_ || File().Changed()) return {};
   if (converter_ == Converter::kZelnar && contiguous_)
     return {index_.front().offset + record * frame_length_, frame_length_};
   RecordPlace place;
@@ -308,7 +314,7 @@ RecordPlace RecordMap::Place(std::int64_t record) const {
 }
 
 std::int64_t RecordMap::RecordAt(std::int64_t offset) const {
-  if (records_ == 0 || offset < 0 || damage_.Find(offset) >= 0) return -1;
+  if (records_ == 0 || offset < 0 || File().Changed() || damage_.Find(offset) >= 0) return -1;
   if (converter_ == Converter::kZelnar && contiguous_) {
     const std::int64_t start = index_.front().offset;
     if (offset < start || frame_length_ <= 0) return -1;

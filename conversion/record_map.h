@@ -38,7 +38,8 @@ struct RecordRow {
 // records begin, the stretches outside them (DamageList) and the envelope
 // of the wind (WindEnvelope). Any record is read again from the file from
 // the nearest indexed one, the stretches outside the records being stepped
-// over whole, so nothing is kept per record.
+// over whole, so nothing is kept per record, and no look-up reads more
+// than the records and stretches between two indexed records.
 class RecordMap final : public RecordSink {
  public:
   explicit RecordMap(std::string path);
@@ -55,6 +56,11 @@ class RecordMap final : public RecordSink {
   void Finish(const ConversionAccount& account);
 
   const std::string& Path() const { return path_; }
+  // The file's stamp when it was converted, as the account gave it.
+  const FileStamp& Stamp() const { return stamp_; }
+  // Checks now whether the file has changed since it was converted: its
+  // records are then no longer read.
+  bool Changed() const { return File().Check(); }
   Converter Kind() const { return converter_; }
   std::int64_t Records() const { return records_; }
   std::int64_t FileBytes() const { return file_bytes_; }
@@ -68,9 +74,10 @@ class RecordMap final : public RecordSink {
   // holds them.
   void Visit(std::int64_t first, std::int64_t count,
              const std::function<bool(const RecordRow&)>& on_row) const;
-  // Where record `record` (from 0) lies.
+  // Where record `record` (from 0) lies; nowhere once the file has changed.
   RecordPlace Place(std::int64_t record) const;
-  // The record that holds byte `offset`, or -1 when none does.
+  // The record that holds byte `offset`, or -1 when none does or the file
+  // has changed.
   std::int64_t RecordAt(std::int64_t offset) const;
 
   // The stretches outside the records.
@@ -108,6 +115,7 @@ class RecordMap final : public RecordSink {
                    const std::function<bool(const RecordRow&)>& on_row) const;
 
   std::string path_;
+  FileStamp stamp_;
   mutable std::unique_ptr<ViewedFile> file_;  // opened when first read
   Converter converter_ = Converter::kNone;
   std::int64_t records_ = 0;

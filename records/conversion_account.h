@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_identity.h"
+
 // The converters, as an account names the one that gave the records.
 enum class Converter { kNone, kVeltrane, kZelnar };
 
@@ -56,6 +58,10 @@ struct ConversionAccount {
   // The input grew while it was converted: the bytes after the size it had
   // at the start (file_bytes) were not read.
   bool file_grew = false;
+  // The input's stamp when the converter began on it, which the views and
+  // the explorer check before they read it again; not known where it could
+  // not be taken.
+  FileStamp file_stamp;
   std::int64_t record_bytes = 0;  // the bytes of the records themselves
 
   // Damaged candidates. Veltrane: positions the scan looked at that start
@@ -112,6 +118,7 @@ struct ConversionAccount {
     header.clear();
     records = file_bytes = record_bytes = 0;
     file_grew = false;
+    file_stamp = {};
     damaged_messages = cut_frames = long_frames = 0;
     dropped_stretches = dropped_bytes = dropped_records = overstepped_frames = 0;
     stretches.clear();

@@ -293,6 +293,36 @@ TEST(LineList, FileHexLinesShowTheBytesTheFileHoldsWhenRead) {
   EXPECT_EQ(gone.Get(0), "");
 }
 
+// Lines of a file noted with its stamp read as before while it is that
+// file; once it has changed, whatever changed, the list is one line that
+// says so, and the file gives no byte.
+TEST(LineList, TheLinesOfAFileChangedSinceItsStampAreOneLineThatSaysSo) {
+  for (FileChange change : {FileChange::kSameSizeNewTime, FileChange::kOtherSize,
+                            FileChange::kOtherFile, FileChange::kGone}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    TempDir dir;
+    const std::string path = dir.File("in.dat");
+    std::vector<std::uint8_t> bytes(40);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    WriteBytes(path, bytes);
+    auto file = std::make_shared<ViewedFile>(path, FileStamp::Of(path));
+    LineList list;
+    list.Append("before");
+    list.AppendFileHex(file, 0, 40, 16, ',');
+    ASSERT_TRUE(list.Check());
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(list.Get(1), HexText({bytes.begin(), bytes.begin() + 16}, ','));
+
+    ChangeFile(path, change, std::vector<std::uint8_t>(40, 0x5A));
+    EXPECT_FALSE(list.Check());
+    EXPECT_EQ(
+        Lines(list),
+        (std::vector<std::string>{"in.dat has changed since it was converted: convert it again"}));
+    std::uint8_t read[8];
+    EXPECT_EQ(file->Read(0, read, sizeof read), 0);
+  }
+}
+
 TEST(LineList, SourceLinesComeFromTheirSourceAmongOthers) {
   auto numbers = std::make_shared<NumberLines>();
   LineList list;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +69,41 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+// The ways a file can change after its conversion, each seen in another
+// part of what a view notes of it.
+enum class FileChange {
+  kSameSizeNewTime,  // other bytes of the same size, written in place
+  kOtherSize,        // other bytes, one fewer, written in place
+  kOtherFile,        // another file put in its place, with its size and time
+  kGone,             // removed
+};
+
+// Changes the file at `path` as `change` says, with `other` (as long as the
+// file) for its new bytes.
+inline void ChangeFile(const std::string& path, FileChange change,
+                       const std::vector<std::uint8_t>& other) {
+  namespace fs = std::filesystem;
+  const fs::file_time_type time = fs::last_write_time(path);
+  switch (change) {
+    case FileChange::kSameSizeNewTime:
+      WriteBytes(path, other);
+      fs::last_write_time(path, time + std::chrono::seconds(2));
+      break;
+    case FileChange::kOtherSize:
+      WriteBytes(path, {other.begin(), other.end() - 1});
+      fs::last_write_time(path, time);
+      break;
+    case FileChange::kOtherFile:
+      WriteBytes(path + ".new", other);
+      fs::last_write_time(path + ".new", time);
+      fs::rename(path + ".new", path);
+      break;
+    case FileChange::kGone:
+      fs::remove(path);
+      break;
+  }
 }
 
 inline std::string ReadText(const std::string& path) {

@@ -71,8 +71,10 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     if (outputs.input_lines) outputs.input_lines->AppendHex({}, ',');
     return 0;
   }
-  // The views read their lines again from the file when they show them.
-  auto viewed = std::make_shared<ViewedFile>(path);
+  // The views read their lines again from the file when they show them,
+  // while it is still the file that was converted.
+  account.file_stamp = FileStamp::Of(path);
+  auto viewed = std::make_shared<ViewedFile>(path, account.file_stamp);
   auto lines = std::make_shared<VeltraneRecordLines>(viewed);
   const std::shared_ptr<const LineSource> record_lines = lines;
   const bool listened = outputs.progress && outputs.progress->Listened();

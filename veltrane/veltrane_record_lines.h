@@ -26,6 +26,7 @@ class VeltraneRecordLines : public RenderedLineSource {
   }
   // Lines: the header and one per message, none without a message.
   std::int64_t Count() const { return records_ == 0 ? 0 : records_ + 1; }
+  const ViewedFile* Viewed() const override { return file_.get(); }
 
  protected:
   const std::string& Rendered(std::int64_t line) const override;

@@ -34,6 +34,7 @@ class ZelnarFrames {
   }
   std::int64_t Count() const { return count_; }
   const ZelnarDecoder& Decoder() const { return decoder_; }
+  const ViewedFile* File() const { return file_.get(); }
 
   // Frames the file again up to frame `frame` and calls `on_frame(payload,
   // stored)` with the payload buffer as that frame left it and the bytes it
@@ -77,6 +78,7 @@ class ZelnarFrameLines : public RenderedLineSource {
  public:
   explicit ZelnarFrameLines(std::shared_ptr<const ZelnarFrames> frames)
       : frames_(std::move(frames)) {}
+  const ViewedFile* Viewed() const override { return frames_->File(); }
 
  protected:
   const std::string& Rendered(std::int64_t line) const override;
@@ -93,6 +95,7 @@ class ZelnarRecordLines : public RenderedLineSource {
  public:
   explicit ZelnarRecordLines(std::shared_ptr<const ZelnarFrames> frames)
       : frames_(std::move(frames)) {}
+  const ViewedFile* Viewed() const override { return frames_->File(); }
 
  protected:
   const std::string& Rendered(std::int64_t line) const override;

@@ -51,6 +51,9 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
     account.OpenFailed(os_file::LastErrorText());
     return 0;
   }
+  // The views and the explorer read the file again while it is the file
+  // converted.
+  account.file_stamp = FileStamp::Of(path);
   auto read_failed = [&] {
     NoteReadError(account, ZelnarStream.FailedAt(), ZelnarStream.FailureReason());
     return 0;
@@ -110,8 +113,8 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   // With a well-formed file the framing starts on the first byte of the
   // separator that ends the header.
   const std::int64_t framing_start = second - 1;
-  auto frames = std::make_shared<ZelnarFrames>(std::make_shared<ViewedFile>(path), frame_length,
-                                               framing_start, decoder);
+  auto frames = std::make_shared<ZelnarFrames>(
+      std::make_shared<ViewedFile>(path, account.file_stamp), frame_length, framing_start, decoder);
   const std::shared_ptr<const LineSource> frame_lines = std::make_shared<ZelnarFrameLines>(frames);
   const std::shared_ptr<const LineSource> record_lines =
       std::make_shared<ZelnarRecordLines>(frames);

@@ -497,6 +497,47 @@ TEST_F(ConversionTest, ALogThatCannotBeMadeFailsEachModeAsItsRuleSays) {
   }
 }
 
+// The views of a file that changed after its conversion, whatever changed,
+// are one line that says so: nothing of the bytes the file holds now.
+TEST_F(ConversionTest, TheViewsOfAFileChangedSinceItsConversionSayOnlyThat) {
+  VeltraneSampleOptions veltrane;
+  veltrane.size = 20000;
+  VeltraneSampleOptions other_veltrane = veltrane;
+  other_veltrane.seed = 2;
+  ZelnarSampleOptions zelnar;
+  zelnar.size = 20000;
+  ZelnarSampleOptions other_zelnar = zelnar;
+  other_zelnar.seed = 2;
+  struct Case {
+    AnemometerType type;
+    Bytes bytes;
+    Bytes other;
+  };
+  const Case cases[] = {
+      {AnemometerType::kVeltrane, VeltraneSample(veltrane), VeltraneSample(other_veltrane)},
+      {AnemometerType::kZelnar, ZelnarSample(zelnar), ZelnarSample(other_zelnar)}};
+  for (const Case& c : cases) {
+    for (FileChange change : {FileChange::kSameSizeNewTime, FileChange::kOtherSize,
+                              FileChange::kOtherFile, FileChange::kGone}) {
+      SCOPED_TRACE(testing::Message()
+                   << static_cast<int>(c.type) << " change " << static_cast<int>(change));
+      ASSERT_EQ(c.bytes.size(), c.other.size());
+      ASSERT_NE(c.bytes, c.other);
+      const std::string path = Sample(c.bytes);
+      ASSERT_GT(ConvertAs(path, c.type).records, 100);
+      ChangeFile(path, change, c.other);
+      const std::string said = "run1.dat has changed since it was converted: convert it again";
+      for (const LineList* view : {&views_.ReInFile, &views_.ReOutFile}) {
+        EXPECT_EQ(view->Count(), 1);
+        EXPECT_EQ(view->Get(0), said);
+        EXPECT_EQ(view->Get(1), "");
+      }
+      views_.ReOutFile.SaveToFile(dir_.File("shown.txt"));
+      EXPECT_EQ(ReadText(dir_.File("shown.txt")), said + "\r\n");
+    }
+  }
+}
+
 TEST_F(ConversionTest, TwoConversionsInARowReportOnlyTheirOwnRecords) {
   const std::string first = Sample(VeltraneFile(), "first.dat");
   const std::string second = Sample(SingleVeltraneFile(), "second.dat");

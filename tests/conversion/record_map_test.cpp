@@ -146,6 +146,64 @@ TEST(RecordMap, TiesGeneratedVeltraneFilesAndCountsWhatTheAccountCounts) {
   }
 }
 
+// A file of many stretches, most of them in the list's scratch file: records
+// far into it are found where the table has them, a stretch at a time.
+TEST(RecordMap, FindsRecordsFarIntoAFileOfManyStretches) {
+  VeltraneSampleOptions options;
+  options.size = 4 << 20;
+  options.stray_rate = 0.9;
+  options.damaged_rate = 0.05;
+  auto run = ConvertWithMap(VeltraneSample(options), AnemometerType::kVeltrane);
+  const RecordMap& map = *run->map;
+  ASSERT_EQ(map.Records(), static_cast<std::int64_t>(run->table.size()));
+  ASSERT_GT(map.Damage().Count(), 20000);
+  for (std::int64_t r = map.Records() - 1; r > 0; r -= 7919) {
+    SCOPED_TRACE(r);
+    const RecordPlace place = map.Place(r);
+    ASSERT_EQ(std::to_string(place.offset), run->table[static_cast<std::size_t>(r)][1]);
+    EXPECT_EQ(map.RecordAt(place.offset + place.length - 1), r);
+    EXPECT_EQ(map.RecordAt(place.offset - 1),
+              map.Damage().Find(place.offset - 1) >= 0 ? -1 : r - 1);
+  }
+}
+
+// A file that changed after its conversion, whatever changed, has none of
+// its records read again: nothing of another file's bytes under the old
+// numbers.
+TEST(RecordMap, ReadsNoRecordOfAFileChangedSinceItsConversion) {
+  VeltraneSampleOptions veltrane;
+  veltrane.size = 20000;
+  VeltraneSampleOptions other_veltrane = veltrane;
+  other_veltrane.seed = 2;
+  ZelnarSampleOptions zelnar;
+  zelnar.size = 20000;
+  ZelnarSampleOptions other_zelnar = zelnar;
+  other_zelnar.seed = 2;
+  struct Case {
+    AnemometerType type;
+    Bytes bytes;
+    Bytes other;
+  };
+  const Case cases[] = {
+      {AnemometerType::kVeltrane, VeltraneSample(veltrane), VeltraneSample(other_veltrane)},
+      {AnemometerType::kZelnar, ZelnarSample(zelnar), ZelnarSample(other_zelnar)}};
+  for (const Case& c : cases) {
+    for (FileChange change : {FileChange::kSameSizeNewTime, FileChange::kOtherSize,
+                              FileChange::kOtherFile, FileChange::kGone}) {
+      SCOPED_TRACE(testing::Message()
+                   << static_cast<int>(c.type) << " change " << static_cast<int>(change));
+      auto run = ConvertWithMap(c.bytes, c.type);
+      const RecordMap& map = *run->map;
+      ASSERT_GT(map.Records(), 100);
+      ChangeFile(map.Path(), change, c.other);
+      std::int64_t rows = 0;
+      map.Visit(0, map.Records(), [&](const RecordRow&) { return ++rows, true; });
+      EXPECT_EQ(rows, 0);
+      EXPECT_EQ(map.RecordAt(map.FileBytes() / 2), -1);
+    }
+  }
+}
+
 TEST(RecordMap, TiesZelnarFramesToTheirBytesAndNamesTheHeaderAndTheCutFrame) {
   ZelnarSampleOptions options;
   options.size = 5000;

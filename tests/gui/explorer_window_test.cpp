@@ -78,6 +78,8 @@ class ExplorerWindowTest : public QObject {
   void ClickingAByteChoosesItsRecordOrNamesItsStretch_data();
   void ClickingAByteChoosesItsRecordOrNamesItsStretch();
   void StepsThroughTheStretches();
+  void AFileChangedSinceItsConversionIsOneLineThatSaysSo_data();
+  void AFileChangedSinceItsConversionIsOneLineThatSaysSo();
   void GoesToAnOffsetAndARecord();
   void ClickingThePlotChoosesTheRecord();
   void PlotsFromTheEnvelopeOrFromTheFile();
@@ -167,6 +169,42 @@ void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch() {
              qPrintable(window.StatusText()));
     QVERIFY(window.Stretches().Current() >= 0);
   }
+}
+
+void ExplorerWindowTest::AFileChangedSinceItsConversionIsOneLineThatSaysSo_data() {
+  QTest::addColumn<int>("change");
+  QTest::addColumn<bool>("while_open");
+  QTest::newRow("same size, new time, before opening")
+      << static_cast<int>(FileChange::kSameSizeNewTime) << false;
+  QTest::newRow("same size, new time, while open")
+      << static_cast<int>(FileChange::kSameSizeNewTime) << true;
+  QTest::newRow("other size, while open") << static_cast<int>(FileChange::kOtherSize) << true;
+  QTest::newRow("other file, before opening") << static_cast<int>(FileChange::kOtherFile) << false;
+  QTest::newRow("gone, while open") << static_cast<int>(FileChange::kGone) << true;
+}
+
+void ExplorerWindowTest::AFileChangedSinceItsConversionIsOneLineThatSaysSo() {
+  QFETCH(int, change);
+  QFETCH(bool, while_open);
+  TempDir dir;
+  const Bytes bytes = MixedVeltrane();
+  const auto map = MapOf(dir, bytes, AnemometerType::kVeltrane);
+  const Bytes other(bytes.rbegin(), bytes.rend());
+  if (!while_open) ChangeFile(map->Path(), static_cast<FileChange>(change), other);
+  ExplorerWindow window(map);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  if (while_open) {
+    QVERIFY(window.StatusText().startsWith(QStringLiteral("Record 0")));
+    ChangeFile(map->Path(), static_cast<FileChange>(change), other);
+    window.SelectByte(20);
+  }
+  QCOMPARE(window.StatusText(),
+           QStringLiteral("run1.dat has changed since it was converted: convert it again"));
+  QVERIFY(!window.Hex().isVisible());
+  QVERIFY(!window.Records().isVisible());
+  QVERIFY(!window.Plot().isVisible());
+  QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("BtnNextStretch"))->isVisible());
 }
 
 void ExplorerWindowTest::StepsThroughTheStretches() {

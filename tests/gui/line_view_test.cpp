@@ -7,6 +7,10 @@
 #include <climits>
 #include <string>
 
+#include "conversion/conversion.h"
+#include "sample_files.h"
+#include "tools/sample_generator.h"
+
 namespace {
 
 // Rows made up on demand ("row 17"), counting how often they are read. Row
@@ -68,6 +72,7 @@ class LineViewTest : public QObject {
   void SelectsAndCopiesWithTheKeyboard();
   void SelectsWithTheMouse();
   void LearnsTheWidestRowAsRowsComeIntoSight();
+  void AFileChangedSinceItsConversionIsOneRowThatSaysSo();
 };
 
 void LineViewTest::PaintReadsOnlyTheRowsInSight_data() {
@@ -232,6 +237,40 @@ void LineViewTest::LearnsTheWidestRowAsRowsComeIntoSight() {
   QCOMPARE(view.horizontalScrollBar()->maximum(), maximum);
   view.Refresh();
   QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+}
+
+// A view scrolled into the lines of a file that then changes comes back to
+// the one row that says so.
+void LineViewTest::AFileChangedSinceItsConversionIsOneRowThatSaysSo() {
+  TempDir dir;
+  const std::string path = dir.File("run1.dat");
+  VeltraneSampleOptions options;
+  options.size = 20000;
+  WriteBytes(path, VeltraneSample(options));
+  ConversionViews views;
+  ConversionRequest request;
+  request.path = path;
+  request.type = AnemometerType::kVeltrane;
+  request.save_log = false;
+  Convert(request, &views);
+  LineListRows rows(views.ReOutFile);
+  LineView view(rows);
+  view.resize(300, 121);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  view.Refresh();
+  view.ScrollToRow(200);
+  view.viewport()->repaint();
+  QCOMPARE(view.TopRow(), 200);
+
+  options.seed = 2;
+  ChangeFile(path, FileChange::kSameSizeNewTime, VeltraneSample(options));
+  view.viewport()->repaint();
+  QCOMPARE(view.TopRow(), 0);
+  QCOMPARE(view.verticalScrollBar()->maximum(), 0);
+  view.SelectAll();
+  QCOMPARE(view.SelectedText(),
+           QStringLiteral("run1.dat has changed since it was converted: convert it again"));
 }
 
 QTEST_MAIN(LineViewTest)
