@@ -1,5 +1,5 @@
 // anemconv: the window program. Starts the application, creates the main
-// window (which creates the About window after it), converts a file named as the first argument,
+// window (which creates the About window after it), converts the files named as arguments,
 // and runs the event loop until the main window is closed.
 
 #include <QApplication>

@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/about_window.h"
 #include "app/design_fonts.h"
@@ -29,17 +31,20 @@
 #include "app/line_view.h"
 #include "app/product_name.h"
 #include "common/output_path.h"
+#include "conversion/file_run.h"
+#include "conversion/kind_hint.h"
 #include "conversion/record_map.h"
 #include "records/sink_pair.h"
 
 namespace {
 
-// The first local file among dropped things, or an empty text.
-QString DroppedFile(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return {};
+// The local files among dropped things.
+QStringList DroppedFiles(const QMimeData* data) {
+  QStringList files;
+  if (!data || !data->hasUrls()) return files;
   for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) return url.toLocalFile();
-  return {};
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
 }
 
 QLabel* RedLabel(const QString& name, const QString& text, QRect designed, QWidget* parent) {
@@ -178,7 +183,13 @@ ConversionResult TFrmMain::RunLong(const QString& progress_text, const Conversio
 void TFrmMain::BtnConvertClick() {
   // While the progress dialog lets the window repaint, no second
   // conversion starts.
-  if (converting_) return;
+  if (converting_ || in_run_) return;
+  const AnemometerType type = SelectedType();
+  const std::string path = ConvertChosen(type);
+  ShowResult(result_, true, path, type);
+}
+
+std::string TFrmMain::ConvertChosen(AnemometerType type) {
   ActSaveCsv->setEnabled(false);
   ActExplore->setEnabled(false);
   exploration_.reset();
@@ -190,12 +201,8 @@ void TFrmMain::BtnConvertClick() {
   result_ = {};
   // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
   // whichever entry the user picked the time before.
-  const AnemometerType type = SelectedType();
   const QString chosen = ChooseFile(type == AnemometerType::kZelnar ? 1 : 2);
-  if (chosen.isEmpty()) {
-    ShowResult(result_);
-    return;
-  }
+  if (chosen.isEmpty()) return {};
   ConversionRequest request;
   // The core takes UTF-8 paths on every platform.
   request.path = chosen.toStdString();
@@ -221,18 +228,23 @@ void TFrmMain::BtnConvertClick() {
   table_source_ = request.path;
   table_converter_ = result_.account.converter;
   ActSaveCsv->setEnabled(result_.records > 0 && table_converter_ != Converter::kNone);
-  ShowResult(result_);
+  return request.path;
 }
 
-void TFrmMain::ShowResult(const ConversionResult& result) {
+void TFrmMain::ShowResult(const ConversionResult& result, bool report, const std::string& path,
+                          AnemometerType type) {
   if (result.failed_attempt) ShowBox(QString::fromStdString(*result.failed_attempt), QString());
   for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
   // Stopped part-way: what the views hold, and that no file was written.
   if (result.cancelled)
     ShowBox(QStringLiteral("Cancelled after %1 records: no .log was written.").arg(result.records),
             QStringLiteral("Cancelled"));
+  if (!report) return;
   if (result.report)
     ShowBox(QString::fromStdString(ReportText(result.records)), QStringLiteral("Finished"));
+  // The records of the other kind's file are likely nonsense: said after the report.
+  const std::string hint = KindHintText(path, type, result);
+  if (!hint.empty()) ShowBox(QString::fromStdString(hint), QString::fromUtf8(kKindHintCaption));
 }
 
 ExplorerWindow* TFrmMain::Explorer() const { return explorer_; }
@@ -248,18 +260,39 @@ void TFrmMain::ExploreClick() {
 }
 
 void TFrmMain::ConvertFile(const QString& path) {
-  if (converting_) return;
+  if (converting_ || in_run_) return;
   preset_choice_ = path;
   BtnConvertClick();
 }
 
-void TFrmMain::ConvertAtStart(const QStringList& arguments) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    if (arguments[i].startsWith(QLatin1Char('-'))) continue;
-    const QString path = arguments[i];
-    QTimer::singleShot(0, this, [this, path] { ConvertFile(path); });
-    return;
+void TFrmMain::ConvertFiles(const QStringList& paths) {
+  if (converting_ || in_run_ || paths.isEmpty()) return;
+  if (paths.size() == 1) return ConvertFile(paths.front());
+  const AnemometerType type = SelectedType();
+  std::vector<std::string> files;
+  for (const QString& path : paths) files.push_back(path.toStdString());
+  FileRun run(files, type);
+  // The boxes of a file keep the window's events going: no other run
+  // starts meanwhile.
+  in_run_ = true;
+  for (std::size_t i = 0; i < run.Count(); ++i) {
+    if (!run.Begin(i)) continue;
+    preset_choice_ = paths[static_cast<qsizetype>(i)];
+    ConvertChosen(type);
+    ShowResult(result_, false);
+    run.End(i, result_);
+    if (result_.cancelled) break;
   }
+  in_run_ = false;
+  ShowBox(QString::fromStdString(run.SummaryText()), QString::fromUtf8(kRunSummaryCaption));
+}
+
+void TFrmMain::ConvertAtStart(const QStringList& arguments) {
+  QStringList paths;
+  for (qsizetype i = 1; i < arguments.size(); ++i)
+    if (!arguments[i].startsWith(QLatin1Char('-'))) paths << arguments[i];
+  if (paths.isEmpty()) return;
+  QTimer::singleShot(0, this, [this, paths] { ConvertFiles(paths); });
 }
 
 void TFrmMain::SaveAsCsvClick() {
@@ -347,16 +380,16 @@ void TFrmMain::showEvent(QShowEvent* event) {
 }
 
 void TFrmMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+  if (!DroppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void TFrmMain::dropEvent(QDropEvent* event) {
-  const QString path = DroppedFile(event->mimeData());
-  if (path.isEmpty()) return;
+  const QStringList paths = DroppedFiles(event->mimeData());
+  if (paths.isEmpty()) return;
   event->acceptProposedAction();
   // The conversion and its boxes come after the drop has ended, so that the
-  // program the file came from is not kept waiting.
-  QTimer::singleShot(0, this, [this, path] { ConvertFile(path); });
+  // program the files came from is not kept waiting.
+  QTimer::singleShot(0, this, [this, paths] { ConvertFiles(paths); });
 }
 
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {

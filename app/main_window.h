@@ -27,8 +27,8 @@ class TFrmAbout;
 // The main window: the input and output views, the anemometer type, and the
 // buttons "&Begin", "&About" and "&Close". It owns the lines of the views
 // and the About window. "&Begin" asks for the file, converts it with the
-// core's one call and shows what it did. A file dropped on it is converted
-// as if chosen after "&Begin"; the output view's context menu saves the
+// core's one call and shows what it did. Files dropped on it are converted
+// as ConvertFiles says; the output view's context menu saves the
 // records of the file converted last as a table, and opens an explorer on
 // that file ("Inspect…", also Ctrl+I). A conversion that runs for a while
 // shows a progress dialog that can stop it.
@@ -63,8 +63,15 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // One conversion of `path` with the selected type, as if it had been
   // chosen in the open dialog.
   void ConvertFile(const QString& path);
-  // Converts the first of the program's `arguments` (after the program's
-  // name) that is no option, once the event loop runs.
+  // Converts each of `paths` in turn with the selected type: one as
+  // ConvertFile does; of two or more, each file's failures in boxes as it
+  // goes, the views showing the last, and then one box that lists each
+  // file's count or failure (a cancel stops the run there). A file that is
+  // another's output, or whose ".log" would be written over an earlier
+  // output or another of the files, is not converted.
+  void ConvertFiles(const QStringList& paths);
+  // Converts the program's `arguments` (after the program's name) that are
+  // no option, once the event loop runs.
   void ConvertAtStart(const QStringList& arguments);
   // Asks where to save the table of the records of the file converted
   // last, proposing its ".csv" name beside it, and writes it there.
@@ -94,9 +101,13 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // dialog's choice, with filter entry `filter_index` (1 "Zelnar Binary
   // files", 2 "All files") selected; empty when the user cancelled.
   QString ChooseFile(int filter_index);
-  // Shows what a conversion did: its failed attempt, its failures, its
-  // report.
-  void ShowResult(const ConversionResult& result);
+  // Converts the file chosen as ChooseFile does, as `type`, into result_
+  // and the views; the file, or an empty text when none was chosen.
+  std::string ConvertChosen(AnemometerType type);
+  // Shows what a conversion did: its failed attempt, its failures, and with
+  // `report` its report and then the hint of the file's kind.
+  void ShowResult(const ConversionResult& result, bool report = true, const std::string& path = {},
+                  AnemometerType type = AnemometerType::kUnknown);
   void ShowBox(const QString& text, const QString& caption);
   void ShowError(const QString& text);
   // Converts as `request` says, telling Continue how far it has come, with
@@ -151,6 +162,7 @@ class TFrmMain : public QWidget, private ConversionProgress {
   QString exploration_error_;  // what kept the exploration from being made
   QPointer<ExplorerWindow> explorer_;
   bool busy_ = false;
+  bool in_run_ = false;  // several files are being converted
 
   // The conversion under way, and its progress dialog once it shows.
   bool converting_ = false;

@@ -6,10 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <new>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +21,7 @@
 #include "common/standard_streams.h"
 #include "conversion/conversion.h"
 #include "conversion/kind_signature.h"
+#include "conversion/run_plan.h"
 #include "version.h"
 
 #ifdef _WIN32
@@ -188,13 +187,9 @@ class Run {
   bool Convert(const std::string& file, FileAccount& account);
 
   const CliOptions& options_;
-  // For each FILE that is the ".log" or table of another FILE of the run
-  // (an output of an earlier run over the same folder): that output and
-  // its FILE, "the .log of run1.bny". Found before anything is converted,
-  // so the order of the FILEs does not matter.
-  std::vector<std::string> output_of_;
-  std::set<FileIdentity> inputs_;   // the FILEs of the run to convert
-  std::set<FileIdentity> outputs_;  // the outputs given so far
+  // Each FILE that is the ".log" or table of another FILE of the run (an
+  // output of an earlier run over the same folder), and the outputs given.
+  RunPlan plan_;
   ProgressLine progress_;
   ConversionProgress* progress_listener_ = nullptr;
   RunTotals totals_;
@@ -202,49 +197,9 @@ class Run {
   std::string json_error_;  // the first failure to write the JSON file
 };
 
-Run::Run(const CliOptions& options) : options_(options), output_of_(options.files.size()) {
-  std::vector<FileIdentity> files;
-  for (const std::string& file : options.files) files.push_back(FileIdentity::Of(file));
-  // Every output a FILE may have, whether or not this run writes it, with
-  // the FILE whose output it is.
-  std::multimap<FileIdentity, std::pair<std::size_t, std::string>> outputs;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    for (const char* extension : {".log", ".csv"}) {
-      const std::string& file = options.files[i];
-      outputs.emplace(FileIdentity::Of(OutputPathIn(options.output_dir, file, extension)),
-                      std::pair(i, std::string("the ") + extension + " of " + file));
-    }
-  }
-  // The FILEs whose output, as another FILE would name it, they are. A FILE
-  // that its own output names (through a link) is no old output, nor is
-  // one that no conversion could have written (a capture named run1.log):
-  // that is an input, which the run must not replace.
-  std::vector<bool> own_output(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i)
-    own_output[i] = outputs.count(files[i]) > 0 && IsConversionOutput(options.files[i]);
-  auto owners = [&](std::size_t i) {
-    std::vector<std::pair<std::size_t, std::string>> found;
-    if (!own_output[i]) return found;
-    const auto [from, to] = outputs.equal_range(files[i]);
-    for (auto output = from; output != to; ++output)
-      if (files[output->second.first] != files[i]) found.push_back(output->second);
-    return found;
-  };
-  std::vector<bool> is_output(files.size());
-  for (std::size_t i = 0; i < files.size(); ++i) is_output[i] = !owners(i).empty();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    // Named after an owner that is an input itself, where there is one:
-    // run1.log is the .log of run1.dat, not of the old run1.csv beside it.
-    for (const auto& [owner, what] : owners(i)) {
-      if (output_of_[i].empty() || !is_output[owner]) output_of_[i] = what;
-      if (!is_output[owner]) break;
-    }
-    // The JSON file of an earlier run, as a run over a folder meets it.
-    if (output_of_[i].empty() && !options.json_file.empty() &&
-        files[i] == FileIdentity::Of(options.json_file) && IsConversionOutput(options.files[i]))
-      output_of_[i] = "the --json file";
-    if (output_of_[i].empty()) inputs_.insert(files[i]);
-  }
+Run::Run(const CliOptions& options)
+    : options_(options),
+      plan_(options.files, options.output_dir, options.json_file, "the --json file") {
   if (options.progress && StandardErrorIsATerminal()) progress_listener_ = &progress_;
 }
 
@@ -255,7 +210,7 @@ bool Run::OpenJsonFile() {
   for (std::size_t i = 0; i < options_.files.size(); ++i) {
     const std::string& file = options_.files[i];
     // A FILE skipped as an earlier run's output is neither.
-    if (!output_of_[i].empty()) continue;
+    if (!plan_.OutputOf(i).empty()) continue;
     const bool input = FileIdentity::Of(file) == key;
     const bool output =
         FileIdentity::Of(OutputPathIn(options_.output_dir, file, ".log")) == key ||
@@ -318,9 +273,9 @@ bool Run::ConvertOne(std::size_t index) {
   ++totals_.files;
   FileAccount account;
   account.file = file;
-  if (!output_of_[index].empty()) {
+  if (!plan_.OutputOf(index).empty()) {
     // Left by an earlier run: its FILE is converted again instead.
-    const std::string reason = output_of_[index] + " of this run";
+    const std::string reason = plan_.OutputOf(index) + " of this run";
     if (!options_.quiet) Complain(file, "skipped (" + reason + ")");
     Skip(account, reason, false);
     return true;
@@ -332,10 +287,10 @@ bool Run::ConvertOne(std::size_t index) {
   std::vector<std::string> outputs = {log_path};
   if (options_.csv) outputs.push_back(csv_path);
   for (const std::string& output : outputs) {
-    const FileIdentity key = FileIdentity::Of(output);
-    const char* whose = outputs_.count(key)  ? "that of an earlier FILE"
-                        : inputs_.count(key) ? "a FILE of this run"
-                                             : nullptr;
+    const RunPlan::Clash clash = plan_.ClashOf(output);
+    const char* whose = clash == RunPlan::Clash::kEarlierOutput ? "that of an earlier FILE"
+                        : clash == RunPlan::Clash::kFile        ? "a FILE of this run"
+                                                                : nullptr;
     if (!whose) continue;
     account.outcome = FileAccount::Outcome::kFailed;
     account.error = "its output " + output + " is " + whose;
@@ -344,7 +299,7 @@ bool Run::ConvertOne(std::size_t index) {
     if (options_.json) PrintJson(AccountJson(account));
     return false;
   }
-  for (const std::string& output : outputs) outputs_.insert(FileIdentity::Of(output));
+  for (const std::string& output : outputs) plan_.Give(output);
   // With every output there already, the FILE is skipped; where some are
   // missing, it is converted and those are made, the others kept.
   if (options_.no_clobber && std::all_of(outputs.begin(), outputs.end(), Exists)) {
@@ -353,7 +308,7 @@ bool Run::ConvertOne(std::size_t index) {
   }
   const bool converted = Convert(file, account);
   // An output made or replaced is a new file, known so from now on.
-  for (const std::string& output : outputs) outputs_.insert(FileIdentity::Of(output));
+  for (const std::string& output : outputs) plan_.Give(output);
   return converted;
 }
 

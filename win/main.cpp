@@ -1,9 +1,10 @@
 // anemconv: the window program for Windows. Creates the main window (which
-// creates the About window after it), converts a file named as the first
-// argument, and runs the message loop until the main window is closed.
+// creates the About window after it), converts the files named as
+// arguments, and runs the message loop until the main window is closed.
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "win/design.h"
 #include "win/main_window.h"
@@ -13,19 +14,18 @@
 
 namespace {
 
-// The first argument after the program's name that is no option, as a file
-// manager passes it; empty when there is none.
-std::wstring FileArgument() {
+// The arguments after the program's name that are no option, as a file
+// manager passes them (Explorer: each file dropped on the program).
+std::vector<std::wstring> FileArguments() {
   int count = 0;
   LPWSTR* arguments = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::wstring file;
+  std::vector<std::wstring> files;
   for (int i = 1; arguments && i < count; ++i) {
     if (arguments[i][0] == L'-') continue;
-    file = arguments[i];
-    break;
+    files.emplace_back(arguments[i]);
   }
   ::LocalFree(arguments);
-  return file;
+  return files;
 }
 
 }  // namespace
@@ -37,8 +37,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   try {
     TFrmMain FrmMain;
     FrmMain.Show(show_command);
-    const std::wstring file = FileArgument();
-    if (!file.empty()) FrmMain.ConvertAtStart(file);
+    const std::vector<std::wstring> files = FileArguments();
+    if (!files.empty()) FrmMain.ConvertAtStart(files);
     while (PumpMessage()) {
     }
   } catch (const std::exception& error) {

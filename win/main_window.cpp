@@ -1,9 +1,12 @@
 #include "win/main_window.h"
 
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "common/output_path.h"
+#include "conversion/kind_hint.h"
 #include "win/about_window.h"
 #include "win/control_ids.h"
 #include "win/design.h"
@@ -17,7 +20,7 @@
 namespace {
 
 // Messages the window posts to itself.
-constexpr UINT kConvertPreset = WM_APP + 10;  // convert preset_choice_
+constexpr UINT kConvertPreset = WM_APP + 10;  // convert preset_files_
 constexpr UINT kWorkerDone = WM_APP + 11;     // the worker thread has ended
 constexpr UINT_PTR kTickTimer = 1;
 constexpr UINT kTickMilliseconds = 100;
@@ -107,8 +110,8 @@ void TFrmMain::Show(int show_command) {
   ::SetFocus(BtnConvert);
 }
 
-void TFrmMain::ConvertAtStart(const std::wstring& path) {
-  preset_choice_ = path;
+void TFrmMain::ConvertAtStart(const std::vector<std::wstring>& paths) {
+  preset_files_ = paths;
   ::PostMessageW(window_, kConvertPreset, 0, 0);
 }
 
@@ -121,7 +124,14 @@ AnemometerType TFrmMain::SelectedType() const {
 }
 
 void TFrmMain::BtnConvertClick() {
-  if (converting_) return;
+  if (converting_ || run_) return;
+  if (!ConvertChosen(SelectedType())) {
+    RefreshViews();
+    ShowResult(result_, true);
+  }
+}
+
+bool TFrmMain::ConvertChosen(AnemometerType type) {
   table_ready_ = false;
   // Everything a press shows starts from scratch; the configuration buffer
   // is the Zelnar reader's own.
@@ -132,24 +142,42 @@ void TFrmMain::BtnConvertClick() {
   result_ = {};
   // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
   // whichever entry the user picked the time before.
-  const AnemometerType type = SelectedType();
   const std::wstring chosen = ChooseFile(type == AnemometerType::kZelnar ? 1 : 2);
-  if (chosen.empty()) {
-    RefreshViews();
-    ShowResult(result_);
-    return;
-  }
+  if (chosen.empty()) return false;
   ConversionRequest request;
   // The core takes UTF-8 paths on every platform.
   request.path = Narrow(chosen);
   request.type = type;
   Start(L"Converting " + chosen, request, true, Then::kShowConversion);
+  return true;
 }
 
 void TFrmMain::ConvertFile(const std::wstring& path) {
-  if (converting_) return;
+  if (converting_ || run_) return;
   preset_choice_ = path;
   BtnConvertClick();
+}
+
+void TFrmMain::ConvertFiles(const std::vector<std::wstring>& paths) {
+  if (converting_ || run_ || paths.empty()) return;
+  if (paths.size() == 1) return ConvertFile(paths.front());
+  std::vector<std::string> files;
+  for (const std::wstring& path : paths) files.push_back(Narrow(path));
+  run_type_ = SelectedType();
+  run_ = std::make_unique<FileRun>(std::move(files), run_type_);
+  run_index_ = 0;
+  ConvertNextOfRun();
+}
+
+void TFrmMain::ConvertNextOfRun() {
+  for (; run_index_ < run_->Count(); ++run_index_) {
+    if (!run_->Begin(run_index_)) continue;
+    preset_choice_ = Widen(run_->File(run_index_));
+    if (ConvertChosen(run_type_)) return;  // Finished() goes on
+  }
+  const std::wstring summary = Widen(run_->SummaryText());
+  run_.reset();
+  ShowBox(summary, Widen(kRunSummaryCaption));
 }
 
 std::wstring TFrmMain::ChooseFile(int filter_index) {
@@ -292,10 +320,18 @@ void TFrmMain::Finished() {
   table_source_ = request_.path;
   table_converter_ = result_.account.converter;
   table_ready_ = result_.records > 0 && table_converter_ != Converter::kNone;
-  ShowResult(result_);
+  if (!run_) {
+    ShowResult(result_, true);
+    return;
+  }
+  ShowResult(result_, false);
+  run_->End(run_index_, result_);
+  // A cancel stops the run: the files after it are not converted.
+  run_index_ = result_.cancelled ? run_->Count() : run_index_ + 1;
+  ConvertNextOfRun();
 }
 
-void TFrmMain::ShowResult(const ConversionResult& result) {
+void TFrmMain::ShowResult(const ConversionResult& result, bool report) {
   if (result.failed_attempt) ShowBox(Widen(*result.failed_attempt), L"");
   for (const AppError& failure : result.failures) ShowError(Widen(failure.what()));
   // Stopped part-way: what the views hold, and that no file was written.
@@ -303,7 +339,12 @@ void TFrmMain::ShowResult(const ConversionResult& result) {
     ShowBox(
         L"Cancelled after " + std::to_wstring(result.records) + L" records: no .log was written.",
         L"Cancelled");
+  if (!report) return;
   if (result.report) ShowBox(Widen(ReportText(result.records)), L"Finished");
+  // The records of the other kind's file are likely nonsense: said after
+  // the report.
+  const std::string hint = KindHintText(request_.path, request_.type, result);
+  if (!hint.empty()) ShowBox(Widen(hint), Widen(kKindHintCaption));
 }
 
 void TFrmMain::ShowBox(const std::wstring& text, const std::wstring& caption) {
@@ -455,23 +496,28 @@ LRESULT TFrmMain::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     case WM_DROPFILES: {
       auto drop = reinterpret_cast<HDROP>(wparam);
-      std::wstring path;
-      if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-        path.resize(::DragQueryFileW(drop, 0, nullptr, 0));
-        ::DragQueryFileW(drop, 0, path.data(), static_cast<UINT>(path.size() + 1));
+      std::vector<std::wstring> paths;
+      const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+      for (UINT i = 0; i < count; ++i) {
+        std::wstring path(::DragQueryFileW(drop, i, nullptr, 0), L'\0');
+        ::DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size() + 1));
+        if (!path.empty()) paths.push_back(std::move(path));
       }
       ::DragFinish(drop);
       // The conversion and its boxes come after the drop has ended, so that
-      // the program the file came from is not kept waiting.
-      if (!path.empty() && !converting_) {
-        preset_choice_ = path;
+      // the program the files came from is not kept waiting.
+      if (!paths.empty() && !converting_ && !run_) {
+        preset_files_ = std::move(paths);
         ::PostMessageW(window_, kConvertPreset, 0, 0);
       }
       return 0;
     }
-    case kConvertPreset:
-      if (!preset_choice_.empty()) ConvertFile(std::wstring(preset_choice_));
+    case kConvertPreset: {
+      std::vector<std::wstring> paths = std::move(preset_files_);
+      preset_files_.clear();
+      if (!paths.empty()) ConvertFiles(paths);
       return 0;
+    }
     case kWorkerDone:
       Finished();
       return 0;

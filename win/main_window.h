@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "conversion/conversion.h"
+#include "conversion/file_run.h"
 #include "win/windows_api.h"
 
 class LineView;
@@ -19,9 +21,9 @@ class TFrmAbout;
 // The main window: the input and output views, the anemometer type, and the
 // buttons "&Begin", "&About" and "&Close". It owns the lines of the views
 // and the About window. "&Begin" asks for the file, converts it with the
-// core's one call on a thread of its own and shows what it did. A file
-// dropped on it, or named when the program starts, is converted as if
-// chosen after "&Begin"; the output view's context menu saves the records
+// core's one call on a thread of its own and shows what it did. Files
+// dropped on it, or named when the program starts, are converted as
+// ConvertFiles says; the output view's context menu saves the records
 // of the file converted last as a table. A conversion that runs for about a
 // second shows a progress window that can stop it.
 class TFrmMain : private ConversionProgress {
@@ -37,9 +39,8 @@ class TFrmMain : private ConversionProgress {
   // Shows the window, centred on the screen, "&Begin" focused.
   void Show(int show_command);
 
-  // Converts `path` once the message loop runs, as if it had been chosen in
-  // the open dialog.
-  void ConvertAtStart(const std::wstring& path);
+  // Converts `paths` once the message loop runs, as ConvertFiles does.
+  void ConvertAtStart(const std::vector<std::wstring>& paths);
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -52,7 +53,20 @@ class TFrmMain : private ConversionProgress {
   // One conversion: asks for the file in the open dialog, converts it, and
   // shows its failures in boxes before the report "Decoded N records".
   void BtnConvertClick();
+  // Clears the views and starts the conversion of the file chosen as
+  // ChooseFile does, as `type`; false when none was chosen.
+  bool ConvertChosen(AnemometerType type);
   void ConvertFile(const std::wstring& path);
+  // Converts each of `paths` in turn with the selected type: one as
+  // ConvertFile does; of two or more, each file's failures in boxes as it
+  // goes, the views showing the last, and then one box that lists each
+  // file's count or failure (a cancel stops the run there). A file that is
+  // another's output, or whose ".log" would be written over an earlier
+  // output or another of the files, is not converted.
+  void ConvertFiles(const std::vector<std::wstring>& paths);
+  // Starts the next file of the run to convert, or shows the run's summary
+  // when none is left.
+  void ConvertNextOfRun();
   // Asks where to save the table of the records of the file converted
   // last, proposing its ".csv" name beside it, and writes it there.
   void SaveAsCsvClick();
@@ -79,7 +93,9 @@ class TFrmMain : private ConversionProgress {
   std::wstring ProgressLabel();
   void Tick();
 
-  void ShowResult(const ConversionResult& result);
+  // Shows what a conversion did: its failed attempt, its failures, and with
+  // `report` its report and then the hint of the file's kind.
+  void ShowResult(const ConversionResult& result, bool report);
   void ShowBox(const std::wstring& text, const std::wstring& caption);
   void ShowError(const std::wstring& text);
   void ShowViewMenu(HWND view, LPARAM where);
@@ -106,6 +122,14 @@ class TFrmMain : private ConversionProgress {
 
   // A file to take as the open dialog's answer, from a drop or the arguments.
   std::wstring preset_choice_;
+  // The files dropped or named at start, to convert once the message loop
+  // runs.
+  std::vector<std::wstring> preset_files_;
+  // The run over several files under way, the type it converts them as,
+  // and the file of it converted now.
+  std::unique_ptr<FileRun> run_;
+  AnemometerType run_type_ = AnemometerType::kUnknown;
+  std::size_t run_index_ = 0;
   // The folder of the file chosen last; the open dialog starts there.
   std::wstring last_folder_;
   // The file converted last that gave records, and the converter that did.

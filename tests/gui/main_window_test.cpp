@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -27,6 +28,7 @@
 #include "modal_script.h"
 #include "records/record_sink.h"
 #include "sample_files.h"
+#include "tools/sample_generator.h"
 
 namespace {
 
@@ -132,12 +134,13 @@ bool Drop(TFrmMain& window, QMimeData& data) {
 }
 
 // Converts `path` in the window with the type `type`, the open dialog
-// answered by `dialogs`, and returns the report box.
+// answered by `dialogs`, and returns the report box; a box after it (the
+// type to choose) is closed.
 Box ConvertChosen(TFrmMain& window, PresetDialogs& dialogs, int type, const std::string& path) {
   TypeItem(window, type)->click();
   dialogs.open_answer = QString::fromStdString(path);
-  Box report;
-  ModalScript script({RecordBox(report)});
+  Box report, after;
+  ModalScript script({RecordBox(report), RecordBox(after)});
   QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
   return report;
 }
@@ -220,6 +223,13 @@ class MainWindowTest : public QObject {
   void KeepsAnInputThatAnOutputWouldReplace_data();
   void KeepsAnInputThatAnOutputWouldReplace();
   void OutputMenuOffersTheTable();
+  void ConvertsEachOfSeveralFiles_data();
+  void ConvertsEachOfSeveralFiles();
+  void KeepsTheDataOfARunWhoseFilesMeet_data();
+  void KeepsTheDataOfARunWhoseFilesMeet();
+  void ACancelStopsTheRun();
+  void HintsAtTheOtherTypeAfterTheReport_data();
+  void HintsAtTheOtherTypeAfterTheReport();
 };
 
 void MainWindowTest::Window() {
@@ -670,19 +680,22 @@ void MainWindowTest::ConvertsADroppedFile() {
   text.setText(QStringLiteral("not a file"));
   QVERIFY(!Drop(window, text));
 
-  Box box;
+  Box box, hint;
   QStringList opened;
   ModalScript script({[&](QWidget* modal) {
-    if (qobject_cast<QFileDialog*>(modal)) opened << NameOf(modal);
-    RecordBox(box)(modal);
-  }});
+                        if (qobject_cast<QFileDialog*>(modal)) opened << NameOf(modal);
+                        RecordBox(box)(modal);
+                      },
+                      RecordBox(hint)});
   QMimeData files;
   files.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.File(file.toStdString())))});
   QVERIFY(Drop(window, files));
-  QTRY_VERIFY(script.Done());
+  QTRY_COMPARE(box.caption, QStringLiteral("Finished"));
   QCOMPARE(opened, QStringList());
   QCOMPARE(box.text, report);
-  QCOMPARE(box.caption, QStringLiteral("Finished"));
+  // A Zelnar file read as Veltrane: the type to choose follows.
+  QTest::qWait(50);
+  QCOMPARE(hint.caption, outLines == 0 ? QStringLiteral("Anemometer Type") : QString());
   QCOMPARE(window.Views().ReOutFile.Count(), outLines);
   // The dropped file, no other, was read.
   QCOMPARE(window.LastResult().account.file_bytes,
@@ -699,11 +712,19 @@ void MainWindowTest::ConvertsTheFileNamedAtStart() {
   ModalScript script({RecordBox(box)});
   // Options that Qt left, such as those of other toolkits, are passed over.
   window.ConvertAtStart({QStringLiteral("anemconv"), QStringLiteral("--sync"),
-                         QString::fromStdString(dir.File("run1.bny")),
-                         QString::fromStdString(dir.File("other.dat"))});
+                         QString::fromStdString(dir.File("run1.bny"))});
   QTRY_VERIFY(script.Done());
   QCOMPARE(box.text, QStringLiteral("Decoded 3 records"));
   QVERIFY(std::filesystem::exists(dir.File("run1.log")));
+  // Each file named is converted, the missing one too.
+  Box error, summary;
+  ModalScript both({RecordBox(error), RecordBox(summary)});
+  window.ConvertAtStart({QStringLiteral("anemconv"), QStringLiteral("--sync"),
+                         QString::fromStdString(dir.File("run1.bny")),
+                         QString::fromStdString(dir.File("other.dat"))});
+  QTRY_VERIFY(both.Done());
+  QCOMPARE(error.icon, QMessageBox::Critical);
+  QVERIFY(summary.text.startsWith(QStringLiteral("run1.bny: Decoded 3 records\nother.dat: ")));
 
   QStringList later;
   ModalScript none({RejectLater(later)});
@@ -897,6 +918,239 @@ void MainWindowTest::OutputMenuOffersTheTable() {
   QApplication::sendEvent(view->viewport(), &event);
   QCOMPARE(entries, QStringList({"&Copy (off)", "Select &All", "&Save as CSV\u2026 (off)",
                                  "&Inspect\u2026 (off)"}));
+}
+
+// The bytes of a file of the kind "veltrane" or "zelnar"; none for
+// "empty" or "missing".
+std::vector<std::uint8_t> BytesOf(const QString& kind) {
+  if (kind == QStringLiteral("veltrane")) return VeltraneFile();
+  if (kind == QStringLiteral("zelnar")) return ZelnarFile();
+  return {};
+}
+
+// Writes the files named in `files` into `dir`, each "name:kind", but
+// those of the kind "missing".
+void WriteFiles(const TempDir& dir, const QStringList& files) {
+  for (const QString& file : files) {
+    const QString kind = file.section(QLatin1Char(':'), 1);
+    if (kind != QStringLiteral("missing"))
+      WriteBytes(dir.File(file.section(QLatin1Char(':'), 0, 0).toStdString()), BytesOf(kind));
+  }
+}
+
+// The paths of the files of `files` in `dir`, in their order.
+QStringList PathsOf(const TempDir& dir, const QStringList& files) {
+  QStringList paths;
+  for (const QString& file : files)
+    paths << QString::fromStdString(dir.File(file.section(QLatin1Char(':'), 0, 0).toStdString()));
+  return paths;
+}
+
+void MainWindowTest::ConvertsEachOfSeveralFiles_data() {
+  QTest::addColumn<bool>("dropped");
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("summary");
+  QTest::newRow("dropped, Unknown") << true << 0
+                                    << "run1.dat: Decoded 3 records\n"
+                                       "missing.dat: Cannot open file %1/missing.dat (No such "
+                                       "file or directory); Decoded 0 records\n"
+                                       "run2.bny: Decoded 3 records";
+  QTest::newRow("named at start, Zelnar")
+      << false << 1
+      << "run1.dat: Decoded 0 records\n"
+         "missing.dat: Cannot open file %1/missing.dat (No such file or directory); Decoded 0 "
+         "records\n"
+         "run2.bny: Decoded 3 records\n\n"
+         "No Zelnar frame found: run1.dat looks like Veltrane messages. Choose \"Veltrane\" and "
+         "convert it again.";
+}
+
+// Each file is converted in turn; a file's error box does not stop the
+// others, and one box at the end says what each gave.
+void MainWindowTest::ConvertsEachOfSeveralFiles() {
+  QFETCH(bool, dropped);
+  QFETCH(int, type);
+  QFETCH(QString, summary);
+  TempDir dir;
+  const QStringList files = {"run1.dat:veltrane", "missing.dat:missing", "run2.bny:zelnar"};
+  WriteFiles(dir, files);
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  TypeItem(window, type)->click();
+  Box error, last;
+  QStringList later;
+  ModalScript script({RecordBox(error), RecordBox(last), RejectLater(later)});
+  if (dropped) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : PathsOf(dir, files)) urls << QUrl::fromLocalFile(path);
+    data.setUrls(urls);
+    QVERIFY(Drop(window, data));
+  } else {
+    window.ConvertAtStart(QStringList{QStringLiteral("anemconv")} + PathsOf(dir, files));
+  }
+  QTRY_COMPARE(last.caption, QStringLiteral("Finished"));
+  QTest::qWait(50);
+  QCOMPARE(later, QStringList());
+  QCOMPARE(error.text, QString::fromStdString("Cannot open file " + dir.File("missing.dat") +
+                                              " (No such file or directory)"));
+  QCOMPARE(error.icon, QMessageBox::Critical);
+  QCOMPARE(last.text, summary.arg(QString::fromStdString(dir.Path().string())));
+  QCOMPARE(last.icon, QMessageBox::NoIcon);
+  // The views show the last file; each .log of records is saved.
+  QCOMPARE(window.LastResult().account.file_bytes, static_cast<std::int64_t>(ZelnarFile().size()));
+  QCOMPARE(ReadText(dir.File("run2.log")), CrLfText(Lines(window.Views().ReOutFile)));
+  QCOMPARE(std::filesystem::exists(dir.File("run1.log")), type == 0);
+}
+
+void MainWindowTest::KeepsTheDataOfARunWhoseFilesMeet_data() {
+  QTest::addColumn<QStringList>("files");
+  QTest::addColumn<QString>("summary");
+  // The .log that holds the lines of the file converted last.
+  QTest::addColumn<QString>("log");
+  QTest::newRow("two files of one .log")
+      << QStringList{"run1.bny:zelnar", "run1.dat:veltrane"}
+      << "run1.bny: Decoded 3 records\n"
+         "run1.dat: not converted (its output %1/run1.log is that of an earlier file)"
+      << "run1.log";
+  QTest::newRow("the other way round")
+      << QStringList{"run1.dat:veltrane", "run1.bny:zelnar"}
+      << "run1.dat: Decoded 3 records\n"
+         "run1.bny: not converted (its output %1/run1.log is that of an earlier file)"
+      << "run1.log";
+  QTest::newRow("an earlier .log among the files")
+      << QStringList{"run1.log:empty", "run1.dat:veltrane"}
+      << "run1.log: skipped (it is the .log of %1/run1.dat)\n"
+         "run1.dat: Decoded 3 records"
+      << "run1.log";
+  QTest::newRow("a capture named as the .log of another")
+      << QStringList{"run1:veltrane", "run1.log:veltrane"}
+      << "run1: not converted (its output %1/run1.log is one of the files)\n"
+         "run1.log: Decoded 3 records"
+      << "run1.log.log";
+}
+
+// No output is written over another output of the run, nor over a file of
+// it: the inputs stay as they were.
+void MainWindowTest::KeepsTheDataOfARunWhoseFilesMeet() {
+  QFETCH(QStringList, files);
+  QFETCH(QString, summary);
+  QFETCH(QString, log);
+  TempDir dir;
+  WriteFiles(dir, files);
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Box last;
+  ModalScript script({RecordBox(last)});
+  window.ConvertAtStart(QStringList{QStringLiteral("anemconv")} + PathsOf(dir, files));
+  QTRY_VERIFY(script.Done());
+  QCOMPARE(last.text, summary.arg(QString::fromStdString(dir.Path().string())));
+  QCOMPARE(ReadText(dir.File(log.toStdString())), CrLfText(Lines(window.Views().ReOutFile)));
+  // Every input is as it was; only an earlier .log was replaced.
+  for (const QString& file : files) {
+    const std::string name = file.section(QLatin1Char(':'), 0, 0).toStdString();
+    const std::vector<std::uint8_t> bytes = BytesOf(file.section(QLatin1Char(':'), 1));
+    if (!bytes.empty())
+      QVERIFY(ReadText(dir.File(name)) == std::string(bytes.begin(), bytes.end()));
+  }
+}
+
+// A cancel in the progress dialog stops the run: the files after it are
+// not converted.
+void MainWindowTest::ACancelStopsTheRun() {
+  TempDir dir;
+  VeltraneSampleOptions options;
+  options.size = 60'000'000;
+  WriteBytes(dir.File("long.dat"), VeltraneSample(options, nullptr));
+  WriteBytes(dir.File("run2.dat"), VeltraneFile());
+  TFrmMain window;
+  window.SetProgressDelay(std::chrono::milliseconds(0));
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  Box cancelled, last;
+  ModalScript script({[](QWidget* modal) {
+                        auto* progress = qobject_cast<QProgressDialog*>(modal);
+                        if (!progress) return qobject_cast<QDialog*>(modal)->reject();
+                        progress->cancel();
+                      },
+                      RecordBox(cancelled), RecordBox(last)});
+  window.ConvertAtStart({QStringLiteral("anemconv"), QString::fromStdString(dir.File("long.dat")),
+                         QString::fromStdString(dir.File("run2.dat"))});
+  QTRY_VERIFY_WITH_TIMEOUT(script.Done(), 60'000);
+  QCOMPARE(cancelled.caption, QStringLiteral("Cancelled"));
+  const QString said = QStringLiteral("Cancelled after %1 records: no .log was written.")
+                           .arg(window.LastResult().records);
+  QCOMPARE(cancelled.text, said);
+  QCOMPARE(last.text,
+           QStringLiteral("long.dat: ") + said + QStringLiteral("\nrun2.dat: not converted"));
+  QCOMPARE(FileNames(dir.Path()), QStringList({"long.dat", "run2.dat"}));
+}
+
+void MainWindowTest::HintsAtTheOtherTypeAfterTheReport_data() {
+  QTest::addColumn<int>("type");
+  QTest::addColumn<QString>("file");
+  QTest::addColumn<QString>("report");
+  QTest::addColumn<QString>("hint");  // empty: no box after the report
+  QTest::newRow("records of a Veltrane file as Zelnar")
+      << 1 << "noisy.dat"
+      << "Decoded %1 records"
+      << "noisy.dat looks like Veltrane messages, not Zelnar records: choose \"Veltrane\" and "
+         "convert it again.";
+  QTest::newRow("no record of a Veltrane file as Zelnar")
+      << 1 << "run1.dat"
+      << "Decoded 0 records"
+      << "No Zelnar frame found: run1.dat looks like Veltrane messages. Choose \"Veltrane\" and "
+         "convert it again.";
+  QTest::newRow("a Zelnar file as Veltrane")
+      << 2 << "run1.bny"
+      << "Decoded 0 records"
+      << "No Veltrane message found: run1.bny begins with a Zelnar configuration header. Choose "
+         "\"Zelnar\" and convert it again.";
+  QTest::newRow("a Zelnar file as Zelnar") << 1 << "run1.bny"
+                                           << "Decoded 3 records"
+                                           << "";
+  QTest::newRow("a Veltrane file as Unknown") << 0 << "run1.dat"
+                                              << "Decoded 3 records"
+                                              << "";
+}
+
+// The conversion is made as asked; a box after the report names the type
+// that the file's first bytes show.
+void MainWindowTest::HintsAtTheOtherTypeAfterTheReport() {
+  QFETCH(int, type);
+  QFETCH(QString, file);
+  QFETCH(QString, report);
+  QFETCH(QString, hint);
+  TempDir dir;
+  WriteBytes(dir.File("run1.dat"), VeltraneFile());
+  WriteBytes(dir.File("run1.bny"), ZelnarFile());
+  VeltraneSampleOptions options;
+  options.size = 20'000;
+  WriteBytes(dir.File("noisy.dat"), VeltraneSample(options, nullptr));
+  TFrmMain window;
+  PresetDialogs dialogs;
+  window.SetFileDialogs(dialogs);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  TypeItem(window, type)->click();
+  dialogs.open_answer = QString::fromStdString(dir.File(file.toStdString()));
+  Box first, second;
+  QStringList later;
+  ModalScript script({RecordBox(first), hint.isEmpty() ? RejectLater(later) : RecordBox(second)});
+  QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("BtnConvert")), Qt::LeftButton);
+  QTest::qWait(50);
+  // "%1": the records that the sample gives, some.
+  const std::int64_t records = window.LastResult().records;
+  QVERIFY(!report.contains(QStringLiteral("%1")) || records > 0);
+  QCOMPARE(first.text, QString(report).replace(QStringLiteral("%1"), QString::number(records)));
+  QCOMPARE(first.caption, QStringLiteral("Finished"));
+  QCOMPARE(later, QStringList());
+  QCOMPARE(second.text, hint);
+  QCOMPARE(second.caption, hint.isEmpty() ? QString() : QStringLiteral("Anemometer Type"));
+  QCOMPARE(second.icon, QMessageBox::NoIcon);
+  QCOMPARE(script.Done(), !hint.isEmpty());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -453,6 +453,194 @@ TEST(WindowTest, CancelOfALongConversionKeepsTheEarlierLog) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), {}), 2);
 }
 
+// The lines of a box's text.
+std::vector<std::wstring> BoxLines(HWND box) {
+  std::vector<std::wstring> lines;
+  const std::wstring text = BoxText(box);
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  lines.push_back(text.substr(start));
+  for (std::wstring& line : lines)
+    if (!line.empty() && line.back() == L'\r') line.pop_back();
+  return lines;
+}
+
+// The records that the command line decodes of `input` (a copy in a
+// folder of its own).
+int CliRecords(const fs::path& input) {
+  WorkFolder folder;
+  fs::copy_file(input, folder.Path() / input.filename());
+  Program converter(command_line_program, {input.filename().wstring()}, folder.Path());
+  if (!converter.Started() || converter.Wait() != 0) return -1;
+  return static_cast<int>(
+             Lines(ReadBytes(folder.Path() / input.filename().replace_extension(L".log"))).size()) -
+         1;
+}
+
+// Explorer names each file dropped on the program: each is converted in
+// turn, the error box of one does not stop the others, and one box at the
+// end says what each gave, with no report box of its own before.
+TEST(WindowTest, ConvertsEachFileNamedAndListsWhatEachGave) {
+  WorkFolder folder;
+  fs::copy_file(examples / L"veltrane-mixed.dat", folder.Path() / L"run1.dat");
+  fs::copy_file(examples / L"zelnar-uvw.bny", folder.Path() / L"run2.bny");
+  const int first = CliRecords(folder.Path() / L"run1.dat");
+  const int last = CliRecords(folder.Path() / L"run2.bny");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(last, 0);
+  const fs::path missing = folder.Path() / L"missing.dat";
+  Program program(window_program,
+                  {(folder.Path() / L"run1.dat").wstring(), missing.wstring(),
+                   (folder.Path() / L"run2.bny").wstring()},
+                  folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND error = WaitForWindow(program, kProgramCaption, L"#32770");
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(BoxText(error).rfind(L"Cannot open file " + missing.wstring(), 0), 0u);
+  EXPECT_EQ(FindWindowNow(program, L"Finished"), nullptr);
+  Press(error, IDOK);
+  HWND summary = WaitForWindow(program, L"Finished");
+  ASSERT_NE(summary, nullptr);
+  const std::vector<std::wstring> lines = BoxLines(summary);
+  ASSERT_EQ(lines.size(), 3u) << BoxText(summary);
+  EXPECT_EQ(lines[0], L"run1.dat: Decoded " + std::to_wstring(first) + L" records");
+  EXPECT_EQ(lines[1].rfind(L"missing.dat: Cannot open file " + missing.wstring(), 0), 0u);
+  EXPECT_TRUE(lines[1].ends_with(L"; Decoded 0 records")) << lines[1];
+  EXPECT_EQ(lines[2], L"run2.bny: Decoded " + std::to_wstring(last) + L" records");
+  // The views show the last file.
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(RowCount(::GetDlgItem(main, kIdReOutFile)), last + 1);
+  Press(summary, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(summary));
+  EXPECT_EQ(Close(program, main), 0);
+  EXPECT_EQ(Lines(ReadBytes(folder.Path() / L"run1.log")).size(), first + 1u);
+  EXPECT_EQ(Lines(ReadBytes(folder.Path() / L"run2.log")).size(), last + 1u);
+}
+
+// Files of a run whose outputs meet: none is written over another output
+// of the run or over a file of it.
+TEST(WindowTest, FilesWhoseOutputsMeetKeepTheirData) {
+  struct Case {
+    const wchar_t* name;
+    std::vector<std::pair<std::wstring, std::wstring>> files;  // name, example (empty: empty)
+    std::vector<std::wstring> summary;                         // "%" stands for the folder
+    std::wstring log;   // holds the .log of the file converted last
+    std::wstring last;  // that file's example
+  };
+  const std::vector<Case> cases = {
+      {L"two files of one .log",
+       {{L"run1.bny", L"zelnar-uvw.bny"}, {L"run1.dat", L"veltrane-mixed.dat"}},
+       {L"run1.bny: Decoded %d records",
+        L"run1.dat: not converted (its output %\\run1.log is that of an earlier file)"},
+       L"run1.log",
+       L"zelnar-uvw.bny"},
+      {L"an earlier .log among the files",
+       {{L"run1.log", L""}, {L"run1.dat", L"veltrane-mixed.dat"}},
+       {L"run1.log: skipped (it is the .log of %\\run1.dat)", L"run1.dat: Decoded %d records"},
+       L"run1.log",
+       L"veltrane-mixed.dat"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.name, test.name + std::wcslen(test.name)));
+    WorkFolder folder;
+    std::vector<std::wstring> arguments;
+    for (const auto& [name, example] : test.files) {
+      if (example.empty())
+        WriteBytes(folder.Path() / name, "");
+      else
+        fs::copy_file(examples / example, folder.Path() / name);
+      arguments.push_back((folder.Path() / name).wstring());
+    }
+    const int records = CliRecords(examples / test.last);
+    ASSERT_GT(records, 0);
+    Program program(window_program, arguments, folder.Path());
+    ASSERT_TRUE(program.Started());
+    HWND summary = WaitForWindow(program, L"Finished");
+    ASSERT_NE(summary, nullptr);
+    std::vector<std::wstring> expected;
+    for (std::wstring line : test.summary) {
+      if (const auto at = line.find(L"%d"); at != std::wstring::npos)
+        line.replace(at, 2, std::to_wstring(records));
+      if (const auto at = line.find(L'%'); at != std::wstring::npos)
+        line.replace(at, 1, folder.Path().wstring());
+      expected.push_back(line);
+    }
+    EXPECT_EQ(BoxLines(summary), expected);
+    Press(summary, IDOK);
+    ASSERT_TRUE(WaitUntilHidden(summary));
+    EXPECT_EQ(Close(program, WaitForWindow(program, kMainCaption, kMainWindowClass)), 0);
+    EXPECT_EQ(Lines(ReadBytes(folder.Path() / test.log)).size(), records + 1u);
+    for (const auto& [name, example] : test.files) {
+      if (!example.empty())
+        EXPECT_TRUE(ReadBytes(folder.Path() / name) == ReadBytes(examples / example));
+    }
+  }
+}
+
+// Chooses `path` in the open dialog after "&Begin" with the type `type`.
+bool ConvertChosen(const Program& program, HWND main, int type, const fs::path& path) {
+  ::SendMessageW(::GetDlgItem(main, type), BM_CLICK, 0, 0);
+  Press(main, kIdBtnConvert);
+  HWND dialog = WaitForWindow(program, L"Select Binary File");
+  if (!dialog) return false;
+  // The file name field: a combo box (cmb13) or an edit (edt1).
+  HWND name = ::GetDlgItem(dialog, 0x47c);
+  if (!name) name = ::GetDlgItem(dialog, 0x480);
+  if (!name) return false;
+  ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.wstring().c_str()));
+  Press(dialog, IDOK);
+  return true;
+}
+
+// A file read as the type chosen whose first bytes show the other kind:
+// converted as asked, and after the report a box names the type to choose.
+TEST(WindowTest, HintsAtTheOtherTypeAfterTheReport) {
+  struct Case {
+    int type;
+    const wchar_t* example;
+    const wchar_t* hint;  // empty: none
+  };
+  const Case cases[] = {
+      {kIdTypeVeltrane, L"zelnar-uvw.bny",
+       L"No Veltrane message found: zelnar-uvw.bny begins with a Zelnar configuration header. "
+       L"Choose \"Zelnar\" and convert it again."},
+      {kIdTypeZelnar, L"veltrane-analogue.dat",
+       L"veltrane-analogue.dat looks like Veltrane messages, not Zelnar records: choose "
+       L"\"Veltrane\" and convert it again."},
+      {kIdTypeZelnar, L"zelnar-uvw.bny", L""},
+  };
+  WorkFolder folder;
+  Program program(window_program, {}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  for (const Case& test : cases) {
+    SCOPED_TRACE(fs::path(test.example).string());
+    const fs::path input = folder.Path() / test.example;
+    if (!fs::exists(input)) fs::copy_file(examples / test.example, input);
+    ASSERT_TRUE(ConvertChosen(program, main, test.type, input));
+    HWND report = WaitForWindow(program, L"Finished");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(BoxText(report).rfind(L"Decoded ", 0), 0u);
+    EXPECT_EQ(FindWindowNow(program, L"Anemometer Type"), nullptr) << "the hint follows the report";
+    Press(report, IDOK);
+    ASSERT_TRUE(WaitUntilHidden(report));
+    if (*test.hint) {
+      HWND hint = WaitForWindow(program, L"Anemometer Type", L"#32770");
+      ASSERT_NE(hint, nullptr);
+      EXPECT_EQ(BoxText(hint), test.hint);
+      Press(hint, IDOK);
+      ASSERT_TRUE(WaitUntilHidden(hint));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      EXPECT_EQ(FindWindowNow(program, L"Anemometer Type"), nullptr);
+    }
+  }
+  EXPECT_EQ(Close(program, main), 0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {

@@ -1,0 +1,64 @@
+#include "conversion/run_plan.h"
+
+#include <map>
+#include <utility>
+
+#include "common/output_path.h"
+#include "conversion/kind_signature.h"
+
+RunPlan::RunPlan(const std::vector<std::string>& names, const std::string& output_folder,
+                 const std::string& run_output, const std::string& run_output_name)
+    : output_of_(names.size()) {
+  std::vector<FileIdentity> files;
+  for (const std::string& file : names) files.push_back(FileIdentity::Of(file));
+  // Every output a file may have, whether or not this run writes it, with
+  // the file whose output it is.
+  std::multimap<FileIdentity, std::pair<std::size_t, std::string>> outputs;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (const char* extension : {".log", ".csv"}) {
+      const std::string& file = names[i];
+      outputs.emplace(FileIdentity::Of(OutputPathIn(output_folder, file, extension)),
+                      std::pair(i, std::string("the ") + extension + " of " + file));
+    }
+  }
+  // The files whose output, as another file would name it, they are. A file
+  // that its own output names (through a link) is no old output, nor is
+  // one that no conversion could have written (a capture named run1.log):
+  // that is an input, which the run must not replace.
+  std::vector<bool> own_output(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    own_output[i] = outputs.count(files[i]) > 0 && IsConversionOutput(names[i]);
+  auto owners = [&](std::size_t i) {
+    std::vector<std::pair<std::size_t, std::string>> found;
+    if (!own_output[i]) return found;
+    const auto [from, to] = outputs.equal_range(files[i]);
+    for (auto output = from; output != to; ++output)
+      if (files[output->second.first] != files[i]) found.push_back(output->second);
+    return found;
+  };
+  std::vector<bool> is_output(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) is_output[i] = !owners(i).empty();
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // Named after an owner that is an input itself, where there is one:
+    // run1.log is the .log of run1.dat, not of the old run1.csv beside it.
+    for (const auto& [owner, what] : owners(i)) {
+      if (output_of_[i].empty() || !is_output[owner]) output_of_[i] = what;
+      if (!is_output[owner]) break;
+    }
+    // The run's own further output of an earlier run, as a run over a
+    // folder meets it.
+    if (output_of_[i].empty() && !run_output.empty() && files[i] == FileIdentity::Of(run_output) &&
+        IsConversionOutput(names[i]))
+      output_of_[i] = run_output_name;
+    if (output_of_[i].empty()) inputs_.insert(files[i]);
+  }
+}
+
+RunPlan::Clash RunPlan::ClashOf(const std::string& output) const {
+  const FileIdentity key = FileIdentity::Of(output);
+  if (outputs_.count(key)) return Clash::kEarlierOutput;
+  if (inputs_.count(key)) return Clash::kFile;
+  return Clash::kNone;
+}
+
+void RunPlan::Give(const std::string& output) { outputs_.insert(FileIdentity::Of(output)); }
