@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "generated_pairs.h"
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -500,23 +502,7 @@ TEST_F(ConversionTest, ALogThatCannotBeMadeFailsEachModeAsItsRuleSays) {
 // The views of a file that changed after its conversion, whatever changed,
 // are one line that says so: nothing of the bytes the file holds now.
 TEST_F(ConversionTest, TheViewsOfAFileChangedSinceItsConversionSayOnlyThat) {
-  VeltraneSampleOptions veltrane;
-  veltrane.size = 20000;
-  VeltraneSampleOptions other_veltrane = veltrane;
-  other_veltrane.seed = 2;
-  ZelnarSampleOptions zelnar;
-  zelnar.size = 20000;
-  ZelnarSampleOptions other_zelnar = zelnar;
-  other_zelnar.seed = 2;
-  struct Case {
-    AnemometerType type;
-    Bytes bytes;
-    Bytes other;
-  };
-  const Case cases[] = {
-      {AnemometerType::kVeltrane, VeltraneSample(veltrane), VeltraneSample(other_veltrane)},
-      {AnemometerType::kZelnar, ZelnarSample(zelnar), ZelnarSample(other_zelnar)}};
-  for (const Case& c : cases) {
+  for (const GeneratedPair& c : GeneratedPairs()) {
     for (FileChange change : {FileChange::kSameSizeNewTime, FileChange::kOtherSize,
                               FileChange::kOtherFile, FileChange::kGone}) {
       SCOPED_TRACE(testing::Message()

@@ -10,6 +10,7 @@
 
 #include "conversion/conversion.h"
 #include "conversion/table_writer.h"
+#include "generated_pairs.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
 
@@ -171,23 +172,7 @@ TEST(RecordMap, FindsRecordsFarIntoAFileOfManyStretches) {
 // its records read again: nothing of another file's bytes under the old
 // numbers.
 TEST(RecordMap, ReadsNoRecordOfAFileChangedSinceItsConversion) {
-  VeltraneSampleOptions veltrane;
-  veltrane.size = 20000;
-  VeltraneSampleOptions other_veltrane = veltrane;
-  other_veltrane.seed = 2;
-  ZelnarSampleOptions zelnar;
-  zelnar.size = 20000;
-  ZelnarSampleOptions other_zelnar = zelnar;
-  other_zelnar.seed = 2;
-  struct Case {
-    AnemometerType type;
-    Bytes bytes;
-    Bytes other;
-  };
-  const Case cases[] = {
-      {AnemometerType::kVeltrane, VeltraneSample(veltrane), VeltraneSample(other_veltrane)},
-      {AnemometerType::kZelnar, ZelnarSample(zelnar), ZelnarSample(other_zelnar)}};
-  for (const Case& c : cases) {
+  for (const GeneratedPair& c : GeneratedPairs()) {
     for (FileChange change : {FileChange::kSameSizeNewTime, FileChange::kOtherSize,
                               FileChange::kOtherFile, FileChange::kGone}) {
       SCOPED_TRACE(testing::Message()
