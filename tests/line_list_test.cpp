@@ -313,7 +313,11 @@ TEST(LineList, TheLinesOfAFileChangedSinceItsStampAreOneLineThatSaysSo) {
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(list.Get(1), HexText({bytes.begin(), bytes.begin() + 16}, ','));
 
-    ChangeFile(path, change, std::vector<std::uint8_t>(40, 0x5A));
+    if (!ChangeFile(path, change, std::vector<std::uint8_t>(40, 0x5A))) {
+      // Windows keeps a file that is open from being replaced or removed.
+      EXPECT_TRUE(kWindows);
+      continue;
+    }
     EXPECT_FALSE(list.Check());
     EXPECT_EQ(
         Lines(list),

@@ -81,8 +81,9 @@ enum class FileChange {
 };
 
 // Changes the file at `path` as `change` says, with `other` (as long as the
-// file) for its new bytes.
-inline void ChangeFile(const std::string& path, FileChange change,
+// file) for its new bytes. False where the system does not make the change:
+// Windows neither replaces nor removes a file that a view holds open.
+inline bool ChangeFile(const std::string& path, FileChange change,
                        const std::vector<std::uint8_t>& other) {
   namespace fs = std::filesystem;
   const fs::file_time_type time = fs::last_write_time(path);
@@ -95,15 +96,22 @@ inline void ChangeFile(const std::string& path, FileChange change,
       WriteBytes(path, {other.begin(), other.end() - 1});
       fs::last_write_time(path, time);
       break;
-    case FileChange::kOtherFile:
+    case FileChange::kOtherFile: {
       WriteBytes(path + ".new", other);
       fs::last_write_time(path + ".new", time);
-      fs::rename(path + ".new", path);
-      break;
-    case FileChange::kGone:
-      fs::remove(path);
-      break;
+      std::error_code error;
+      fs::rename(path + ".new", path, error);
+      if (error) fs::remove(path + ".new");
+      return !error;
+    }
+    case FileChange::kGone: {
+      // Windows keeps a removed file that is open until it is closed.
+      std::error_code error;
+      fs::remove(path, error);
+      return !error && !fs::exists(path);
+    }
   }
+  return true;
 }
 
 inline std::string ReadText(const std::string& path) {
@@ -140,6 +148,13 @@ inline ::testing::AssertionResult HasReason(const std::string& message, const st
   return ::testing::AssertionFailure()
          << "\"" << message << "\" is not \"" << text << " (" << posix_reason << ")\"";
 }
+
+// True in the Windows build.
+#ifdef _WIN32
+inline constexpr bool kWindows = true;
+#else
+inline constexpr bool kWindows = false;
+#endif
 
 // True in builds with AddressSanitizer, where the largest generated files
 // take minutes; the Release suite runs the tests that skip them.

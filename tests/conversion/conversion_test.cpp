@@ -509,9 +509,14 @@ TEST_F(ConversionTest, TheViewsOfAFileChangedSinceItsConversionSayOnlyThat) {
                    << static_cast<int>(c.type) << " change " << static_cast<int>(change));
       ASSERT_EQ(c.bytes.size(), c.other.size());
       ASSERT_NE(c.bytes, c.other);
+      views_.Clear();  // lets go of the file of the case before
       const std::string path = Sample(c.bytes);
       ASSERT_GT(ConvertAs(path, c.type).records, 100);
-      ChangeFile(path, change, c.other);
+      if (!ChangeFile(path, change, c.other)) {
+        // Windows keeps a file that is open from being replaced or removed.
+        EXPECT_TRUE(kWindows);
+        continue;
+      }
       const std::string said = "run1.dat has changed since it was converted: convert it again";
       for (const LineList* view : {&views_.ReInFile, &views_.ReOutFile}) {
         EXPECT_EQ(view->Count(), 1);
