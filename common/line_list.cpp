@@ -7,7 +7,6 @@
 #include "common/app_error.h"
 #include "common/input_file.h"
 #include "common/number_text.h"
-#include "common/text_file_writer.h"
 #include "common/viewed_file.h"
 
 std::size_t RenderedLineSource::Read(std::int64_t line, std::int64_t from, char* out,
@@ -85,24 +84,6 @@ void LineList::AppendHex(std::span<const std::uint8_t> bytes, char separator) {
   std::string line(bytes.size() * 3, '\0');
   AppendHexBytes(line.data(), bytes, separator);
   Append(line);
-}
-
-void LineList::AppendHexLines(std::span<const std::uint8_t> bytes, std::size_t width,
-                              char separator) {
-  if (width == 0) return;
-  // One append of all the lines, so that a refusal leaves the list as it was.
-  const std::size_t lines = bytes.size() / width;
-  if (lines == 0) return;
-  std::string text(lines * (3 * width + 2) - 2, '\0');
-  char* out = text.data();
-  for (std::size_t line = 0; line < lines; ++line) {
-    out = AppendHexBytes(out, bytes.subspan(line * width, width), separator);
-    if (line + 1 < lines) {
-      *out++ = '\r';
-      *out++ = '\n';
-    }
-  }
-  Append(text);
 }
 
 void LineList::AppendFileHex(std::shared_ptr<const ViewedFile> file, std::int64_t offset,
@@ -267,16 +248,4 @@ void LineList::LoadFromFile(const std::string& path, std::int64_t most_lines) {
   }
   if (!line.empty() && (!cut || loaded.Count() < most_lines)) end_line();
   *this = std::move(loaded);
-}
-
-void LineList::SaveToFile(const std::string& path) const {
-  TextFileWriter file(path);
-  std::vector<char> line;
-  const std::int64_t count = Count();
-  for (std::int64_t i = 0; i < count; ++i) {
-    line.resize(static_cast<std::size_t>(Length(i)));
-    line.resize(Read(i, 0, line.data(), line.size()));
-    file.Append({line.data(), line.size()});
-  }
-  file.Commit();
 }

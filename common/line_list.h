@@ -80,11 +80,6 @@ class LineList {
   // per byte ("1A,2B," or "1A 2B ").
   void AppendHex(std::span<const std::uint8_t> bytes, char separator);
 
-  // Appends bytes.size() / width lines of `width` bytes each, the same lines
-  // that AppendHex would give for each in turn. Any bytes left over after
-  // the last full line are ignored.
-  void AppendHexLines(std::span<const std::uint8_t> bytes, std::size_t width, char separator);
-
   // Appends the lines that AppendHex would give for the `size` bytes of
   // `file` from `offset` on, `width` bytes a line, the last holding what is
   // left; they are read again from the file when they are shown.
@@ -129,12 +124,6 @@ class LineList {
   // (reason)" when the file cannot be opened, "Cannot read file %s at byte N
   // (reason)" when reading it fails; the list is then as it was.
   void LoadFromFile(const std::string& path, std::int64_t most_lines = -1);
-
-  // Writes every line followed by CR LF to `path`, creating or replacing it.
-  // The file is replaced only once it has been written whole, so a failure
-  // leaves any earlier file of that name as it was. Raises "Cannot create
-  // file %s (reason)" or "Cannot write file %s (reason)".
-  void SaveToFile(const std::string& path) const;
 
   // Limits the stored text; an append beyond it raises "RichEdit line
   // insertion error" and leaves the list as it was. There is no limit

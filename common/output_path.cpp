@@ -4,8 +4,6 @@
 #include <cctype>
 #include <string_view>
 
-#include "common/line_list.h"
-
 namespace {
 
 #ifdef _WIN32
@@ -65,8 +63,4 @@ std::string OutputPathIn(const std::string& folder, const std::string& input_pat
   std::string name = separator == std::string::npos ? beside : beside.substr(separator + 1);
   bool ends_in_separator = std::string_view(kSeparators).find(folder.back()) != std::string::npos;
   return folder + (ends_in_separator ? "" : "/") + name;
-}
-
-void SaveConversionOutput(const LineList& lines, const std::string& input_path) {
-  lines.SaveToFile(OutputPathFor(input_path));
 }

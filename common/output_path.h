@@ -21,10 +21,3 @@ std::string OutputPathFor(const std::string& input_path, const std::string& exte
 // `folder` is not doubled.
 std::string OutputPathIn(const std::string& folder, const std::string& input_path,
                          const std::string& extension = ".log");
-
-class LineList;
-
-// Saves `lines` as the ".log" file of `input_path`. The old file of that
-// name is replaced as a whole, never written into, so the input stays as it
-// is even when a link of that name leads to it.
-void SaveConversionOutput(const LineList& lines, const std::string& input_path);

@@ -72,20 +72,12 @@ void Apply(const Step& step, LineList& list, std::vector<std::string>& expected)
     expected.push_back(text);
     return;
   }
-  std::vector<std::uint8_t> bytes;
-  std::vector<std::string> lines;
+  // A line at a time: a refused line leaves those before it.
   for (std::size_t i = 0; i < step.lines; ++i) {
-    std::vector<std::uint8_t> one = LineBytes(step.width, line + i);
-    bytes.insert(bytes.end(), one.begin(), one.end());
-    lines.push_back(HexText(one, step.separator));
-  }
-  if (step.what == Step::kHex) {
+    const std::vector<std::uint8_t> bytes = LineBytes(step.width, line + i);
     list.AppendHex(bytes, step.separator);
-  } else {
-    bytes.insert(bytes.end(), step.width - 1, 0xEE);  // short of a line: left out
-    list.AppendHexLines(bytes, step.width, step.separator);
+    expected.push_back(HexText(bytes, step.separator));
   }
-  expected.insert(expected.end(), lines.begin(), lines.end());
 }
 
 // Lines that a source makes when asked: here the number of the line.
@@ -129,7 +121,7 @@ TEST(LineList, GetCutsLongLinesButReadAndSaveKeepThem) {
   char tail[8];
   ASSERT_EQ(list.Read(0, 9996, tail, sizeof tail), 4u);
   EXPECT_EQ(std::string(tail, 4), "xxxy");
-  list.SaveToFile(dir.File("long.log"));
+  SaveLines(list, dir.File("long.log"));
   EXPECT_EQ(ReadText(dir.File("long.log")), long_line + "\r\n");
 }
 
@@ -163,7 +155,7 @@ TEST(LineList, LinesSpanningBlocksSurviveIntact) {
       AppendInPlace(list, expected.back());
   }
   EXPECT_EQ(Lines(list), expected);
-  list.SaveToFile(dir.File("many.log"));
+  SaveLines(list, dir.File("many.log"));
   EXPECT_EQ(ReadText(dir.File("many.log")), CrLfText(expected));
 }
 
@@ -196,7 +188,7 @@ TEST(LineList, EqualWidthHexLinesFormRunsInMixedLists) {
       EXPECT_EQ(list.Length(static_cast<std::int64_t>(i)),
                 static_cast<std::int64_t>(expected[i].size()))
           << c.name << ", line " << i;
-    list.SaveToFile(dir.File("mixed.log"));
+    SaveLines(list, dir.File("mixed.log"));
     EXPECT_EQ(ReadText(dir.File("mixed.log")), CrLfText(expected)) << c.name;
   }
 }
@@ -221,7 +213,7 @@ TEST(LineList, HexRunsCrossBlockBoundaries) {
   std::int64_t last = list.Count() - 1;
   ASSERT_EQ(list.Read(last, 3, tail, sizeof tail), expected.back().size() - 3);
   EXPECT_EQ(std::string(tail, expected.back().size() - 3), expected.back().substr(3));
-  list.SaveToFile(dir.File("runs.log"));
+  SaveLines(list, dir.File("runs.log"));
   EXPECT_EQ(ReadText(dir.File("runs.log")), CrLfText(expected));
 }
 
@@ -277,7 +269,7 @@ TEST(LineList, FileHexLinesShowTheBytesTheFileHoldsWhenRead) {
   char middle[5];
   ASSERT_EQ(list.Read(2, 3, middle, sizeof middle), 5u);
   EXPECT_EQ(std::string(middle, 5), expected[2].substr(3, 5));
-  list.SaveToFile(dir.File("in.log"));
+  SaveLines(list, dir.File("in.log"));
   EXPECT_EQ(ReadText(dir.File("in.log")), CrLfText(expected));
 
   // A file that shrinks, or goes, after the lines were made only shows
@@ -405,10 +397,10 @@ TEST(LineList, SaveWritesCrLfAndReplaces) {
   LineList list;
   list.Append("STATUS,DIR,MAG,W,SOS");
   list.Append("1A2B,275,12.34,-0.12,343.21,");
-  list.SaveToFile(path);
+  SaveLines(list, path);
   EXPECT_EQ(ReadText(path), "STATUS,DIR,MAG,W,SOS\r\n1A2B,275,12.34,-0.12,343.21,\r\n");
   LineList empty;
-  empty.SaveToFile(path);
+  SaveLines(empty, path);
   EXPECT_EQ(ReadText(path), "");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
@@ -418,11 +410,11 @@ TEST(LineList, SaveThatCannotCreateRaisesWithThePath) {
   LineList list;
   list.Append("x");
   std::string in_missing_folder = dir.File("no/such/folder/out.log");
-  EXPECT_TRUE(HasReason(ErrorOf([&] { list.SaveToFile(in_missing_folder); }),
+  EXPECT_TRUE(HasReason(ErrorOf([&] { SaveLines(list, in_missing_folder); }),
                         "Cannot create file " + in_missing_folder, "No such file or directory"));
   std::string folder = dir.File("taken.log");
   std::filesystem::create_directory(folder);
-  EXPECT_TRUE(HasReason(ErrorOf([&] { list.SaveToFile(folder); }), "Cannot create file " + folder,
+  EXPECT_TRUE(HasReason(ErrorOf([&] { SaveLines(list, folder); }), "Cannot create file " + folder,
                         "Is a directory"));
   EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
@@ -443,7 +435,7 @@ TEST(LineList, SaveThatFailsPartWayKeepsTheEarlierFile) {
   limit.rlim_cur = 64 * 1024;
   auto old_handler = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  std::string error = ErrorOf([&] { list.SaveToFile(path); });
+  std::string error = ErrorOf([&] { SaveLines(list, path); });
   setrlimit(RLIMIT_FSIZE, &previous);
   signal(SIGXFSZ, old_handler);
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/line_list.h"
 #include "test_support.h"
 
 namespace {
@@ -62,28 +61,6 @@ TEST(OutputPath, OtherExtensionsFollowTheSameRule) {
   EXPECT_EQ(OutputPathFor("/data/run1.csv", ".csv"), "/data/run1.csv.csv");
   EXPECT_EQ(OutputPathFor("/data/001", ".csv"), "/data/001.csv");
   EXPECT_EQ(OutputPathFor("/data/survey.001", ".csv"), "/data/survey.001.csv");
-}
-
-TEST(OutputPath, SavingNeverWritesIntoTheInput) {
-  TempDir dir;
-  LineList lines;
-  lines.Append("header");
-  // An input named .log, and an input whose .log name is a link to it.
-  std::string log_input = dir.File("run1.log");
-  WriteBytes(log_input, Hex("B1 B1 00"));
-  SaveConversionOutput(lines, log_input);
-  EXPECT_EQ(ReadText(log_input), "\xB1\xB1" + std::string(1, '\0'));
-  EXPECT_EQ(ReadText(dir.File("run1.log.log")), "header\r\n");
-
-#ifndef _WIN32
-  std::string input = dir.File("run2.bny");
-  WriteBytes(input, Hex("BA BA 01"));
-  std::filesystem::create_symlink(input, dir.File("run2.log"));
-  SaveConversionOutput(lines, input);
-  EXPECT_EQ(ReadText(input), "\xBA\xBA\x01");
-  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("run2.log")));
-  EXPECT_EQ(ReadText(dir.File("run2.log")), "header\r\n");
-#endif
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/line_list.h"
+#include "common/text_file_writer.h"
 
 // Bytes from readable hex: "B1 B1 2B 1A" (blanks are ignored).
 inline std::vector<std::uint8_t> Hex(std::string_view text) {
@@ -123,6 +124,20 @@ inline std::vector<std::string> Lines(const LineList& list) {
   std::vector<std::string> lines;
   for (std::int64_t i = 0; i < list.Count(); ++i) lines.push_back(list.Get(i));
   return lines;
+}
+
+// Writes every line of `list` followed by CR LF to `path`, in place of any
+// file of that name once written whole, as a ".log" is written. Raises as
+// TextFileWriter does.
+inline void SaveLines(const LineList& list, const std::string& path) {
+  TextFileWriter file(path);
+  std::string line;
+  for (std::int64_t i = 0; i < list.Count(); ++i) {
+    line.resize(static_cast<std::size_t>(list.Length(i)));
+    line.resize(list.Read(i, 0, line.data(), line.size()));
+    file.Append(line);
+  }
+  file.Commit();
 }
 
 // Lines joined with CR LF after each, as a saved file holds them.

@@ -50,7 +50,7 @@ TEST(LineListFaults, ASaveThatFailsKeepsEveryLineAndTheEarlierFile) {
     memory_files::Clear();
     memory_files::Put(kLog, kOld);
     memory_files::Plan(c.faults);
-    EXPECT_EQ(ErrorOf([&] { list.SaveToFile(kLog); }), c.error);
+    EXPECT_EQ(ErrorOf([&] { SaveLines(list, kLog); }), c.error);
     memory_files::Plan({});
     ExpectNumberedLines(list, 300000);
     EXPECT_EQ(*memory_files::Find(kLog), kOld);
