@@ -18,7 +18,7 @@ class CountText {
   // bytes, whatever the length of the text.
   char* Write(char* out, std::uint64_t value) {
     // A value below the kept thousands wraps round to a large difference.
-    if (value - kept_ >= 1000) Keep(value / 1000);
+    if (value - kept_ >= 1000) SetKeptThousands(value / 1000);
     const auto last = static_cast<std::uint32_t>(value - kept_);
     std::memcpy(out, text_.data(), sizeof text_);
     out += size_;
@@ -32,10 +32,10 @@ class CountText {
   }
 
  private:
-  void Keep(std::uint64_t thousands) {
+  void SetKeptThousands(std::uint64_t thousands) {
     kept_ = thousands * 1000;
     char text[40] = {};
-    size_ = thousands == 0 ? 0 : static_cast<int>(AppendCountFast(text, thousands) - text);
+    size_ = thousands == 0 ? 0 : static_cast<int>(AppendCountSpilling(text, thousands) - text);
     std::memcpy(text_.data(), text, sizeof text_);
   }
 

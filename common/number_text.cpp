@@ -167,7 +167,7 @@ const std::uint64_t* const hundredths_texts = HundredthsTexts();
 
 }  // namespace
 
-char* AppendHundredthsFast(char* out, std::int32_t value) {
+char* AppendHundredthsSpilling(char* out, std::int32_t value) {
   *out = '-';
   out += value < 0;
   auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
@@ -212,7 +212,7 @@ char* AppendEightDigits(char* out, std::uint32_t value) {
 
 }  // namespace
 
-char* AppendHexWordFast(char* out, std::uint16_t value) {
+char* AppendHexWordSpilling(char* out, std::uint16_t value) {
   // One nibble to a byte, the first in the lowest; then "0" to "9" and "A"
   // to "F" at once: a nibble above 9 carries into its byte's top bit.
   std::uint32_t nibbles = (value >> 12) | (value >> 8 & 15) << 8 | (value >> 4 & 15) << 16 |
@@ -223,7 +223,7 @@ char* AppendHexWordFast(char* out, std::uint16_t value) {
   return out + 4;
 }
 
-char* AppendDecimalFast(char* out, std::uint16_t value) {
+char* AppendDecimalSpilling(char* out, std::uint16_t value) {
   // Status bytes and small words, the most common, from the table of three
   // digits.
   if (value >= 1000) return AppendUpToEightDigits(out, value);
@@ -233,7 +233,7 @@ char* AppendDecimalFast(char* out, std::uint16_t value) {
   return out + size;
 }
 
-char* AppendCountFast(char* out, std::uint64_t value) {
+char* AppendCountSpilling(char* out, std::uint64_t value) {
   constexpr std::uint64_t kEight = 100000000;
   if (value < kEight) return AppendUpToEightDigits(out, static_cast<std::uint32_t>(value));
   if (value >= kEight * kEight) return std::to_chars(out, out + 20, value).ptr;
@@ -241,7 +241,7 @@ char* AppendCountFast(char* out, std::uint64_t value) {
   return AppendEightDigits(out, static_cast<std::uint32_t>(value % kEight));
 }
 
-char* AppendTenThousandthsFast(char* out, std::int32_t value) {
+char* AppendTenThousandthsSpilling(char* out, std::int32_t value) {
   *out = '-';
   out += value < 0;
   auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);

@@ -23,18 +23,18 @@ char* AppendHexBytes(char* out, std::span<const std::uint8_t> bytes, char separa
 char* AppendDecimal(char* out, std::int32_t value);
 char* AppendDecimal(char* out, std::uint16_t value);
 
-// The same texts, worked out in registers and stored whole. They may write
-// up to 8 bytes past the end they return, so the buffer needs that much room
-// to spare: four upper-case hex digits of a 16-bit word ("00E8"), and the
-// decimal text of a 16-bit value.
-char* AppendHexWordFast(char* out, std::uint16_t value);
-char* AppendDecimalFast(char* out, std::uint16_t value);
+// The same texts, worked out in registers and stored whole. Like every
+// writer named "...Spilling", they may spill up to 8 scratch bytes past the
+// end they return, so the buffer needs that much room to spare: four upper-case hex digits of a
+// 16-bit word ("00E8"), and the decimal text of a 16-bit value.
+char* AppendHexWordSpilling(char* out, std::uint16_t value);
+char* AppendDecimalSpilling(char* out, std::uint16_t value);
 
 // The same text of a count, worked out in registers eight digits at a time
 // and stored whole, so that it costs no more than a copy. It may write up to
 // 8 bytes past the end it returns, so the buffer needs that much room to
 // spare.
-char* AppendCountFast(char* out, std::uint64_t value);
+char* AppendCountSpilling(char* out, std::uint64_t value);
 
 // The pictures "0.00" (decimals 2) and "0.0000" (decimals 4) of the exact
 // value units / 10^decimals: at least one integer digit, exactly `decimals`
@@ -45,13 +45,13 @@ char* AppendPicture(char* out, std::int64_t units, int decimals);
 // the number of digits: "0.00" of value / 100 and "0.0000" of value / 10000,
 // for |value| < 100000. They may write up to 8 bytes past the end they
 // return, so the buffer needs that much room to spare.
-char* AppendHundredthsFast(char* out, std::int32_t value);
+char* AppendHundredthsSpilling(char* out, std::int32_t value);
 
 // The texts of magnitude / 100 of the magnitudes below 65536 ("0.42",
 // "340.95"), each in an 8-byte slot whose top byte holds its length, made
 // once per process. A writer of many 16-bit fields keeps the pointer and
 // writes each field with one of the three below, inline, with the same room
-// to spare as AppendHundredthsFast.
+// to spare as AppendHundredthsSpilling.
 const std::uint64_t* HundredthsTexts();
 
 // A magnitude with no sign and at least `min_digits` (1 to 3) integer
@@ -68,14 +68,14 @@ inline char* AppendHundredths(char* out, std::uint16_t magnitude, int min_digits
   return out + size + zeros;
 }
 
-// A magnitude as AppendHundredthsFast writes it.
+// A magnitude as AppendHundredthsSpilling writes it.
 inline char* AppendHundredths(char* out, std::uint16_t magnitude, const std::uint64_t* texts) {
   const std::uint64_t text = texts[magnitude];
   std::memcpy(out, &text, 8);
   return out + (text >> 56);
 }
 
-// A value as AppendHundredthsFast writes it, "-" before a negative one.
+// A value as AppendHundredthsSpilling writes it, "-" before a negative one.
 inline char* AppendSignedHundredths(char* out, std::int16_t value, const std::uint64_t* texts) {
   // Without a branch: the signs of a field come in no order to learn.
   const int sign = value >> 15;  // 0 or -1
@@ -84,7 +84,7 @@ inline char* AppendSignedHundredths(char* out, std::int16_t value, const std::ui
   return AppendHundredths(out, static_cast<std::uint16_t>((value ^ sign) - sign), texts);
 }
 
-char* AppendTenThousandthsFast(char* out, std::int32_t value);
+char* AppendTenThousandthsSpilling(char* out, std::int32_t value);
 
 // Fixed-point text of an exact binary value: rounded half away from zero to
 // at most `precision` significant digits (held to 2..18) and at most

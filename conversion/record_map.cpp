@@ -53,7 +53,7 @@ void VeltraneFields(const VeltraneMessage& message, RecordRow& row) {
   row.fields[0] = VeltraneKindName(message.kind);
   row.fields[1] = std::to_string(message.status);
   auto hundredths = [&](std::int32_t value) {
-    return Text(buffer, AppendHundredthsFast(buffer, value));
+    return Text(buffer, AppendHundredthsSpilling(buffer, value));
   };
   if (message.Polar()) {
     row.fields[2] = Text(buffer, AppendDecimal(buffer, message.dir));
@@ -68,7 +68,7 @@ void VeltraneFields(const VeltraneMessage& message, RecordRow& row) {
     const std::int16_t analogue[] = {message.an1, message.an2, message.an3, message.an4};
     for (int i = 0; i < 4; ++i)
       row.fields[8 + i] =
-          Text(buffer, AppendTenThousandthsFast(buffer, std::int32_t{analogue[i]} * 2));
+          Text(buffer, AppendTenThousandthsSpilling(buffer, std::int32_t{analogue[i]} * 2));
     row.fields[12] = hundredths(message.prt);
   }
 }
@@ -134,7 +134,7 @@ void RecordMap::Start(Converter converter) {
 }
 
 template <class Step>
-void RecordMap::Keep(Step step) {
+void RecordMap::RunKeepingFailure(Step step) {
   try {
     step();
   } catch (const std::bad_alloc&) {
@@ -173,7 +173,7 @@ void RecordMap::BeginVeltrane() {
 
 void RecordMap::Record(const VeltraneMessage& message) {
   if (converter_ != Converter::kVeltrane || !failure_.empty()) return;
-  Keep([&] { Map(message); });
+  RunKeepingFailure([&] { Map(message); });
 }
 
 void RecordMap::Map(const VeltraneMessage& message) {
@@ -199,7 +199,7 @@ void RecordMap::BeginZelnar(const ZelnarLayout& layout) {
 
 void RecordMap::Record(const ZelnarRecord& record) {
   if (converter_ != Converter::kZelnar || !decoder_ || !failure_.empty()) return;
-  Keep([&] { Map(record); });
+  RunKeepingFailure([&] { Map(record); });
 }
 
 void RecordMap::Map(const ZelnarRecord& record) {

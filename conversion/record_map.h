@@ -106,7 +106,7 @@ class RecordMap final : public RecordSink {
   void Map(const ZelnarRecord& record);
   // Runs `step`, keeping the first failure instead of raising it.
   template <class Step>
-  void Keep(Step step);
+  void RunKeepingFailure(Step step);
   void Note(std::int64_t offset, const std::uint8_t* payload);
   const Entry* Before(std::int64_t record) const;
   void VisitVeltrane(std::int64_t first, std::int64_t count,

@@ -40,30 +40,30 @@ char* Append(char* out, const KindField& field) {
 // has none; the kind is a parameter so that a row takes one branch.
 template <bool kPolar, bool kAnalogue>
 char* VeltraneFields(char* out, const VeltraneMessage& message) {
-  out = AppendDecimalFast(out, message.status);
+  out = AppendDecimalSpilling(out, message.status);
   *out++ = ',';
   if constexpr (kPolar) {
-    out = AppendDecimalFast(out, message.dir);
+    out = AppendDecimalSpilling(out, message.dir);
     *out++ = ',';
-    out = AppendHundredthsFast(out, message.mag);
+    out = AppendHundredthsSpilling(out, message.mag);
     out = Append(out, ",,,");
   } else {
     out = Append(out, ",,");
-    out = AppendHundredthsFast(out, message.u);
+    out = AppendHundredthsSpilling(out, message.u);
     *out++ = ',';
-    out = AppendHundredthsFast(out, message.v);
+    out = AppendHundredthsSpilling(out, message.v);
     *out++ = ',';
   }
-  out = AppendHundredthsFast(out, message.w);
+  out = AppendHundredthsSpilling(out, message.w);
   *out++ = ',';
-  out = AppendHundredthsFast(out, message.sos);
+  out = AppendHundredthsSpilling(out, message.sos);
   if constexpr (kAnalogue) {
     for (std::int16_t raw : {message.an1, message.an2, message.an3, message.an4}) {
       *out++ = ',';
-      out = AppendTenThousandthsFast(out, std::int32_t{raw} * 2);
+      out = AppendTenThousandthsSpilling(out, std::int32_t{raw} * 2);
     }
     *out++ = ',';
-    return AppendHundredthsFast(out, message.prt);
+    return AppendHundredthsSpilling(out, message.prt);
   } else {
     return Append(out, ",,,,,");
   }
@@ -134,7 +134,7 @@ void TableWriter::Record(const ZelnarRecord& record) {
     out = RowStart(out, record.offset);
     for (int status = 0; status < 2; ++status) {
       *out++ = ',';
-      out = AppendDecimalFast(out, payload[status]);
+      out = AppendDecimalSpilling(out, payload[status]);
     }
     return layout.WritePlainValues(out, payload);
   });

@@ -26,10 +26,10 @@ class ProgressGate {
   explicit ProgressGate(ConversionProgress* listener = nullptr) : listener_(listener) {}
 
   // Whether anybody listens, so that a conversion asks at all.
-  bool Listened() const { return listener_ != nullptr; }
+  bool HasListener() const { return listener_ != nullptr; }
   // `done` of the `total` bytes of work are through; false once
   // the listener said no.
-  bool GoOn(std::int64_t done, std::int64_t total) {
+  bool MayContinue(std::int64_t done, std::int64_t total) {
     if (!listener_ || cancelled_) return !cancelled_;
     if (!listener_->Continue(done, total)) cancelled_ = true;
     return !cancelled_;

@@ -67,10 +67,10 @@ TEST(NumberText, FastPicturesAreThePictures) {
   for (std::int32_t value = -99999; value <= 99999; ++value) {
     char fast[32];
     char picture[32];
-    ASSERT_EQ(std::string(fast, AppendHundredthsFast(fast, value)),
+    ASSERT_EQ(std::string(fast, AppendHundredthsSpilling(fast, value)),
               std::string(picture, AppendPicture(picture, value, 2)))
         << value;
-    ASSERT_EQ(std::string(fast, AppendTenThousandthsFast(fast, value)),
+    ASSERT_EQ(std::string(fast, AppendTenThousandthsSpilling(fast, value)),
               std::string(picture, AppendPicture(picture, value, 4)))
         << value;
   }
@@ -82,9 +82,9 @@ TEST(NumberText, FastWordTextsAreThePlainOnes) {
     const auto value = static_cast<std::uint16_t>(word);
     char fast[32];
     char plain[32];
-    ASSERT_EQ(std::string(fast, AppendHexWordFast(fast, value)),
+    ASSERT_EQ(std::string(fast, AppendHexWordSpilling(fast, value)),
               std::string(plain, AppendHex(plain, value, 4)));
-    ASSERT_EQ(std::string(fast, AppendDecimalFast(fast, value)),
+    ASSERT_EQ(std::string(fast, AppendDecimalSpilling(fast, value)),
               std::string(plain, AppendDecimal(plain, value)));
   }
 }
@@ -163,7 +163,7 @@ TEST(NumberText, FastCountIsTheDecimalText) {
   for (std::uint64_t value : values) {
     char fast[40];
     char reference[40];
-    ASSERT_EQ(std::string(fast, AppendCountFast(fast, value)),
+    ASSERT_EQ(std::string(fast, AppendCountSpilling(fast, value)),
               std::string(reference, std::to_chars(reference, reference + 40, value).ptr))
         << value;
   }

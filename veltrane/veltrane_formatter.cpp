@@ -11,14 +11,14 @@ constexpr std::string_view kUvwAnalogueHeader = "STATUS,U,V,W,SOS,AN1,AN2,AN3,AN
 
 // A value in hundredths, as the picture "0.00", then ",".
 char* Hundredths(char* out, std::int32_t raw) {
-  out = AppendHundredthsFast(out, raw);
+  out = AppendHundredthsSpilling(out, raw);
   *out = ',';
   return out + 1;
 }
 
 // An analogue input: raw times 2, in ten-thousandths, as "0.0000", then ",".
 char* Analogue(char* out, std::int16_t raw) {
-  out = AppendTenThousandthsFast(out, std::int32_t{raw} * 2);
+  out = AppendTenThousandthsSpilling(out, std::int32_t{raw} * 2);
   *out = ',';
   return out + 1;
 }
@@ -39,10 +39,10 @@ std::string_view VeltraneHeader(std::uint16_t kind) {
 }
 
 char* WriteVeltraneLine(char* out, const VeltraneMessage& message) {
-  out = AppendHexWordFast(out, message.status);
+  out = AppendHexWordSpilling(out, message.status);
   *out++ = ',';
   if (message.Polar()) {
-    out = AppendDecimalFast(out, message.dir);
+    out = AppendDecimalSpilling(out, message.dir);
     *out++ = ',';
     out = Hundredths(out, message.mag);
   } else {

@@ -53,7 +53,7 @@ char* StatusByte(char* out, std::uint8_t byte) {
 // A direction with at least three digits, zeros before them ("066"):
 // stores up to 8 bytes.
 char* Direction(char* out, std::uint16_t value) {
-  if (value >= 1000) return AppendDecimalFast(out, value);
+  if (value >= 1000) return AppendDecimalSpilling(out, value);
   std::memcpy(out, &kThreeDigitTexts[value], 4);
   return out + 3;
 }
@@ -134,7 +134,7 @@ char* FormText(char* out, ZelnarTextForm form, std::uint16_t raw, ZelnarTextTabl
 char* PlainText(char* out, ZelnarTextForm form, std::uint16_t raw, ZelnarTextTables texts) {
   switch (form) {
     case ZelnarTextForm::kDirection:
-      return AppendDecimalFast(out, raw);
+      return AppendDecimalSpilling(out, raw);
     case ZelnarTextForm::kMagnitude:
     case ZelnarTextForm::kThreeDigit:
       return AppendHundredths(out, raw, texts.hundredths);

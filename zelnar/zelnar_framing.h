@@ -241,13 +241,13 @@ ZelnarFrameFault DroppedFrameFault(File& file, std::int64_t start, std::int64_t 
 // past the current payload keep what earlier records left in the buffer;
 // a dropped frame leaves it alone. Each stretch of dropped bytes goes to
 // `on_dropped(stretch)` once the record after it is found, or at the end;
-// while one grows, `go_on(offset)` is asked after each MiB of it whether to
+// while one grows, `may_continue(offset)` is asked after each MiB of it whether to
 // go on (false stops the framing).
-template <class OnFrame, class OnDropped, class GoOn>
+template <class OnFrame, class OnDropped, class MayContinue>
 ZelnarFramingEnd FrameZelnarRecords(InputFile& file, std::int64_t start, std::int64_t frame_length,
                                     std::int64_t measured,
                                     std::uint8_t (&payload)[kZelnarPayloadSize], OnFrame&& on_frame,
-                                    OnDropped&& on_dropped, GoOn&& go_on) {
+                                    OnDropped&& on_dropped, MayContinue&& may_continue) {
   constexpr std::int64_t kAskStep = std::int64_t{1} << 20;
   std::int64_t next_ask = 0;
   using zelnar_framing::FrameTaken;
@@ -299,7 +299,7 @@ ZelnarFramingEnd FrameZelnarRecords(InputFile& file, std::int64_t start, std::in
                                                    : ZelnarFrameFault::kNoSeparatorAfter};
       next_ask = position + kAskStep;
     } else if (position >= next_ask) {
-      if (!go_on(position)) return ZelnarFramingEnd::kStopped;
+      if (!may_continue(position)) return ZelnarFramingEnd::kStopped;
       next_ask = position + kAskStep;
     }
     position = zelnar_framing::FindSeparator(file, position + 1, end);
