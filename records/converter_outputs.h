@@ -30,8 +30,8 @@ struct ConverterOutputs {
   std::int64_t size_limit = -1;
 
   // Whether the conversion may go on: false once the progress said no.
-  bool GoOn(std::int64_t done, std::int64_t total) {
-    return !progress || progress->GoOn(done, total);
+  bool MayContinue(std::int64_t done, std::int64_t total) {
+    return !progress || progress->MayContinue(done, total);
   }
   bool Cancelled() const { return progress && progress->Cancelled(); }
 };

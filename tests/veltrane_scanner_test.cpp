@@ -216,7 +216,7 @@ TEST(VeltraneScanner, MessagesGiveWayWhenTheCallerSaysSo) {
   struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
-    bool give_way;
+    bool drop;
     bool log_blocked;  // a folder in the ".log"'s place
     VeltraneScan scan;
     std::int64_t found;
@@ -265,7 +265,7 @@ TEST(VeltraneScanner, MessagesGiveWayWhenTheCallerSaysSo) {
     std::string error = ErrorOf([&] {
       kept = ConvertVeltraneFile(path, outputs, account, [&](const VeltraneScan& scan) {
         asked.push_back(scan);
-        return c.give_way;
+        return c.drop;
       });
     });
     if (c.raises)
@@ -277,12 +277,11 @@ TEST(VeltraneScanner, MessagesGiveWayWhenTheCallerSaysSo) {
     EXPECT_EQ(asked[0].message_bytes, c.scan.message_bytes);
     EXPECT_EQ(asked[0].file_bytes, c.scan.file_bytes);
     EXPECT_EQ(Lines(out), c.out);
-    EXPECT_EQ(account.dropped_veltrane_records, c.give_way ? c.found : 0);
+    EXPECT_EQ(account.dropped_veltrane_records, c.drop ? c.found : 0);
     if (!c.raises) {
-      EXPECT_EQ(kept, c.give_way ? 0 : c.found);
+      EXPECT_EQ(kept, c.drop ? 0 : c.found);
     }
-    EXPECT_EQ(std::filesystem::is_regular_file(dir.File("run1.log")),
-              !c.give_way && !c.log_blocked);
+    EXPECT_EQ(std::filesystem::is_regular_file(dir.File("run1.log")), !c.drop && !c.log_blocked);
   }
 }
 

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 #include "common/app_error.h"
 #include "common/input_file.h"
-#include "common/text_file_writer.h"
 #include "common/text_line_start.h"
 #include "common/viewed_file.h"
+#include "records/file_conversion.h"
 #include "veltrane/veltrane_formatter.h"
 #include "veltrane/veltrane_message_reader.h"
 #include "veltrane/veltrane_record_lines.h"
@@ -19,78 +18,28 @@ namespace {
 // read-ahead window.
 constexpr std::int64_t kDumpChunk = 1 << 20;
 
-// The ".log" as it is written beside the scan, made with its first line.
-// While the messages may still be dropped, a failure of the file waits for
-// the end.
-class LogLines {
- public:
-  LogLines(const std::string& path, bool may_be_dropped)
-      : path_(path), may_be_dropped_(may_be_dropped) {}
-
-  template <class Write>
-  void Add(std::size_t max_size, Write write) {
-    if (path_.empty() || failure_) return;
-    try {
-      if (!file_) file_.emplace(path_);
-      file_->AppendWritten(max_size, write);
-    } catch (const AppError& error) {
-      if (!may_be_dropped_) throw;
-      failure_ = error;
-      file_.reset();
-    }
-  }
-  bool Asked() const { return !path_.empty(); }
-  // Puts the file in place, once `before_placing` has not raised; false
-  // when a file of its name was kept. Raises a failure kept for the end.
-  bool Commit(os_file::Placement placement, const std::function<void()>& before_placing) {
-    if (failure_) throw *failure_;
-    if (!file_) return true;
-    file_->Finish();
-    if (before_placing) before_placing();
-    return file_->Commit(placement);
-  }
-
- private:
-  const std::string& path_;
-  bool may_be_dropped_;
-  std::optional<TextFileWriter> file_;
-  std::optional<AppError> failure_;
-};
-
 }  // namespace
 
 std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outputs,
                                  ConversionAccount& account,
-                                 const std::function<bool(const VeltraneScan&)>& give_way) {
-  account.Start(Converter::kVeltrane);
+                                 const std::function<bool(const VeltraneScan&)>& drop_messages_if) {
+  FileConversion conversion(path, outputs, account, Converter::kVeltrane);
   if (outputs.sink) outputs.sink->BeginVeltrane();
-  InputFile file(path);
-  if (!file.IsOpen()) {
-    account.OpenFailed(os_file::LastErrorText());
+  if (!conversion.Open()) {
     // The dump of no bytes still gives its last line.
     if (outputs.input_lines) outputs.input_lines->AppendHex({}, ',');
     return 0;
   }
+  InputFile& file = conversion.Input();
   // The views read their lines again from the file when they show them,
   // while it is still the file that was converted.
-  account.file_stamp = FileStamp::Of(path);
   auto viewed = std::make_shared<ViewedFile>(path, account.file_stamp);
   auto lines = std::make_shared<VeltraneRecordLines>(viewed);
   const std::shared_ptr<const LineSource> record_lines = lines;
-  const bool listened = outputs.progress && outputs.progress->Listened();
-  // The size seen at the start is converted: a file that a logger still
-  // writes to is read no further, and the account says that it grew.
-  std::int64_t size = std::max<std::int64_t>(file.Size(), 0);
-  if (outputs.size_limit >= 0) size = std::min(size, outputs.size_limit);
-  file.LimitTo(size);
+  const bool asks_progress = conversion.AsksProgress();
   // The dump only reads; the scan takes about eight times as long.
-  const std::int64_t dump_work = size / 8;
-  const std::int64_t work = dump_work + size;
-  auto read_failed = [&] {
-    account.read_error_offset = file.FailedAt();
-    account.read_error = file.FailureReason();
-    account.no_log_reason = "the file could not be read";
-  };
+  const std::int64_t dump_work = conversion.Size() / 8;
+  const std::int64_t work = dump_work + conversion.Size();
 
   // The dump: lines of the bytes read, made again from the file when shown.
   // Reading many lines at once gives the lines that reading one byte at a
@@ -106,7 +55,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
       if (got < 0 || file.FailedAt() >= 0) {
         if (got > 0 && outputs.input_lines)
           outputs.input_lines->AppendFileHex(viewed, file_bytes, got, 16, ',');
-        read_failed();
+        conversion.NoteReadFailure();
         account.file_bytes = file_bytes + std::max<std::int64_t>(got, 0);
         return 0;
       }
@@ -119,42 +68,35 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
         if (got % 16 == 0 && outputs.input_lines) outputs.input_lines->AppendHex({}, ',');
         break;
       }
-      if (listened && !outputs.GoOn(file_bytes / 8, work)) break;
+      if (asks_progress && !conversion.MayContinue(file_bytes / 8, work)) break;
     }
   }
 
   account.file_bytes = file_bytes;
 
-  // The scan.
-  LogLines log(outputs.log_path, static_cast<bool>(give_way));
+  // The scan. While the messages may still be dropped, a failure of the
+  // ".log" waits for the end.
+  if (drop_messages_if) conversion.HoldLogFailures();
   VeltraneMessage message;
   std::int64_t& records = account.records;
   std::int64_t message_bytes = 0;
   std::int64_t damaged = 0;
-  bool read_error = false;
-  for (std::int64_t position = 0, next_note = 0; !outputs.Cancelled();) {
+  for (std::int64_t position = 0, next_note = 0; !conversion.Cancelled();) {
     if (position >= next_note) {
       next_note = position + kProgressStep;
       lines->NoteScan(records, position);
-      if (listened && !outputs.GoOn(dump_work + position, work)) break;
+      if (asks_progress && !conversion.MayContinue(dump_work + position, work)) break;
     }
     const VeltraneRead read = ReadVeltraneMessageAt(file, position, message, damaged);
     if (read == VeltraneRead::kNone) {
       ++position;
       continue;
     }
-    if (read == VeltraneRead::kEndOfData) break;
-    if (read == VeltraneRead::kReadError) {
-      read_error = true;
-      break;
-    }
+    if (read == VeltraneRead::kEndOfData || read == VeltraneRead::kReadError) break;
     // The ".log" first: a record it refuses is not counted, nor shown.
-    if (records == 0) {
-      const std::string_view header = VeltraneHeader(message.kind);
-      log.Add(header.size(),
-              [&](char* out) { return std::copy(header.begin(), header.end(), out); });
-    }
-    log.Add(kVeltraneLineCapacity, [&](char* out) { return WriteVeltraneLine(out, message); });
+    if (records == 0) conversion.AppendLog(VeltraneHeader(message.kind));
+    conversion.AppendLogWritten(kVeltraneLineCapacity,
+                                [&](char* out) { return WriteVeltraneLine(out, message); });
     lines->NoteScan(records, position);
     lines->Found(records, message.kind);
     if (outputs.output_lines) {
@@ -168,35 +110,17 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     message_bytes += message.length;
     position += message.length;
   }
-  account.file_bytes = file_bytes;
   account.record_bytes = message_bytes;
   account.damaged_messages = damaged;
-  if (read_error) {
-    read_failed();
-    return records;
-  }
-  account.file_grew = file.Size() > size;
-  file.Close();
   // A conversion stopped part-way keeps its lines and count, and no ".log".
-  if (outputs.Cancelled()) {
-    account.no_log_reason = "the conversion was cancelled";
-    return records;
-  }
-  if (give_way && records != 0 && give_way({text_line_start.Found(), message_bytes, file_bytes})) {
+  if (!conversion.EndReading()) return records;
+  if (drop_messages_if && records != 0 &&
+      drop_messages_if({text_line_start.Found(), message_bytes, file_bytes})) {
     account.dropped_veltrane_records = records;
     account.no_log_reason = "the Veltrane messages were dropped";
     if (outputs.output_lines) outputs.output_lines->Clear();
     return 0;
   }
-  if (records == 0) {
-    account.no_log_reason = "no record was found";
-  } else if (!log.Asked()) {
-    account.no_log_reason = "none was asked for";
-  } else if (!log.Commit(outputs.log_placement, outputs.before_placing_log)) {
-    account.log_existed = true;
-    account.no_log_reason = outputs.log_path + " exists";
-  } else {
-    account.log_path = outputs.log_path;
-  }
+  conversion.PlaceLog(records != 0);
   return records;
 }

@@ -24,12 +24,12 @@ struct VeltraneScan {
 // sink. The ".log" takes its place only when a message was found. The
 // figures of the scan go to `account`; a file that cannot be opened, or a
 // read of it that fails, is noted there and ends the conversion, with the
-// lines so far kept and no ".log". When `give_way` says so after the scan,
-// the messages are dropped: their output lines go, and no ".log" is written.
-// Counts the messages in the account as they are found, and returns the
-// number kept. Raises the errors of the
-// ".log" (TextFileWriter); with `give_way` set, only once the messages are
+// lines so far kept and no ".log". When `drop_messages_if` says so of what
+// the scan found, the messages are dropped: their output lines go, and no
+// ".log" is written. Counts the messages in the account as they are found,
+// and returns the number kept. Raises the errors of the ".log"
+// (TextFileWriter); with `drop_messages_if` set, only once the messages are
 // known to stay.
-std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outputs,
-                                 ConversionAccount& account,
-                                 const std::function<bool(const VeltraneScan&)>& give_way = {});
+std::int64_t ConvertVeltraneFile(
+    const std::string& path, ConverterOutputs& outputs, ConversionAccount& account,
+    const std::function<bool(const VeltraneScan&)>& drop_messages_if = {});

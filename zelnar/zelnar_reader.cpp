@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <span>
 
 #include "common/app_error.h"
 #include "common/input_file.h"
 #include "common/text_file_writer.h"
 #include "common/viewed_file.h"
+#include "records/file_conversion.h"
 #include "zelnar/zelnar_decoder.h"
 #include "zelnar/zelnar_frame_lines.h"
 #include "zelnar/zelnar_framing.h"
@@ -23,58 +23,40 @@ constexpr std::int64_t kBufferLines = 20;
 
 // The offset of the first 0xBA at or after `offset`, or -1 when the file
 // ends first, a read fails or the conversion is stopped.
-std::int64_t FindSeparatorByte(ConverterOutputs& outputs, InputFile& file, std::int64_t offset,
-                               std::int64_t size) {
-  const bool listened = outputs.progress && outputs.progress->Listened();
+std::int64_t FindSeparatorByte(FileConversion& conversion, std::int64_t offset) {
+  const bool asks_progress = conversion.AsksProgress();
   for (;;) {
-    std::span<const std::uint8_t> ahead = file.Ahead(offset);
-    if (ahead.empty() || (listened && !outputs.GoOn(offset, size))) return -1;
+    std::span<const std::uint8_t> ahead = conversion.Input().Ahead(offset);
+    if (ahead.empty() || (asks_progress && !conversion.MayContinue(offset, conversion.Size())))
+      return -1;
     const void* found = std::memchr(ahead.data(), kZelnarSeparatorByte, ahead.size());
     if (found) return offset + (static_cast<const std::uint8_t*>(found) - ahead.data());
     offset += static_cast<std::int64_t>(ahead.size());
   }
 }
 
-void NoteReadError(ConversionAccount& account, std::int64_t offset, const std::string& reason) {
-  account.read_error_offset = offset;
-  account.read_error = reason;
-  account.no_log_reason = "the file could not be read";
-}
-
 }  // namespace
 
 std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& outputs,
                                ConversionAccount& account) {
-  account.Start(Converter::kZelnar);
-  InputFile ZelnarStream(path);
-  if (!ZelnarStream.IsOpen()) {
-    account.OpenFailed(os_file::LastErrorText());
-    return 0;
-  }
-  // The views and the explorer read the file again while it is the file
-  // converted.
-  account.file_stamp = FileStamp::Of(path);
-  auto read_failed = [&] {
-    NoteReadError(account, ZelnarStream.FailedAt(), ZelnarStream.FailureReason());
-    return 0;
-  };
-  // The size seen at the start is converted: a file that a logger still
-  // writes to is read no further, and the account says that it grew.
-  std::int64_t size = std::max<std::int64_t>(ZelnarStream.Size(), 0);
-  if (outputs.size_limit >= 0) size = std::min(size, outputs.size_limit);
-  ZelnarStream.LimitTo(size);
+  FileConversion conversion(path, outputs, account, Converter::kZelnar);
+  if (!conversion.Open()) return 0;
+  InputFile& ZelnarStream = conversion.Input();
+  const std::int64_t size = conversion.Size();
   account.file_bytes = size;
   // Header scan: the second 0xBA of the file, wherever it lies.
-  const std::int64_t first = FindSeparatorByte(outputs, ZelnarStream, 0, size);
-  const std::int64_t second =
-      first < 0 ? -1 : FindSeparatorByte(outputs, ZelnarStream, first + 1, size);
+  const std::int64_t first = FindSeparatorByte(conversion, 0);
+  const std::int64_t second = first < 0 ? -1 : FindSeparatorByte(conversion, first + 1);
   // Length discovery: T - S + 1, with T the first 0xBA after S.
-  const std::int64_t next =
-      second < 0 ? -1 : FindSeparatorByte(outputs, ZelnarStream, second + 1, size);
-  if (next < 0 && ZelnarStream.FailedAt() >= 0) return read_failed();
+  const std::int64_t next = second < 0 ? -1 : FindSeparatorByte(conversion, second + 1);
+  if (next < 0 && ZelnarStream.FailedAt() >= 0) {
+    conversion.NoteReadFailure();
+    return 0;
+  }
   if (next < 0) {
-    account.no_log_reason = outputs.Cancelled() ? "the conversion was cancelled"
-                                                : "the file ends before the frame length is known";
+    account.no_log_reason = conversion.Cancelled()
+                                ? "the conversion was cancelled"
+                                : "the file ends before the frame length is known";
     return 0;
   }
   const std::int64_t frame_length = next - second + 1;
@@ -102,7 +84,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
     buffer.LoadFromFile(path, kBufferLines);
   } catch (const AppError& error) {
     if (error.Operation() == FileOperation::kRead) {
-      NoteReadError(account, error.Offset(), error.Reason());
+      conversion.NoteReadFailure(error.Offset(), error.Reason());
       return 0;
     }
   } catch (...) {
@@ -120,10 +102,9 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
       std::make_shared<ZelnarRecordLines>(frames);
   // The ".log" is written beside the framing, and takes its place at the
   // end; an error drops it.
-  std::optional<TextFileWriter> log;
-  if (!outputs.log_path.empty()) log.emplace(outputs.log_path);
+  TextFileWriter* const log = conversion.MakeLog();
   if (outputs.sink) outputs.sink->BeginZelnar(decoder);
-  const bool listened = outputs.progress && outputs.progress->Listened();
+  const bool asks_progress = conversion.AsksProgress();
   // Not cleared between frames: a short frame leaves the bytes of earlier
   // frames past its own.
   std::uint8_t payload[kZelnarPayloadSize] = {};
@@ -146,9 +127,9 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
                                              records == 0 ? 2 : 1);
         if (outputs.sink) outputs.sink->Record(ZelnarRecord{start, frame_length, bytes});
         ++records;
-        if (listened && start >= next_report) {
+        if (asks_progress && start >= next_report) {
           next_report = start + kProgressStep;
-          return outputs.GoOn(start, size);
+          return conversion.MayContinue(start, size);
         }
         return true;
       },
@@ -157,32 +138,13 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
         account.NoteDropped(stretch.offset, stretch.length, frame_length,
                             ZelnarFrameFaultText(stretch.fault));
       },
-      [&](std::int64_t at) { return !listened || outputs.GoOn(at, size); });
-  if (end == ZelnarFramingEnd::kCutShort) account.cut_frames = 1;
+      [&](std::int64_t at) { return !asks_progress || conversion.MayContinue(at, size); });
   account.record_bytes = records * frame_length;
-  if (ZelnarStream.FailedAt() >= 0) {
-    account.cut_frames = 0;
-    read_failed();
-    return records;
-  }
-  account.file_grew = ZelnarStream.Size() > size;
-  ZelnarStream.Close();
+  // A frame cut short by the end of the file, not by a failed read.
+  if (end == ZelnarFramingEnd::kCutShort && ZelnarStream.FailedAt() < 0) account.cut_frames = 1;
   // A conversion stopped part-way keeps its lines and count, and no ".log".
-  if (outputs.Cancelled()) {
-    account.no_log_reason = "the conversion was cancelled";
-    return records;
-  }
-  if (!log) {
-    account.no_log_reason = "none was asked for";
-    return records;
-  }
-  log->Finish();
-  if (outputs.before_placing_log) outputs.before_placing_log();
-  if (!log->Commit(outputs.log_placement)) {
-    account.log_existed = true;
-    account.no_log_reason = outputs.log_path + " exists";
-    return records;
-  }
-  account.log_path = outputs.log_path;
+  if (!conversion.EndReading()) return records;
+  // Once the framing has begun, the ".log" is placed, records or none.
+  conversion.PlaceLog(true);
   return records;
 }
