@@ -34,7 +34,7 @@
 #include "conversion/file_run.h"
 #include "conversion/kind_hint.h"
 #include "conversion/record_map.h"
-#include "records/sink_pair.h"
+#include "records/sink_list.h"
 
 namespace {
 
@@ -210,10 +210,10 @@ std::string TFrmMain::ConvertChosen(AnemometerType type) {
   SetBusy(true);
   // The explorer's record map takes the records beside any other sink.
   auto map = std::make_shared<RecordMap>(request.path);
-  std::optional<SinkPair> both;
-  if (sink_) both.emplace(*map, *sink_);
-  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_,
-                    both ? static_cast<RecordSink*>(&*both) : map.get());
+  SinkList sinks;
+  sinks.Add(*map);
+  if (sink_) sinks.Add(*sink_);
+  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_, &sinks);
   if (!result_.cancelled && result_.account.converter != Converter::kNone) {
     try {
       map->Finish(result_.account);

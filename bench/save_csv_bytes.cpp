@@ -33,7 +33,7 @@ std::map<std::string, std::int64_t> WriteFigures() {
 }
 
 // Goes on whenever asked, as the window does unless "Cancel" is pressed.
-class GoOn : public ConversionProgress {
+class NeverCancel : public ConversionProgress {
  public:
   bool Continue(std::int64_t, std::int64_t) override {
     ++asked;
@@ -52,14 +52,15 @@ int main(int argc, char** argv) {
   const ConversionRequest request = TableRequest(
       argv[2], std::strcmp(argv[1], "veltrane") == 0 ? Converter::kVeltrane : Converter::kZelnar,
       argv[3]);
-  GoOn progress;
+  NeverCancel progress;
   const auto before = WriteFigures();
   const ConversionResult result = Convert(request, nullptr, nullptr, &progress);
   auto after = WriteFigures();
   for (const AppError& failure : result.failures) std::fprintf(stderr, "%s\n", failure.what());
-  if (!result.failures.empty() || result.table_path.empty()) return 1;
+  if (!result.failures.empty() || result.saved_outputs.empty()) return 1;
 
-  const auto table = static_cast<std::int64_t>(std::filesystem::file_size(request.table_path));
+  const auto table =
+      static_cast<std::int64_t>(std::filesystem::file_size(result.saved_outputs.front()));
   std::printf("records:     %lld\n", static_cast<long long>(result.records));
   std::printf("table:       %lld bytes\n", static_cast<long long>(table));
   for (const char* name : {"wchar", "write_bytes"}) {

@@ -49,7 +49,9 @@ void PrintLines(const LineList& lines) {
   }
 }
 
-void Complain(const std::string& file, const std::string& reason) {
+// Says what went wrong with `file` on standard error, after what standard
+// output holds so far.
+void PrintFileError(const std::string& file, const std::string& reason) {
   std::fflush(stdout);
   std::fprintf(stderr, "anemconv-cli: %s: %s\n", file.c_str(), reason.c_str());
 }
@@ -182,7 +184,7 @@ class Run {
   void PrintJson(const std::string& line);
 
  private:
-  void Tell(const FileAccount& account, const ConversionViews& views);
+  void PrintFileResult(const FileAccount& account, const ConversionViews& views);
   void Skip(FileAccount& account, const std::string& reason, bool report_line);
   bool Convert(const std::string& file, FileAccount& account);
 
@@ -276,7 +278,7 @@ bool Run::ConvertOne(std::size_t index) {
   if (!plan_.OutputOf(index).empty()) {
     // Left by an earlier run: its FILE is converted again instead.
     const std::string reason = plan_.OutputOf(index) + " of this run";
-    if (!options_.quiet) Complain(file, "skipped (" + reason + ")");
+    if (!options_.quiet) PrintFileError(file, "skipped (" + reason + ")");
     Skip(account, reason, false);
     return true;
   }
@@ -294,7 +296,7 @@ bool Run::ConvertOne(std::size_t index) {
     if (!whose) continue;
     account.outcome = FileAccount::Outcome::kFailed;
     account.error = "its output " + output + " is " + whose;
-    Complain(file, account.error);
+    PrintFileError(file, account.error);
     ++totals_.with_errors;
     if (options_.json) PrintJson(AccountJson(account));
     return false;
@@ -321,7 +323,7 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   request.path = file;
   request.type = options_.type;
   request.output_folder = options_.output_dir;
-  request.save_table = options_.csv;
+  if (options_.csv) request.AddTable();
   request.keep_existing = options_.no_clobber;
   // The views are filled only to be printed.
   ConversionViews views;
@@ -339,10 +341,11 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   }
   // The others were made, and these kept as they were.
   if (!options_.quiet)
-    for (const std::string& kept : result.kept_existing) Complain(file, kept + " exists: kept");
+    for (const std::string& kept : result.kept_existing)
+      PrintFileError(file, kept + " exists: kept");
   bool converted = true;
   auto fail = [&](const std::string& error) {
-    Complain(file, error);
+    PrintFileError(file, error);
     account.outcome = FileAccount::Outcome::kFailed;
     account.error += (account.error.empty() ? "" : "; ") + error;
     converted = false;
@@ -359,26 +362,27 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   if (result.report && opened) {
     account.report = ReportText(result.records);
     if (result.records == 0 && converted && !options_.quiet)
-      Complain(file, NoRecordText(options_.type, result.other_kind));
+      PrintFileError(file, NoRecordText(options_.type, result.other_kind));
     // Records all the same: said, since they may well be nonsense.
     if (result.records != 0 && converted && !options_.quiet) {
       const std::string other = OtherKindText(result.other_kind);
-      if (!other.empty()) Complain(file, other);
+      if (!other.empty()) PrintFileError(file, other);
     }
     const std::string dropped = DroppedText(result.account);
     if (!dropped.empty() && converted) {
       if (options_.strict)
         fail(dropped);
       else if (!options_.quiet)
-        Complain(file, dropped);
+        PrintFileError(file, dropped);
     }
   }
   account.records = result.records;
-  account.csv_path = result.table_path;
+  // The table is the one output asked for besides the ".log".
+  if (!result.saved_outputs.empty()) account.csv_path = result.saved_outputs.front();
   account.other_kind = result.other_kind;
   if (!converted) ++totals_.with_errors;
   totals_.records += account.records;
-  Tell(account, views);
+  PrintFileResult(account, views);
   return converted;
 }
 
@@ -395,7 +399,7 @@ void Run::Skip(FileAccount& account, const std::string& reason, bool report_line
 }
 
 // Prints what was asked for one file that has a report.
-void Run::Tell(const FileAccount& account, const ConversionViews& views) {
+void Run::PrintFileResult(const FileAccount& account, const ConversionViews& views) {
   if (account.report.empty()) {
     if (options_.json) PrintJson(AccountJson(account));
     return;

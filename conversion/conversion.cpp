@@ -10,7 +10,7 @@
 #include "conversion/zelnar_recognition.h"
 #include "records/converter_outputs.h"
 #include "records/phased_progress.h"
-#include "records/sink_pair.h"
+#include "records/sink_list.h"
 #include "veltrane/veltrane_converter.h"
 #include "zelnar/zelnar_reader.h"
 
@@ -129,8 +129,14 @@ void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs, Conve
 
 std::string ConversionRequest::LogPath() const { return OutputPathIn(output_folder, path, ".log"); }
 
-std::string ConversionRequest::TablePath() const {
-  return table_path.empty() ? OutputPathIn(output_folder, path, ".csv") : table_path;
+std::string ConversionRequest::OutputPath(const OutputRequest& output) const {
+  return output.path.empty() ? OutputPathIn(output_folder, path, output.extension) : output.path;
+}
+
+void ConversionRequest::AddTable(std::string table_path) {
+  outputs.push_back({std::move(table_path), ".csv", [](const std::string& table) {
+                       return std::make_unique<TableWriter>(table);
+                     }});
 }
 
 ConversionRequest TableRequest(const std::string& path, Converter converter,
@@ -140,8 +146,7 @@ ConversionRequest TableRequest(const std::string& path, Converter converter,
   request.type =
       converter == Converter::kVeltrane ? AnemometerType::kVeltrane : AnemometerType::kZelnar;
   request.save_log = false;
-  request.save_table = true;
-  request.table_path = table_path;
+  request.AddTable(table_path);
   return request;
 }
 
@@ -152,8 +157,10 @@ std::string ReportText(std::int64_t records) {
 std::string OutputThatIsTheInput(const ConversionRequest& request) {
   const FileIdentity input = FileIdentity::Of(request.path);
   if (request.save_log && FileIdentity::Of(request.LogPath()) == input) return request.LogPath();
-  if (request.save_table && FileIdentity::Of(request.TablePath()) == input)
-    return request.TablePath();
+  for (const OutputRequest& output : request.outputs) {
+    const std::string path = request.OutputPath(output);
+    if (FileIdentity::Of(path) == input) return path;
+  }
   return {};
 }
 
@@ -183,18 +190,23 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
       request.keep_existing ? os_file::Placement::kKeepExisting : os_file::Placement::kReplace;
   outputs.log_placement = placement;
   outputs.progress = &gate;
-  std::optional<TableWriter> table;
-  if (request.save_table) table.emplace(request.TablePath());
-  std::optional<SinkPair> both;
-  if (sink && table) both.emplace(*sink, *table);
-  outputs.sink = both ? &*both : table ? &*table : sink;
-  // The ".log" and the table take their places both or neither: the ".log"
-  // waits until the table is written whole and has a place to take.
-  if (table && request.save_log)
-    outputs.before_placing_log = [&] {
-      table->Finish();
-      CheckPlaceable(table->Path());
-    };
+  // The outputs besides the ".log" take the records beside the caller's
+  // sink; the ".log" and they take their places all or none: the ".log"
+  // waits until each of them is written whole and has a place to take.
+  std::vector<std::unique_ptr<OutputWriter>> writers;
+  for (const OutputRequest& output : request.outputs)
+    writers.push_back(output.make(request.OutputPath(output)));
+  SinkList sinks;
+  if (sink) sinks.Add(*sink);
+  for (const auto& writer : writers) sinks.Add(*writer);
+  outputs.sink = sinks.Empty() ? nullptr : sinks.Single() ? sinks.Single() : &sinks;
+  auto finish_writers = [&] {
+    for (const auto& writer : writers) {
+      writer->Finish();
+      CheckPlaceable(writer->Path());
+    }
+  };
+  if (!writers.empty() && request.save_log) outputs.before_placing_log = finish_writers;
 
   auto fail = [&](AppError error) {
     if (LogFailure(error, outputs.log_path)) account.no_log_reason = kLogFailed;
@@ -230,18 +242,25 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
     if (shown == other) result.other_kind = other;
   }
 
-  // The table goes with the ".log": only where that was written.
-  if (table && result.failures.empty() && !result.failed_attempt && !result.cancelled) {
-    // Beside a ".log" kept as it was, the table is made where it is missing.
-    const bool wanted = request.save_log ? !account.log_path.empty() || account.log_existed
-                                         : table->Begun() && result.records > 0;
+  // The other outputs go with the ".log": only where that was written.
+  if (!writers.empty() && result.failures.empty() && !result.failed_attempt && !result.cancelled) {
+    // Beside a ".log" kept as it was, they are made where they are missing.
+    bool wanted = !request.save_log || !account.log_path.empty() || account.log_existed;
+    if (!request.save_log) {
+      for (const auto& writer : writers) wanted = wanted && writer->Begun();
+      wanted = wanted && result.records > 0;
+    }
     try {
-      if (wanted && table->Commit(placement))
-        result.table_path = table->Path();
-      else if (wanted)
-        result.kept_existing.push_back(table->Path());
-      else if (!request.save_log) {
-        throw AppError("No record found in " + request.path);
+      if (!wanted) {
+        if (!request.save_log) throw AppError("No record found in " + request.path);
+      } else {
+        if (!request.save_log) finish_writers();
+        for (const auto& writer : writers) {
+          if (writer->Commit(placement))
+            result.saved_outputs.push_back(writer->Path());
+          else
+            result.kept_existing.push_back(writer->Path());
+        }
       }
     } catch (const AppError& error) {
       result.failures.push_back(error);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "conversion/kind_signature.h"
 #include "records/conversion_account.h"
 #include "records/conversion_progress.h"
+#include "records/output_writer.h"
 #include "records/record_sink.h"
 
 // Anemometer types, numbered as the items of the window's type selector.
@@ -28,6 +31,16 @@ struct ConversionViews {
   }
 };
 
+// An output to save besides the ".log": where, and the writer that makes it.
+struct OutputRequest {
+  // The output's path; empty: beside the ".log", with `extension` in place
+  // of ".log".
+  std::string path{};
+  std::string extension{};
+  // Makes the writer of the output at the path given.
+  std::function<std::unique_ptr<OutputWriter>(const std::string& path)> make{};
+};
+
 // One conversion to make: of which file, read as which type, and which
 // outputs to save where.
 struct ConversionRequest {
@@ -36,20 +49,23 @@ struct ConversionRequest {
   AnemometerType type = AnemometerType::kUnknown;
   // Whether the ".log" is saved.
   bool save_log = true;
-  // Whether the table of the records is saved: with the ".log", only where
-  // that was written; without it, whenever a converter found records.
-  bool save_table = false;
-  // The folder of the ".log" and the table; empty: the input's own folder.
+  // The outputs saved besides the ".log", such as the table: with the
+  // ".log", where that was written (or kept), and then all of them or none;
+  // without it, all of them whenever a converter found records.
+  std::vector<OutputRequest> outputs{};
+  // The folder of the ".log" and the other outputs; empty: the input's own
+  // folder.
   std::string output_folder{};
-  // The table's path; empty: the ".csv" beside the ".log".
-  std::string table_path{};
   // Whether an output takes its name only where no file has it, even one
   // made while the conversion ran; otherwise it replaces that file.
   bool keep_existing = false;
 
-  // Where the ".log" and the table go.
+  // Asks for the table of the records (TableWriter) at `table_path`, or
+  // where that is empty the ".csv" beside the ".log".
+  void AddTable(std::string table_path = {});
+  // Where the ".log" and the output `output` go.
   std::string LogPath() const;
-  std::string TablePath() const;
+  std::string OutputPath(const OutputRequest& output) const;
 };
 
 // What a conversion did, for a front end to show.
@@ -69,10 +85,12 @@ struct ConversionResult {
   // Whether the report follows the failures: false when an error ended the
   // conversion, or it was cancelled, whose count is then left unreported.
   bool report = true;
-  // The table written, empty when none was.
-  std::string table_path;
-  // With keep_existing: the outputs that were not written because a file
-  // of their name was there, kept as it was; the others were made.
+  // The outputs besides the ".log" that were written, in the order of the
+  // request.
+  std::vector<std::string> saved_outputs;
+  // With keep_existing: the outputs (the ".log" first) that were not
+  // written because a file of their name was there, kept as it was; the
+  // others were made.
   std::vector<std::string> kept_existing;
   // With the type "Zelnar" or "Veltrane": the other kind, where the file's
   // first bytes show that kind (ProbeFileKind), so that its records, if
@@ -90,7 +108,7 @@ std::string ReportText(std::int64_t records);
 ConversionRequest TableRequest(const std::string& path, Converter converter,
                                const std::string& table_path);
 
-// The output that `request` asks for (its ".log" or table) that would be
+// The output that `request` asks for (its ".log" or another) that would be
 // the input file itself: through a link, a hard link, or on Windows a name
 // in other letters; empty when there is none.
 std::string OutputThatIsTheInput(const ConversionRequest& request);

@@ -8,7 +8,7 @@
 
 #include "common/count_text.h"
 #include "common/os_file.h"
-#include "records/record_sink.h"
+#include "records/output_writer.h"
 
 class TextFileWriter;
 
@@ -23,10 +23,9 @@ class TextFileWriter;
 // a missing value is an empty field; status words are unsigned decimal
 // integers ("00E8" gives 232). Column names hold no spaces.
 //
-// A record sink: the table is written to a draft beside `path` while the
+// An output writer: the table is written to a draft beside `path` while the
 // records come, in bounded memory, and takes the place of `path` at Commit.
-// Each Begin starts the table afresh, for the converter that begins.
-class TableWriter final : public RecordSink {
+class TableWriter final : public OutputWriter {
  public:
   explicit TableWriter(std::string path);
   ~TableWriter() override;
@@ -40,16 +39,10 @@ class TableWriter final : public RecordSink {
   void Record(const VeltraneMessage& message) override;
   void Record(const ZelnarRecord& record) override;
 
-  // Writes the table out whole, so that only its placing is left; raises
-  // as Record does.
-  void Finish();
-  // Puts the table in place of `path`; nothing when no converter began.
-  // Returns and raises as TextFileWriter::Commit does.
-  bool Commit(os_file::Placement placement = os_file::Placement::kReplace);
-
-  const std::string& Path() const { return path_; }
-  // Whether a converter began, so that Commit has a table to put in place.
-  bool Begun() const { return file_ != nullptr; }
+  void Finish() override;
+  bool Commit(os_file::Placement placement) override;
+  const std::string& Path() const override { return path_; }
+  bool Begun() const override { return file_ != nullptr; }
   // The rows written since the last Begin.
   std::int64_t Rows() const { return rows_; }
 

@@ -47,6 +47,11 @@ std::vector<std::string> Shown(const ConversionResult& result) {
   return boxes;
 }
 
+ConversionRequest WithTable(ConversionRequest request) {
+  request.AddTable();
+  return request;
+}
+
 std::string Report(int records) {
   return "report: Decoded " + std::to_string(records) + " records";
 }
@@ -234,14 +239,14 @@ TEST_F(ConversionTest, TheLogAndTheTableTakeTheirPlacesTogether) {
     ConversionRequest request;
     request.path = path;
     request.type = type;
-    request.save_table = true;
+    request.AddTable();
     ConversionResult result = ConvertAs(request);
     ASSERT_EQ(result.failures.size() + (result.failed_attempt ? 1 : 0), 1u);
     EXPECT_EQ(result.failed_attempt ? *result.failed_attempt : result.failures[0].what(),
               "Cannot create file " + table + " (it is a folder)");
     EXPECT_EQ(ReadText(log), "old");
     EXPECT_TRUE(std::filesystem::is_directory(table));
-    EXPECT_TRUE(result.table_path.empty());
+    EXPECT_TRUE(result.saved_outputs.empty());
 
     // The earlier ".log" kept, the missing table made.
     std::filesystem::remove(table);
@@ -250,7 +255,7 @@ TEST_F(ConversionTest, TheLogAndTheTableTakeTheirPlacesTogether) {
     EXPECT_TRUE(result.failures.empty());
     EXPECT_EQ(ReadText(log), "old");
     EXPECT_EQ(result.kept_existing, std::vector<std::string>{log});
-    EXPECT_EQ(result.table_path, table);
+    EXPECT_EQ(result.saved_outputs, std::vector<std::string>{table});
     EXPECT_TRUE(std::filesystem::is_regular_file(table));
   }
 }
@@ -523,7 +528,7 @@ TEST_F(ConversionTest, TheViewsOfAFileChangedSinceItsConversionSayOnlyThat) {
         EXPECT_EQ(view->Get(0), said);
         EXPECT_EQ(view->Get(1), "");
       }
-      views_.ReOutFile.SaveToFile(dir_.File("shown.txt"));
+      SaveLines(views_.ReOutFile, dir_.File("shown.txt"));
       EXPECT_EQ(ReadText(dir_.File("shown.txt")), said + "\r\n");
     }
   }
@@ -606,12 +611,8 @@ TEST_F(ConversionTest, AnOutputThatIsTheInputItselfIsRefusedAndNamed) {
                    true,
                    {.path = dir_.File("s.dat"), .type = AnemometerType::kVeltrane},
                    dir_.File("s.log")});
-  cases.push_back({"the table through a symbolic link",
-                   dir_.File("u.csv"),
-                   dir_.File("u.dat"),
-                   true,
-                   {.path = dir_.File("u.dat"), .save_table = true},
-                   dir_.File("u.csv")});
+  cases.push_back({"the table through a symbolic link", dir_.File("u.csv"), dir_.File("u.dat"),
+                   true, WithTable({.path = dir_.File("u.dat")}), dir_.File("u.csv")});
 #endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -734,10 +735,10 @@ TEST_F(ConversionTest, SaveAsCsvWritesTheTableAloneAsTheCsvOptionWritesIt) {
     ConversionRequest with_log;
     with_log.path = csv_dir.File("run1.dat");
     with_log.type = c.type;
-    with_log.save_table = true;
+    with_log.AddTable();
     const ConversionResult converted = Convert(with_log);
     ASSERT_EQ(Shown(converted), std::vector<std::string>{Report(c.records)});
-    ASSERT_EQ(converted.table_path, csv_dir.File("run1.csv"));
+    ASSERT_EQ(converted.saved_outputs, std::vector<std::string>{csv_dir.File("run1.csv")});
     const std::string csv = ReadText(csv_dir.File("run1.csv"));
 
     TempDir dir;
@@ -751,7 +752,7 @@ TEST_F(ConversionTest, SaveAsCsvWritesTheTableAloneAsTheCsvOptionWritesIt) {
       saved = Convert(TableRequest(input, converted.account.converter, chosen));
     }
     EXPECT_EQ(Shown(saved), std::vector<std::string>{Report(c.records)});
-    EXPECT_EQ(saved.table_path, chosen);
+    EXPECT_EQ(saved.saved_outputs, std::vector<std::string>{chosen});
     EXPECT_TRUE(ReadText(chosen) == csv);
     EXPECT_EQ(saved.account.log_path, "");
     // The input and the table, and no .log, draft or other table beside.
@@ -797,7 +798,7 @@ TEST_F(ConversionTest, SaveAsCsvNamesWhatKeptTheTableFromBeingWritten) {
       else
         EXPECT_EQ(shown[box], c.shown[box]);
     }
-    EXPECT_EQ(result.table_path, "");
+    EXPECT_TRUE(result.saved_outputs.empty());
     EXPECT_EQ(FolderEntries(dir_.Path()), (std::vector<std::string>{"veltrane.dat", "zelnar.bny"}));
   }
 }
@@ -820,7 +821,7 @@ TEST_F(ConversionTest, ACancelledSaveAsCsvLeavesNoTable) {
         Convert(TableRequest(path, c.converter, dir_.File("t.csv")), nullptr, nullptr, &refusal);
     EXPECT_TRUE(result.cancelled);
     EXPECT_TRUE(result.failures.empty());
-    EXPECT_EQ(result.table_path, "");
+    EXPECT_TRUE(result.saved_outputs.empty());
     EXPECT_EQ(ReadText(dir_.File("t.csv")), "old");
     EXPECT_EQ(FolderEntries(dir_.Path()), (std::vector<std::string>{"run1.dat", "t.csv"}));
   }

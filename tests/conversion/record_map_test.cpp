@@ -49,7 +49,7 @@ std::unique_ptr<MapRun> ConvertWithMap(const Bytes& bytes, AnemometerType type) 
   // The table of the same file, from a conversion of its own.
   TableWriter table(run->dir.File("run1.csv"));
   Convert(request, nullptr, &table);
-  table.Commit();
+  table.Commit(os_file::Placement::kReplace);
   std::stringstream text(ReadText(run->dir.File("run1.csv")));
   std::string row;
   std::getline(text, row);

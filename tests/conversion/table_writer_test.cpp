@@ -32,7 +32,7 @@ TableRun ConvertWithTable(const Bytes& bytes, AnemometerType type) {
   ConversionViews views;
   Convert(request, &views, &table);
   EXPECT_FALSE(std::filesystem::exists(dir.File("run1.csv"))) << "in place before Commit";
-  table.Commit();
+  table.Commit(os_file::Placement::kReplace);
   return {ReadText(dir.File("run1.csv")), Lines(views.ReOutFile)};
 }
 
