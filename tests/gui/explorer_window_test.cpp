@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/row_table.h"
 #include "app/wind_plot.h"
+#include "common/viewed_file.h"
 #include "conversion/conversion.h"
 #include "conversion/record_map.h"
 #include "modal_script.h"
@@ -77,6 +78,8 @@ class ExplorerWindowTest : public QObject {
   void ChoosingARecordHighlightsItsBytes();
   void ClickingAByteChoosesItsRecordOrNamesItsStretch_data();
   void ClickingAByteChoosesItsRecordOrNamesItsStretch();
+  void TheCellsOfABytesLieWhereItsTextIsDrawn_data();
+  void TheCellsOfABytesLieWhereItsTextIsDrawn();
   void StepsThroughTheStretches();
   void AFileChangedSinceItsConversionIsOneLineThatSaysSo_data();
   void AFileChangedSinceItsConversionIsOneLineThatSaysSo();
@@ -168,6 +171,67 @@ void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch() {
                  window.StatusText().endsWith(what),
              qPrintable(window.StatusText()));
     QVERIFY(window.Stretches().Current() >= 0);
+  }
+}
+
+void ExplorerWindowTest::TheCellsOfABytesLieWhereItsTextIsDrawn_data() {
+  QTest::addColumn<int>("pixels");
+  QTest::newRow("13 pixels") << 13;
+  QTest::newRow("15 pixels") << 15;
+}
+
+void ExplorerWindowTest::TheCellsOfABytesLieWhereItsTextIsDrawn() {
+  QFETCH(int, pixels);
+  TempDir dir;
+  const Bytes bytes = MixedVeltrane();
+  const auto map = MapOf(dir, bytes, AnemometerType::kVeltrane);
+  HexPane hex(std::make_shared<ViewedFile>(map->Path(), map->Stamp()), map->FileBytes(),
+              map->Damage());
+  QFont font = hex.font();
+  font.setPixelSize(pixels);
+  hex.setFont(font);
+  hex.resize(900, 200);
+  hex.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&hex));
+  const QFontMetricsF metrics(hex.font());
+  // A size whose rounded advance would move the bytes along the row.
+  QVERIFY(metrics.horizontalAdvance(QLatin1Char('0')) !=
+          QFontMetrics(hex.font()).horizontalAdvance(QLatin1Char('0')));
+  // The second row: record 1 highlighted up to byte 27, then the stretch
+  // of the damaged message.
+  hex.Highlight(15, 13);
+  constexpr int kFirst = 16;
+  QString text = QStringLiteral("%1  ").arg(kFirst, 10, 16, QLatin1Char('0'));
+  QString characters;
+  for (int b = kFirst; b < kFirst + HexPane::kRowBytes; ++b) {
+    const std::uint8_t byte = bytes[static_cast<std::size_t>(b)];
+    text += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    characters +=
+        byte >= 0x20 && byte < 0x7F ? QLatin1Char(static_cast<char>(byte)) : QLatin1Char('.');
+  }
+  text += QLatin1Char(' ') + characters;
+  auto drawn_at = [&](qsizetype column) { return metrics.horizontalAdvance(text.left(column)); };
+  const qreal left = hex.HexCell(kFirst).left() - drawn_at(12);
+  const QImage image = hex.viewport()->grab().toImage();
+  auto color_at = [&](const QRectF& cell, qreal x) {
+    return image.pixelColor(static_cast<int>(x), static_cast<int>(cell.top()) + 1);
+  };
+  const QColor highlight = color_at(hex.HexCell(kFirst), hex.HexCell(kFirst).center().x());
+  const QColor damage = color_at(hex.HexCell(28), hex.HexCell(28).center().x());
+  QVERIFY(highlight != damage);
+  for (int i = 0; i < HexPane::kRowBytes; ++i) {
+    const std::int64_t offset = kFirst + i;
+    const QRectF cell = hex.HexCell(offset);
+    const QRectF character = hex.TextCell(offset);
+    QCOMPARE(cell.left(), left + drawn_at(12 + 3 * i));
+    QCOMPARE(cell.right(), left + drawn_at(12 + 3 * i + 2));
+    QCOMPARE(character.left(), left + drawn_at(text.size() - HexPane::kRowBytes + i));
+    QCOMPARE(hex.ByteAt(hex.PointOf(offset)), offset);
+    // The shading fills the cells, edge to edge.
+    const QColor shade = offset < 28 ? highlight : damage;
+    QCOMPARE(color_at(cell, cell.left() + 1), shade);
+    QCOMPARE(color_at(cell, cell.right() - 1), shade);
+    QCOMPARE(color_at(character, character.center().x()), shade);
   }
 }
 
