@@ -86,6 +86,8 @@ class ExplorerWindowTest : public QObject {
   void GoesToAnOffsetAndARecord();
   void ClickingThePlotChoosesTheRecord();
   void PlotsFromTheEnvelopeOrFromTheFile();
+  void EachLaneOfThePlotHoldsOneQuantity_data();
+  void EachLaneOfThePlotHoldsOneQuantity();
   void CtrlIOpensTheExplorerOnTheFileConvertedLast();
 };
 
@@ -368,10 +370,55 @@ void ExplorerWindowTest::PlotsFromTheEnvelopeOrFromTheFile() {
     });
     QCOMPARE(seen.record, record);
     for (int c = 0; c < WindEnvelope::kChannels; ++c) {
+      // A quantity that no U-V-W message has stays out of the column.
+      if (std::isnan(seen.values[c])) {
+        QVERIFY(columns[column].channel[c].Empty());
+        continue;
+      }
       QVERIFY(columns[column].channel[c].low <= seen.values[c]);
       QVERIFY(columns[column].channel[c].high >= seen.values[c]);
     }
   }
+}
+
+void ExplorerWindowTest::EachLaneOfThePlotHoldsOneQuantity_data() {
+  QTest::addColumn<Bytes>("bytes");
+  QTest::addColumn<QStringList>("lanes");
+  QTest::newRow("polar") << Concat({kPolar, kPolarAnalogue})
+                         << QStringList{"DIR", "MAG", "W", "SOS"};
+  QTest::newRow("U-V-W") << Concat({kUvw, kUvwAnalogue}) << QStringList{"U", "V", "W", "SOS"};
+  QTest::newRow("mixed") << MixedVeltrane() << QStringList{"DIR", "MAG", "U", "V", "W", "SOS"};
+}
+
+void ExplorerWindowTest::EachLaneOfThePlotHoldsOneQuantity() {
+  QFETCH(Bytes, bytes);
+  QFETCH(QStringList, lanes);
+  TempDir dir;
+  const auto map = MapOf(dir, bytes, AnemometerType::kVeltrane);
+  WindPlot plot(*map);
+  plot.resize(500, 300);
+  plot.grab();
+  QStringList named;
+  for (int c = 0; c < WindEnvelope::kChannels; ++c) {
+    const QString name = QString::fromStdString(map->Channels()[c]);
+    if (name.isEmpty()) continue;
+    named << name;
+    // The lane's range is that of the quantity's column of the table.
+    const auto column = std::find(map->Columns().begin(), map->Columns().end(), map->Channels()[c]);
+    QVERIFY(column != map->Columns().end());
+    const auto field = static_cast<std::size_t>(column - map->Columns().begin()) - 2;
+    WindEnvelope::Range want;
+    map->Visit(0, map->Records(), [&](const RecordRow& row) {
+      if (!row.fields[field].empty()) want.Take(std::stof(row.fields[field]));
+      return true;
+    });
+    WindEnvelope::Range drawn;
+    for (const auto& ranges : plot.Columns()) drawn.Take(ranges.channel[c]);
+    QVERIFY(!want.Empty());
+    QCOMPARE(drawn.low, want.low);
+    QCOMPARE(drawn.high, want.high);
+  }
+  QCOMPARE(named, lanes);
 }
 
 void ExplorerWindowTest::CtrlIOpensTheExplorerOnTheFileConvertedLast() {
