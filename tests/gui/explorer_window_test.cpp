@@ -81,6 +81,8 @@ class ExplorerWindowTest : public QObject {
   void TheCellsOfABytesLieWhereItsTextIsDrawn_data();
   void TheCellsOfABytesLieWhereItsTextIsDrawn();
   void StepsThroughTheStretches();
+  void StepsToTheStretchBesideTheRecordOrByteChosen_data();
+  void StepsToTheStretchBesideTheRecordOrByteChosen();
   void AFileChangedSinceItsConversionIsOneLineThatSaysSo_data();
   void AFileChangedSinceItsConversionIsOneLineThatSaysSo();
   void GoesToAnOffsetAndARecord();
@@ -296,6 +298,47 @@ void ExplorerWindowTest::StepsThroughTheStretches() {
   ClickRow(window.Stretches(), 1);
   QCOMPARE(window.Hex().HighlightOffset(), qint64{28});
   QCOMPARE(window.Hex().HighlightLength(), qint64{14});
+}
+
+void ExplorerWindowTest::StepsToTheStretchBesideTheRecordOrByteChosen_data() {
+  QTest::addColumn<int>("stretch");  // chosen first
+  QTest::addColumn<int>("record");   // chosen then, or -1
+  QTest::addColumn<qint64>("byte");  // chosen then, or -1
+  QTest::addColumn<bool>("next");
+  QTest::addColumn<qint64>("offset");  // of the stretch stepped to
+  // The stretches of the mixed file lie at bytes 0, 28 and 88.
+  QTest::newRow("next after record 3") << 0 << 3 << qint64{-1} << true << qint64{88};
+  QTest::newRow("previous before record 3") << 0 << 3 << qint64{-1} << false << qint64{28};
+  QTest::newRow("next after record 0") << 2 << 0 << qint64{-1} << true << qint64{28};
+  QTest::newRow("previous before record 1") << 2 << 1 << qint64{-1} << false << qint64{0};
+  QTest::newRow("next after a byte of record 2") << 0 << -1 << qint64{50} << true << qint64{88};
+  QTest::newRow("previous before a byte of record 3")
+      << 0 << -1 << qint64{70} << false << qint64{28};
+  QTest::newRow("next after a byte of a stretch") << 0 << -1 << qint64{30} << true << qint64{88};
+  QTest::newRow("previous before a byte of a stretch")
+      << 2 << -1 << qint64{30} << false << qint64{0};
+}
+
+void ExplorerWindowTest::StepsToTheStretchBesideTheRecordOrByteChosen() {
+  QFETCH(int, stretch);
+  QFETCH(int, record);
+  QFETCH(qint64, byte);
+  QFETCH(bool, next);
+  QFETCH(qint64, offset);
+  TempDir dir;
+  ExplorerWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  window.show();
+  window.SelectStretch(stretch);
+  if (record >= 0) ClickRow(window.Records(), record);
+  if (byte >= 0)
+    QTest::mouseClick(window.Hex().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      window.Hex().PointOf(byte));
+  QTest::mouseClick(window.findChild<QPushButton*>(next ? QStringLiteral("BtnNextStretch")
+                                                        : QStringLiteral("BtnPreviousStretch")),
+                    Qt::LeftButton);
+  QCOMPARE(window.Hex().HighlightOffset(), offset);
+  QCOMPARE(window.Stretches().RowTexts(window.Stretches().Current()).value(1),
+           QString::number(offset));
 }
 
 void ExplorerWindowTest::GoesToAnOffsetAndARecord() {
