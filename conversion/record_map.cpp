@@ -107,13 +107,15 @@ void ZelnarValues(const ZelnarLayout& layout, const std::uint8_t* payload,
   }
 }
 
+// The fields of a Zelnar record as the table writes them: the values
+// without the ".log"'s padding, a missing one empty.
 void ZelnarFields(const ZelnarLayout& layout, const std::uint8_t* payload, RecordRow& row) {
-  char buffer[32];
-  row.fields.assign(2 + layout.ValueCount(), std::string());
-  row.fields[0] = std::to_string(payload[0]);
-  row.fields[1] = std::to_string(payload[1]);
-  for (std::size_t i = 0; i < layout.ValueCount(); ++i)
-    row.fields[2 + i] = Text(buffer, layout.WriteValue(buffer, i, payload));
+  std::string values(32 * (layout.ValueCount() + 1), '\0');
+  const char* end = layout.WritePlainValues(values.data(), payload);
+  row.fields.assign({std::to_string(payload[0]), std::to_string(payload[1])});
+  if (end > values.data())
+    for (std::string& value : Split(std::string_view(values.data() + 1, end - values.data() - 1)))
+      row.fields.push_back(std::move(value));
   ZelnarValues(layout, payload, row.values);
 }
 

@@ -14,6 +14,7 @@
 #include "common/viewed_file.h"
 #include "conversion/conversion.h"
 #include "conversion/record_map.h"
+#include "conversion/table_writer.h"
 #include "modal_script.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
@@ -76,6 +77,8 @@ class ExplorerWindowTest : public QObject {
  private slots:
   void ChoosingARecordHighlightsItsBytes_data();
   void ChoosingARecordHighlightsItsBytes();
+  void TheRecordsAreTheRowsOfTheTable_data();
+  void TheRecordsAreTheRowsOfTheTable();
   void ClickingAByteChoosesItsRecordOrNamesItsStretch_data();
   void ClickingAByteChoosesItsRecordOrNamesItsStretch();
   void TheCellsOfABytesLieWhereItsTextIsDrawn_data();
@@ -130,6 +133,38 @@ void ExplorerWindowTest::ChoosingARecordHighlightsItsBytes() {
   const QStringList texts = window.Records().RowTexts(record);
   QCOMPARE(texts.value(0), QString::number(record));
   QCOMPARE(texts.value(1), QString::number(offset));
+}
+
+void ExplorerWindowTest::TheRecordsAreTheRowsOfTheTable_data() {
+  QTest::addColumn<Bytes>("bytes");
+  QTest::addColumn<int>("type");
+  ZelnarSampleOptions zelnar;
+  zelnar.size = 2000;
+  QTest::newRow("Veltrane") << MixedVeltrane() << static_cast<int>(AnemometerType::kVeltrane);
+  QTest::newRow("Zelnar") << ZelnarFile() << static_cast<int>(AnemometerType::kZelnar);
+  QTest::newRow("Zelnar, generated")
+      << ZelnarSample(zelnar) << static_cast<int>(AnemometerType::kZelnar);
+}
+
+void ExplorerWindowTest::TheRecordsAreTheRowsOfTheTable() {
+  QFETCH(Bytes, bytes);
+  QFETCH(int, type);
+  TempDir dir;
+  const auto map = MapOf(dir, bytes, static_cast<AnemometerType>(type));
+  ExplorerWindow window(map);
+  ConversionRequest request;
+  request.path = dir.File("run1.dat");
+  request.type = static_cast<AnemometerType>(type);
+  request.save_log = false;
+  TableWriter table(dir.File("run1.csv"));
+  Convert(request, nullptr, &table);
+  table.Commit();
+  QStringList rows = QString::fromStdString(ReadText(dir.File("run1.csv")))
+                         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  rows.removeFirst();  // the header
+  QCOMPARE(map->Records(), std::int64_t{rows.size()});
+  for (qsizetype r = 0; r < rows.size(); ++r)
+    QCOMPARE(window.Records().RowTexts(r), rows[r].split(','));
 }
 
 void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch_data() {
