@@ -157,6 +157,7 @@ void ExplorerWindow::SelectRecord(std::int64_t record) {
   const RecordPlace place = map_->Place(record);
   if (place.offset < 0) return;
   records_->SetCurrent(record);
+  stretches_->SetCurrent(-1);
   hex_->Highlight(place.offset, place.length);
   plot_->SetCurrent(record);
   place_ = place.offset;
@@ -187,6 +188,7 @@ void ExplorerWindow::SelectByte(std::int64_t offset) {
   const std::int64_t index = map_->Damage().Find(offset);
   records_->SetCurrent(-1);
   if (index < 0) {
+    stretches_->SetCurrent(-1);
     hex_->Highlight(offset, 1);
     SetStatus(tr("Byte %1 is in no record.").arg(offset));
     return;
@@ -212,19 +214,19 @@ void ExplorerWindow::SelectStretch(std::int64_t index) {
   SetStatus(tr("Damage: %1").arg(StretchText(index)));
 }
 
+// From the stretch current, or else from the record or byte chosen last:
+// the stretches lie between the records, so the first that ends after the
+// place is the one after it.
 void ExplorerWindow::NextStretchClick() {
   const std::int64_t current = stretches_->Current();
-  const std::int64_t index = current >= 0 && map_->Damage().At(current).offset <= place_
-                                 ? current + 1
-                                 : map_->Damage().FirstEndingAfter(place_);
+  const std::int64_t index = current >= 0 ? current + 1 : map_->Damage().FirstEndingAfter(place_);
   if (index < map_->Damage().Count()) SelectStretch(index);
 }
 
 void ExplorerWindow::PreviousStretchClick() {
   const std::int64_t current = stretches_->Current();
-  const std::int64_t index = current >= 0 && map_->Damage().At(current).offset <= place_
-                                 ? current - 1
-                                 : map_->Damage().FirstEndingAfter(place_) - 1;
+  const std::int64_t index =
+      current >= 0 ? current - 1 : map_->Damage().FirstEndingAfter(place_) - 1;
   if (index >= 0) SelectStretch(index);
 }
 

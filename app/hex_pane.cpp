@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/scroll_scale.h"
@@ -30,13 +31,18 @@ HexPane::HexPane(std::shared_ptr<const ViewedFile> file, std::int64_t size,
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   setFocusPolicy(Qt::StrongFocus);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setMinimumWidth(kRowColumns * Advance() + 8 + verticalScrollBar()->sizeHint().width() +
-                  2 * frameWidth());
+  setMinimumWidth(static_cast<int>(std::ceil(kRowColumns * Advance())) + 8 +
+                  verticalScrollBar()->sizeHint().width() + 2 * frameWidth());
   SyncScrollBars();
 }
 
 int HexPane::RowHeight() const { return fontMetrics().height(); }
-int HexPane::Advance() const { return fontMetrics().horizontalAdvance(QLatin1Char('0')); }
+// The fractional advance: a row is drawn as one text, whose characters
+// lie at the sums of their unrounded advances.
+qreal HexPane::Advance() const { return QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')); }
+qreal HexPane::ColumnX(int column) const {
+  return 2 - horizontalScrollBar()->value() + column * Advance();
+}
 std::int64_t HexPane::Rows() const { return (size_ + kRowBytes - 1) / kRowBytes; }
 std::int64_t HexPane::PageRows() const { return std::max(1, viewport()->height() / RowHeight()); }
 std::int64_t HexPane::LastTop() const { return std::max<std::int64_t>(Rows() - PageRows(), 0); }
@@ -47,8 +53,9 @@ void HexPane::SyncScrollBars() {
   bar->setRange(0, scroll_scale::ToBar(LastTop(), LastTop()));
   bar->setPageStep(static_cast<int>(std::min<std::int64_t>(PageRows(), 1 << 20)));
   bar->setValue(scroll_scale::ToBar(top_, LastTop()));
-  horizontalScrollBar()->setRange(0,
-                                  std::max(0, kRowColumns * Advance() + 4 - viewport()->width()));
+  horizontalScrollBar()->setRange(
+      0,
+      std::max(0, static_cast<int>(std::ceil(kRowColumns * Advance())) + 4 - viewport()->width()));
 }
 
 void HexPane::ShowByte(std::int64_t offset) {
@@ -68,7 +75,7 @@ void HexPane::Highlight(std::int64_t offset, std::int64_t length) {
 
 std::int64_t HexPane::ByteAt(const QPoint& point) const {
   const std::int64_t row = top_ + point.y() / RowHeight();
-  const int column = (point.x() + horizontalScrollBar()->value() - 2) / Advance();
+  const auto column = static_cast<int>(std::floor((point.x() - ColumnX(0)) / Advance()));
   int index = -1;
   if (column >= kHexColumn && column < kTextColumn - 1) index = (column - kHexColumn) / 3;
   if (column >= kTextColumn && column < kRowColumns) index = column - kTextColumn;
@@ -77,11 +84,20 @@ std::int64_t HexPane::ByteAt(const QPoint& point) const {
   return offset < size_ ? offset : -1;
 }
 
-QPoint HexPane::PointOf(std::int64_t offset) const {
-  const std::int64_t row = offset / kRowBytes - top_;
+QPoint HexPane::PointOf(std::int64_t offset) const { return HexCell(offset).center().toPoint(); }
+
+QRectF HexPane::HexCell(std::int64_t offset) const {
+  const auto row = static_cast<int>(offset / kRowBytes - top_);
   const int index = static_cast<int>(offset % kRowBytes);
-  return {2 - horizontalScrollBar()->value() + (kHexColumn + index * 3) * Advance() + Advance() / 2,
-          static_cast<int>(row) * RowHeight() + RowHeight() / 2};
+  return {ColumnX(kHexColumn + index * 3), static_cast<qreal>(row * RowHeight()), 2 * Advance(),
+          static_cast<qreal>(RowHeight())};
+}
+
+QRectF HexPane::TextCell(std::int64_t offset) const {
+  const auto row = static_cast<int>(offset / kRowBytes - top_);
+  const int index = static_cast<int>(offset % kRowBytes);
+  return {ColumnX(kTextColumn + index), static_cast<qreal>(row * RowHeight()), Advance(),
+          static_cast<qreal>(RowHeight())};
 }
 
 void HexPane::paintEvent(QPaintEvent*) {
@@ -94,19 +110,15 @@ void HexPane::paintEvent(QPaintEvent*) {
   const std::int64_t got =
       file_->Read(first, bytes.data(), static_cast<std::int64_t>(bytes.size()));
   const int height = RowHeight();
-  const int advance = Advance();
-  const int left = 2 - horizontalScrollBar()->value();
   auto shade = [&](std::int64_t from, std::int64_t to, const QColor& color) {
     from = std::max(from, first);
     to = std::min(to, end);
     for (std::int64_t b = from; b < to; ++b) {
-      const int row = static_cast<int>((b - first) / kRowBytes);
-      const int index = static_cast<int>((b - first) % kRowBytes);
-      const int width = index + 1 < kRowBytes && b + 1 < to ? 3 : 2;
-      painter.fillRect(left + (kHexColumn + index * 3) * advance, row * height, width * advance,
-                       height, color);
-      painter.fillRect(left + (kTextColumn + index) * advance, row * height, advance, height,
-                       color);
+      QRectF hex = HexCell(b);
+      // The space after a byte is shaded when the span goes on in the row.
+      if ((b + 1) % kRowBytes != 0 && b + 1 < to) hex.setWidth(3 * Advance());
+      painter.fillRect(hex, color);
+      painter.fillRect(TextCell(b), color);
     }
   };
   // The stretches outside the records in sight.
@@ -133,7 +145,7 @@ void HexPane::paintEvent(QPaintEvent*) {
       text[kTextColumn + i] =
           byte >= 0x20 && byte < 0x7F ? QLatin1Char(static_cast<char>(byte)) : QLatin1Char('.');
     }
-    painter.drawText(left, y, text);
+    painter.drawText(QPointF(ColumnX(0), y), text);
   }
 }
 

@@ -33,6 +33,10 @@ class HexPane : public QAbstractScrollArea {
   std::int64_t ByteAt(const QPoint& point) const;
   // Where byte `offset` is drawn in the viewport, when in sight.
   QPoint PointOf(std::int64_t offset) const;
+  // The cells of byte `offset` in the viewport, where its two hex digits
+  // and its character are drawn.
+  QRectF HexCell(std::int64_t offset) const;
+  QRectF TextCell(std::int64_t offset) const;
 
  signals:
   void ByteClicked(std::int64_t offset);
@@ -45,7 +49,10 @@ class HexPane : public QAbstractScrollArea {
 
  private:
   int RowHeight() const;
-  int Advance() const;
+  // The advance of a character as drawing places them, and the left edge
+  // of column `column` of a row.
+  qreal Advance() const;
+  qreal ColumnX(int column) const;
   std::int64_t Rows() const;
   std::int64_t PageRows() const;
   std::int64_t LastTop() const;

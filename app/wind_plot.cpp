@@ -13,7 +13,8 @@ namespace {
 constexpr int kLabelWidth = 60;  // left of the plot: the names and scales
 
 const QColor kBands[WindEnvelope::kChannels] = {QColor(30, 90, 200), QColor(0, 140, 70),
-                                                QColor(200, 100, 0), QColor(150, 40, 150)};
+                                                QColor(200, 100, 0), QColor(150, 40, 150),
+                                                QColor(0, 130, 140), QColor(120, 90, 30)};
 
 }  // namespace
 
@@ -86,11 +87,16 @@ void WindPlot::paintEvent(QPaintEvent*) {
     return;
   }
   WorkOutColumns();
-  const int lanes = WindEnvelope::kChannels;
-  const int lane_height = std::max(1, (height() - 16) / lanes);
+  // A lane for each quantity that the records have.
   const auto& names = map_.Channels();
-  for (int c = 0; c < lanes; ++c) {
-    const int top = c * lane_height;
+  std::vector<int> channels;
+  for (int c = 0; c < WindEnvelope::kChannels; ++c)
+    if (!names[c].empty()) channels.push_back(c);
+  const int lanes = std::max(1, static_cast<int>(channels.size()));
+  const int lane_height = std::max(1, (height() - 16) / lanes);
+  for (int lane = 0; lane < static_cast<int>(channels.size()); ++lane) {
+    const int c = channels[static_cast<std::size_t>(lane)];
+    const int top = lane * lane_height;
     WindEnvelope::Range scale;
     for (const auto& column : columns_) scale.Take(column.channel[c]);
     painter.setPen(palette().mid().color());

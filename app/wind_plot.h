@@ -9,9 +9,10 @@
 class RecordMap;
 
 // The wind against the record number: one lane per channel of the record
-// map's envelope, each drawn as the band between the least and greatest
-// value of the records under each pixel column. A wide span draws from the
-// envelope's blocks; a narrow one reads its records again from the file.
+// map's envelope that the records have, each drawn as the band between the
+// least and greatest value of the records under each pixel column. A wide
+// span draws from the envelope's blocks; a narrow one reads its records
+// again from the file.
 // The wheel zooms about the pointer, a drag pans, a double click shows all,
 // and a click chooses the record under the pointer.
 class WindPlot : public QWidget {

@@ -19,6 +19,12 @@ namespace {
 constexpr std::size_t kMostEntries = std::size_t{1} << 15;
 // How much of a stretch Describe looks at.
 constexpr std::int64_t kMostLooked = std::int64_t{1} << 16;
+// The channels of a Zelnar record: its first values.
+constexpr std::size_t kZelnarChannels = 4;
+// The channels of a Veltrane message, each one quantity whatever the
+// message's kind.
+constexpr const char* kVeltraneChannels[WindEnvelope::kChannels] = {"DIR", "MAG", "U",
+                                                                    "V",   "W",   "SOS"};
 
 std::vector<std::string> Split(std::string_view text) {
   std::vector<std::string> parts;
@@ -45,8 +51,7 @@ const char* VeltraneKindName(std::uint16_t kind) {
   }
 }
 
-// The fields of a Veltrane message as the table writes them, and the
-// channels: direction and speed or U and V, W, and the speed of sound.
+// The fields of a Veltrane message as the table writes them.
 void VeltraneFields(const VeltraneMessage& message, RecordRow& row) {
   char buffer[32];
   row.fields.assign(13, std::string());
@@ -73,11 +78,17 @@ void VeltraneFields(const VeltraneMessage& message, RecordRow& row) {
   }
 }
 
+// The channels of a Veltrane message, NaN for the quantities that its kind
+// has not.
 void VeltraneValues(const VeltraneMessage& message, float (&values)[WindEnvelope::kChannels]) {
-  values[0] = message.Polar() ? static_cast<float>(message.dir) : message.u / 100.0f;
-  values[1] = message.Polar() ? message.mag / 100.0f : message.v / 100.0f;
-  values[2] = message.w / 100.0f;
-  values[3] = message.sos / 100.0f;
+  const float none = std::nanf("");
+  const bool polar = message.Polar();
+  values[0] = polar ? static_cast<float>(message.dir) : none;
+  values[1] = polar ? message.mag / 100.0f : none;
+  values[2] = polar ? none : message.u / 100.0f;
+  values[3] = polar ? none : message.v / 100.0f;
+  values[4] = message.w / 100.0f;
+  values[5] = message.sos / 100.0f;
 }
 
 // The first values of a Zelnar record as numbers, NaN where the record has
@@ -87,7 +98,7 @@ void ZelnarValues(const ZelnarLayout& layout, const std::uint8_t* payload,
   char buffer[32];
   for (int c = 0; c < WindEnvelope::kChannels; ++c) {
     values[c] = std::nanf("");
-    if (static_cast<std::size_t>(c) >= layout.ValueCount()) continue;
+    if (static_cast<std::size_t>(c) >= std::min(layout.ValueCount(), kZelnarChannels)) continue;
     char* end = layout.WriteValue(buffer, static_cast<std::size_t>(c), payload);
     *end = '\0';
     char* parsed = nullptr;
@@ -96,13 +107,15 @@ void ZelnarValues(const ZelnarLayout& layout, const std::uint8_t* payload,
   }
 }
 
+// The fields of a Zelnar record as the table writes them: the values
+// without the ".log"'s padding, a missing one empty.
 void ZelnarFields(const ZelnarLayout& layout, const std::uint8_t* payload, RecordRow& row) {
-  char buffer[32];
-  row.fields.assign(2 + layout.ValueCount(), std::string());
-  row.fields[0] = std::to_string(payload[0]);
-  row.fields[1] = std::to_string(payload[1]);
-  for (std::size_t i = 0; i < layout.ValueCount(); ++i)
-    row.fields[2 + i] = Text(buffer, layout.WriteValue(buffer, i, payload));
+  std::string values(32 * (layout.ValueCount() + 1), '\0');
+  const char* end = layout.WritePlainValues(values.data(), payload);
+  row.fields.assign({std::to_string(payload[0]), std::to_string(payload[1])});
+  if (end > values.data())
+    for (std::string& value : Split(std::string_view(values.data() + 1, end - values.data() - 1)))
+      row.fields.push_back(std::move(value));
   ZelnarValues(layout, payload, row.values);
 }
 
@@ -177,9 +190,11 @@ void RecordMap::Record(const VeltraneMessage& message) {
 }
 
 void RecordMap::Map(const VeltraneMessage& message) {
-  if (records_ == 0)
-    channels_ = message.Polar() ? std::array<std::string, 4>{"DIR", "MAG", "W", "SOS"}
-                                : std::array<std::string, 4>{"U", "V", "W", "SOS"};
+  // A channel is named once a message of a kind that has it comes.
+  const int first = message.Polar() ? 0 : 2;
+  if (channels_[first].empty()) {
+    for (int c : {first, first + 1, 4, 5}) channels_[c] = kVeltraneChannels[c];
+  }
   damage_.Add(end_, message.offset - end_);
   Note(message.offset, nullptr);
   float values[WindEnvelope::kChannels];
@@ -193,7 +208,7 @@ void RecordMap::BeginZelnar(const ZelnarLayout& layout) {
   Start(Converter::kZelnar);
   columns_ = Split(ZelnarTableHeader(layout.Header()));
   if (const auto* decoder = dynamic_cast<const ZelnarDecoder*>(&layout)) decoder_.emplace(*decoder);
-  for (std::size_t c = 0; c < channels_.size(); ++c)
+  for (std::size_t c = 0; c < kZelnarChannels; ++c)
     if (2 + 2 + c < columns_.size()) channels_[c] = columns_[2 + 2 + c];
 }
 

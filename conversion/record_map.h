@@ -66,7 +66,8 @@ class RecordMap final : public RecordSink {
   std::int64_t FileBytes() const { return file_bytes_; }
   // The table's column names: "record", "offset", then those of the fields.
   const std::vector<std::string>& Columns() const { return columns_; }
-  // The names of the envelope's channels, as the first record gives them.
+  // The names of the envelope's channels, empty for those that no record
+  // has.
   const std::array<std::string, WindEnvelope::kChannels>& Channels() const { return channels_; }
 
   // Reads records `first` to `first + count - 1` again and gives each to

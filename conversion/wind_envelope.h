@@ -5,14 +5,14 @@
 #include <limits>
 #include <vector>
 
-// The least and greatest value of a few channels of every record (the wind
-// and the speed of sound or temperature), kept per block of 2^k records
-// while the records come, so that a plot of any number of records draws
-// from a bounded set of blocks. Once the blocks would pass their bound, two
+// The least and greatest value of a few channels of every record (the
+// quantities of the wind and the speed of sound or temperature), kept per
+// block of 2^k records while the records come, so that a plot of any number
+// of records draws from a bounded set of blocks. Once the blocks would pass their bound, two
 // neighbours merge into one and the blocks hold twice as many records.
 class WindEnvelope {
  public:
-  static constexpr int kChannels = 4;
+  static constexpr int kChannels = 6;
 
   // The values of one channel over some records; Empty when none had one.
   struct Range {

@@ -207,8 +207,7 @@ TEST(RecordMap, TiesZelnarFramesToTheirBytesAndNamesTheHeaderAndTheCutFrame) {
   EXPECT_EQ(map.Describe(map.Damage().At(1)), "cut frame");
   EXPECT_EQ(map.Damage().At(1).offset + map.Damage().At(1).length, map.FileBytes());
 
-  // The fields: the status bytes as the table gives them, each value as
-  // the ".log" writes it, the same number as the table's.
+  // The fields: the status bytes and the values as the table gives them.
   std::int64_t seen = 0;
   map.Visit(3, 5, [&](const RecordRow& row) {
     const auto& want = run->table[static_cast<std::size_t>(row.record)];
@@ -217,9 +216,7 @@ TEST(RecordMap, TiesZelnarFramesToTheirBytesAndNamesTheHeaderAndTheCutFrame) {
     EXPECT_EQ(row.fields[0], want[2]);
     EXPECT_EQ(row.fields[1], want[3]);
     for (std::size_t i = 2; i < row.fields.size(); ++i)
-      if (!want[i + 2].empty()) {
-        EXPECT_DOUBLE_EQ(std::stod(row.fields[i]), std::stod(want[i + 2])) << map.Columns()[i + 2];
-      }
+      EXPECT_EQ(row.fields[i], want[i + 2]) << map.Columns()[i + 2];
     return true;
   });
   EXPECT_EQ(seen, 5);

@@ -11,8 +11,10 @@
 #include "app/main_window.h"
 #include "app/row_table.h"
 #include "app/wind_plot.h"
+#include "common/viewed_file.h"
 #include "conversion/conversion.h"
 #include "conversion/record_map.h"
+#include "conversion/table_writer.h"
 #include "modal_script.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
@@ -75,14 +77,22 @@ class ExplorerWindowTest : public QObject {
  private slots:
   void ChoosingARecordHighlightsItsBytes_data();
   void ChoosingARecordHighlightsItsBytes();
+  void TheRecordsAreTheRowsOfTheTable_data();
+  void TheRecordsAreTheRowsOfTheTable();
   void ClickingAByteChoosesItsRecordOrNamesItsStretch_data();
   void ClickingAByteChoosesItsRecordOrNamesItsStretch();
+  void TheCellsOfABytesLieWhereItsTextIsDrawn_data();
+  void TheCellsOfABytesLieWhereItsTextIsDrawn();
   void StepsThroughTheStretches();
+  void StepsToTheStretchBesideTheRecordOrByteChosen_data();
+  void StepsToTheStretchBesideTheRecordOrByteChosen();
   void AFileChangedSinceItsConversionIsOneLineThatSaysSo_data();
   void AFileChangedSinceItsConversionIsOneLineThatSaysSo();
   void GoesToAnOffsetAndARecord();
   void ClickingThePlotChoosesTheRecord();
   void PlotsFromTheEnvelopeOrFromTheFile();
+  void EachLaneOfThePlotHoldsOneQuantity_data();
+  void EachLaneOfThePlotHoldsOneQuantity();
   void CtrlIOpensTheExplorerOnTheFileConvertedLast();
 };
 
@@ -123,6 +133,38 @@ void ExplorerWindowTest::ChoosingARecordHighlightsItsBytes() {
   const QStringList texts = window.Records().RowTexts(record);
   QCOMPARE(texts.value(0), QString::number(record));
   QCOMPARE(texts.value(1), QString::number(offset));
+}
+
+void ExplorerWindowTest::TheRecordsAreTheRowsOfTheTable_data() {
+  QTest::addColumn<Bytes>("bytes");
+  QTest::addColumn<int>("type");
+  ZelnarSampleOptions zelnar;
+  zelnar.size = 2000;
+  QTest::newRow("Veltrane") << MixedVeltrane() << static_cast<int>(AnemometerType::kVeltrane);
+  QTest::newRow("Zelnar") << ZelnarFile() << static_cast<int>(AnemometerType::kZelnar);
+  QTest::newRow("Zelnar, generated")
+      << ZelnarSample(zelnar) << static_cast<int>(AnemometerType::kZelnar);
+}
+
+void ExplorerWindowTest::TheRecordsAreTheRowsOfTheTable() {
+  QFETCH(Bytes, bytes);
+  QFETCH(int, type);
+  TempDir dir;
+  const auto map = MapOf(dir, bytes, static_cast<AnemometerType>(type));
+  ExplorerWindow window(map);
+  ConversionRequest request;
+  request.path = dir.File("run1.dat");
+  request.type = static_cast<AnemometerType>(type);
+  request.save_log = false;
+  TableWriter table(dir.File("run1.csv"));
+  Convert(request, nullptr, &table);
+  table.Commit();
+  QStringList rows = QString::fromStdString(ReadText(dir.File("run1.csv")))
+                         .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  rows.removeFirst();  // the header
+  QCOMPARE(map->Records(), std::int64_t{rows.size()});
+  for (qsizetype r = 0; r < rows.size(); ++r)
+    QCOMPARE(window.Records().RowTexts(r), rows[r].split(','));
 }
 
 void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch_data() {
@@ -168,6 +210,67 @@ void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch() {
                  window.StatusText().endsWith(what),
              qPrintable(window.StatusText()));
     QVERIFY(window.Stretches().Current() >= 0);
+  }
+}
+
+void ExplorerWindowTest::TheCellsOfABytesLieWhereItsTextIsDrawn_data() {
+  QTest::addColumn<int>("pixels");
+  QTest::newRow("13 pixels") << 13;
+  QTest::newRow("15 pixels") << 15;
+}
+
+void ExplorerWindowTest::TheCellsOfABytesLieWhereItsTextIsDrawn() {
+  QFETCH(int, pixels);
+  TempDir dir;
+  const Bytes bytes = MixedVeltrane();
+  const auto map = MapOf(dir, bytes, AnemometerType::kVeltrane);
+  HexPane hex(std::make_shared<ViewedFile>(map->Path(), map->Stamp()), map->FileBytes(),
+              map->Damage());
+  QFont font = hex.font();
+  font.setPixelSize(pixels);
+  hex.setFont(font);
+  hex.resize(900, 200);
+  hex.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&hex));
+  const QFontMetricsF metrics(hex.font());
+  // A size whose rounded advance would move the bytes along the row.
+  QVERIFY(metrics.horizontalAdvance(QLatin1Char('0')) !=
+          QFontMetrics(hex.font()).horizontalAdvance(QLatin1Char('0')));
+  // The second row: record 1 highlighted up to byte 27, then the stretch
+  // of the damaged message.
+  hex.Highlight(15, 13);
+  constexpr int kFirst = 16;
+  QString text = QStringLiteral("%1  ").arg(kFirst, 10, 16, QLatin1Char('0'));
+  QString characters;
+  for (int b = kFirst; b < kFirst + HexPane::kRowBytes; ++b) {
+    const std::uint8_t byte = bytes[static_cast<std::size_t>(b)];
+    text += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    characters +=
+        byte >= 0x20 && byte < 0x7F ? QLatin1Char(static_cast<char>(byte)) : QLatin1Char('.');
+  }
+  text += QLatin1Char(' ') + characters;
+  auto drawn_at = [&](qsizetype column) { return metrics.horizontalAdvance(text.left(column)); };
+  const qreal left = hex.HexCell(kFirst).left() - drawn_at(12);
+  const QImage image = hex.viewport()->grab().toImage();
+  auto color_at = [&](const QRectF& cell, qreal x) {
+    return image.pixelColor(static_cast<int>(x), static_cast<int>(cell.top()) + 1);
+  };
+  const QColor highlight = color_at(hex.HexCell(kFirst), hex.HexCell(kFirst).center().x());
+  const QColor damage = color_at(hex.HexCell(28), hex.HexCell(28).center().x());
+  QVERIFY(highlight != damage);
+  for (int i = 0; i < HexPane::kRowBytes; ++i) {
+    const std::int64_t offset = kFirst + i;
+    const QRectF cell = hex.HexCell(offset);
+    const QRectF character = hex.TextCell(offset);
+    QCOMPARE(cell.left(), left + drawn_at(12 + 3 * i));
+    QCOMPARE(cell.right(), left + drawn_at(12 + 3 * i + 2));
+    QCOMPARE(character.left(), left + drawn_at(text.size() - HexPane::kRowBytes + i));
+    QCOMPARE(hex.ByteAt(hex.PointOf(offset)), offset);
+    // The shading fills the cells, edge to edge.
+    const QColor shade = offset < 28 ? highlight : damage;
+    QCOMPARE(color_at(cell, cell.left() + 1), shade);
+    QCOMPARE(color_at(cell, cell.right() - 1), shade);
+    QCOMPARE(color_at(character, character.center().x()), shade);
   }
 }
 
@@ -230,6 +333,47 @@ void ExplorerWindowTest::StepsThroughTheStretches() {
   ClickRow(window.Stretches(), 1);
   QCOMPARE(window.Hex().HighlightOffset(), qint64{28});
   QCOMPARE(window.Hex().HighlightLength(), qint64{14});
+}
+
+void ExplorerWindowTest::StepsToTheStretchBesideTheRecordOrByteChosen_data() {
+  QTest::addColumn<int>("stretch");  // chosen first
+  QTest::addColumn<int>("record");   // chosen then, or -1
+  QTest::addColumn<qint64>("byte");  // chosen then, or -1
+  QTest::addColumn<bool>("next");
+  QTest::addColumn<qint64>("offset");  // of the stretch stepped to
+  // The stretches of the mixed file lie at bytes 0, 28 and 88.
+  QTest::newRow("next after record 3") << 0 << 3 << qint64{-1} << true << qint64{88};
+  QTest::newRow("previous before record 3") << 0 << 3 << qint64{-1} << false << qint64{28};
+  QTest::newRow("next after record 0") << 2 << 0 << qint64{-1} << true << qint64{28};
+  QTest::newRow("previous before record 1") << 2 << 1 << qint64{-1} << false << qint64{0};
+  QTest::newRow("next after a byte of record 2") << 0 << -1 << qint64{50} << true << qint64{88};
+  QTest::newRow("previous before a byte of record 3")
+      << 0 << -1 << qint64{70} << false << qint64{28};
+  QTest::newRow("next after a byte of a stretch") << 0 << -1 << qint64{30} << true << qint64{88};
+  QTest::newRow("previous before a byte of a stretch")
+      << 2 << -1 << qint64{30} << false << qint64{0};
+}
+
+void ExplorerWindowTest::StepsToTheStretchBesideTheRecordOrByteChosen() {
+  QFETCH(int, stretch);
+  QFETCH(int, record);
+  QFETCH(qint64, byte);
+  QFETCH(bool, next);
+  QFETCH(qint64, offset);
+  TempDir dir;
+  ExplorerWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  window.show();
+  window.SelectStretch(stretch);
+  if (record >= 0) ClickRow(window.Records(), record);
+  if (byte >= 0)
+    QTest::mouseClick(window.Hex().viewport(), Qt::LeftButton, Qt::NoModifier,
+                      window.Hex().PointOf(byte));
+  QTest::mouseClick(window.findChild<QPushButton*>(next ? QStringLiteral("BtnNextStretch")
+                                                        : QStringLiteral("BtnPreviousStretch")),
+                    Qt::LeftButton);
+  QCOMPARE(window.Hex().HighlightOffset(), offset);
+  QCOMPARE(window.Stretches().RowTexts(window.Stretches().Current()).value(1),
+           QString::number(offset));
 }
 
 void ExplorerWindowTest::GoesToAnOffsetAndARecord() {
@@ -304,10 +448,55 @@ void ExplorerWindowTest::PlotsFromTheEnvelopeOrFromTheFile() {
     });
     QCOMPARE(seen.record, record);
     for (int c = 0; c < WindEnvelope::kChannels; ++c) {
+      // A quantity that no U-V-W message has stays out of the column.
+      if (std::isnan(seen.values[c])) {
+        QVERIFY(columns[column].channel[c].Empty());
+        continue;
+      }
       QVERIFY(columns[column].channel[c].low <= seen.values[c]);
       QVERIFY(columns[column].channel[c].high >= seen.values[c]);
     }
   }
+}
+
+void ExplorerWindowTest::EachLaneOfThePlotHoldsOneQuantity_data() {
+  QTest::addColumn<Bytes>("bytes");
+  QTest::addColumn<QStringList>("lanes");
+  QTest::newRow("polar") << Concat({kPolar, kPolarAnalogue})
+                         << QStringList{"DIR", "MAG", "W", "SOS"};
+  QTest::newRow("U-V-W") << Concat({kUvw, kUvwAnalogue}) << QStringList{"U", "V", "W", "SOS"};
+  QTest::newRow("mixed") << MixedVeltrane() << QStringList{"DIR", "MAG", "U", "V", "W", "SOS"};
+}
+
+void ExplorerWindowTest::EachLaneOfThePlotHoldsOneQuantity() {
+  QFETCH(Bytes, bytes);
+  QFETCH(QStringList, lanes);
+  TempDir dir;
+  const auto map = MapOf(dir, bytes, AnemometerType::kVeltrane);
+  WindPlot plot(*map);
+  plot.resize(500, 300);
+  plot.grab();
+  QStringList named;
+  for (int c = 0; c < WindEnvelope::kChannels; ++c) {
+    const QString name = QString::fromStdString(map->Channels()[c]);
+    if (name.isEmpty()) continue;
+    named << name;
+    // The lane's range is that of the quantity's column of the table.
+    const auto column = std::find(map->Columns().begin(), map->Columns().end(), map->Channels()[c]);
+    QVERIFY(column != map->Columns().end());
+    const auto field = static_cast<std::size_t>(column - map->Columns().begin()) - 2;
+    WindEnvelope::Range want;
+    map->Visit(0, map->Records(), [&](const RecordRow& row) {
+      if (!row.fields[field].empty()) want.Take(std::stof(row.fields[field]));
+      return true;
+    });
+    WindEnvelope::Range drawn;
+    for (const auto& ranges : plot.Columns()) drawn.Take(ranges.channel[c]);
+    QVERIFY(!want.Empty());
+    QCOMPARE(drawn.low, want.low);
+    QCOMPARE(drawn.high, want.high);
+  }
+  QCOMPARE(named, lanes);
 }
 
 void ExplorerWindowTest::CtrlIOpensTheExplorerOnTheFileConvertedLast() {
