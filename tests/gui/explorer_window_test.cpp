@@ -158,7 +158,7 @@ void ExplorerWindowTest::TheRecordsAreTheRowsOfTheTable() {
   request.save_log = false;
   TableWriter table(dir.File("run1.csv"));
   Convert(request, nullptr, &table);
-  table.Commit();
+  table.Commit(os_file::Placement::kReplace);
   QStringList rows = QString::fromStdString(ReadText(dir.File("run1.csv")))
                          .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   rows.removeFirst();  // the header
