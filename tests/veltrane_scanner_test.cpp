@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "common/app_error.h"
 #include "conversion/conversion.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_message_reader.h"
 #include "veltrane_test_support.h"
 
 namespace {
@@ -299,6 +301,45 @@ TEST(VeltraneScanner, GeneratedFileGivesOneLinePerValidMessage) {
   EXPECT_EQ(run.account.damaged_messages, static_cast<std::int64_t>(summary.damaged));
   EXPECT_EQ(run.account.record_bytes, static_cast<std::int64_t>(summary.record_bytes));
   EXPECT_EQ(run.account.SkippedBytes(), static_cast<std::int64_t>(summary.stray_bytes));
+}
+
+}  // namespace
+
+namespace {
+
+// Every start of a doubled kind byte is found, at each place in a block of
+// sixteen and across the ends of the read-ahead window, and nothing else.
+TEST(VeltraneScanner, TheCandidateSearchFindsEveryDoubledKindByte) {
+  std::vector<std::uint8_t> bytes(20000);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : bytes) {
+    state = state * 1103515245 + 12345;
+    // Mostly the kind bytes and their neighbours, so that pairs and near
+    // pairs (0xB0 0xB0, 0xB5 0xB5, 0xB1 0xB2) are everywhere.
+    byte = static_cast<std::uint8_t>(0xAF + (state >> 16) % 8);
+  }
+  TempDir dir;
+  const std::string path = dir.File("scan.dat");
+  WriteBytes(path, bytes);
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  // The first pair from `from` on before `until`, or the last byte.
+  auto expected = [&](std::int64_t from, std::int64_t until) {
+    for (std::int64_t at = from; at < until; ++at) {
+      const auto i = static_cast<std::size_t>(at);
+      if (at == size - 1 || (bytes[i] >= 0xB1 && bytes[i] <= 0xB4 && bytes[i + 1] == bytes[i]))
+        return at;
+    }
+    return until;
+  };
+  // A small window puts many of its ends among the pairs.
+  for (const std::int64_t window : {std::int64_t{4096}, InputFile::kLargestWindow}) {
+    InputFile file(path, os_file::Share::kReadWrite, window);
+    for (std::int64_t from = 0; from < size; from += 3) {
+      for (const std::int64_t until : {size, std::min(from + 5, size)})
+        ASSERT_EQ(NextVeltraneCandidate(file, from, until), expected(from, until))
+            << "window " << window << " from " << from << " until " << until;
+    }
+  }
 }
 
 }  // namespace

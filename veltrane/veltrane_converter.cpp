@@ -89,7 +89,8 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     }
     const VeltraneRead read = ReadVeltraneMessageAt(file, position, message, damaged);
     if (read == VeltraneRead::kNone) {
-      ++position;
+      // No message starts before the next doubled kind byte.
+      position = NextVeltraneCandidate(file, position + 1, next_note);
       continue;
     }
     if (read == VeltraneRead::kEndOfData || read == VeltraneRead::kReadError) break;

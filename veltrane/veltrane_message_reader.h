@@ -46,5 +46,13 @@ inline VeltraneRead ReadVeltraneMessageAt(InputFile& file, std::int64_t position
   return read;
 }
 
+// The first position from `position` on, before `until`, where a message
+// may start, that is where a kind's byte is doubled (0xB1 0xB1 to 0xB4
+// 0xB4): every other position gives kNone, so a scan may go straight on
+// from there. `until` where there is none before it; where the file ends or
+// cannot be read before that, its last byte or the first byte that cannot
+// be read, where ReadVeltraneMessageAt tells which.
+std::int64_t NextVeltraneCandidate(InputFile& file, std::int64_t position, std::int64_t until);
+
 // True when the XOR of the first `count` bytes equals `expected`.
 bool ChecksumMatches(const std::uint8_t* bytes, int count, std::uint8_t expected);

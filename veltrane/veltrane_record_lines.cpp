@@ -1,5 +1,6 @@
 #include "veltrane/veltrane_record_lines.h"
 
+#include <limits>
 #include <utility>
 
 #include "veltrane/veltrane_formatter.h"
@@ -32,7 +33,8 @@ const std::string& VeltraneRecordLines::Rendered(std::int64_t line) const {
     const VeltraneRead read = ReadVeltraneMessageAt(*input, position, message, damaged);
     if (read == VeltraneRead::kEndOfData || read == VeltraneRead::kReadError) return rendered_;
     if (read == VeltraneRead::kNone) {
-      ++position;
+      position =
+          NextVeltraneCandidate(*input, position + 1, std::numeric_limits<std::int64_t>::max());
       continue;
     }
     position += message.length;
