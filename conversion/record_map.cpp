@@ -95,16 +95,9 @@ void VeltraneValues(const VeltraneMessage& message, float (&values)[WindEnvelope
 // none or writes the missing text.
 void ZelnarValues(const ZelnarLayout& layout, const std::uint8_t* payload,
                   float (&values)[WindEnvelope::kChannels]) {
-  char buffer[32];
-  for (int c = 0; c < WindEnvelope::kChannels; ++c) {
-    values[c] = std::nanf("");
-    if (static_cast<std::size_t>(c) >= std::min(layout.ValueCount(), kZelnarChannels)) continue;
-    char* end = layout.WriteValue(buffer, static_cast<std::size_t>(c), payload);
-    *end = '\0';
-    char* parsed = nullptr;
-    const float value = std::strtof(buffer, &parsed);
-    if (parsed != buffer) values[c] = value;
-  }
+  const std::size_t count = std::min(layout.ValueCount(), kZelnarChannels);
+  for (std::size_t c = 0; c < WindEnvelope::kChannels; ++c)
+    values[c] = c < count ? layout.Number(c, payload) : std::nanf("");
 }
 
 // The fields of a Zelnar record as the table writes them: the values
@@ -137,7 +130,7 @@ void RecordMap::Start(Converter converter) {
   end_ = 0;
   columns_.clear();
   channels_ = {};
-  decoder_.reset();
+  layout_.reset();
   frame_length_ = 0;
   contiguous_ = true;
   index_.clear();
@@ -207,13 +200,13 @@ void RecordMap::Map(const VeltraneMessage& message) {
 void RecordMap::BeginZelnar(const ZelnarLayout& layout) {
   Start(Converter::kZelnar);
   columns_ = Split(ZelnarTableHeader(layout.Header()));
-  if (const auto* decoder = dynamic_cast<const ZelnarDecoder*>(&layout)) decoder_.emplace(*decoder);
+  layout_ = layout.Clone();
   for (std::size_t c = 0; c < kZelnarChannels; ++c)
     if (2 + 2 + c < columns_.size()) channels_[c] = columns_[2 + 2 + c];
 }
 
 void RecordMap::Record(const ZelnarRecord& record) {
-  if (converter_ != Converter::kZelnar || !decoder_ || !failure_.empty()) return;
+  if (converter_ != Converter::kZelnar || !layout_ || !failure_.empty()) return;
   RunKeepingFailure([&] { Map(record); });
 }
 
@@ -227,7 +220,7 @@ void RecordMap::Map(const ZelnarRecord& record) {
   }
   Note(record.offset, record.payload);
   float values[WindEnvelope::kChannels];
-  ZelnarValues(*decoder_, record.payload, values);
+  ZelnarValues(*layout_, record.payload, values);
   envelope_.Add(values);
   end_ = record.offset + record.length;
   ++records_;
@@ -299,7 +292,7 @@ void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
                             const std::function<bool(const RecordRow&)>& on_row) const {
   const Entry* entry = Before(first);
   InputFile* input = File().Input();
-  if (!entry || !input || !decoder_ || frame_length_ <= 0) return;
+  if (!entry || !input || !layout_ || frame_length_ <= 0) return;
   std::uint8_t payload[kZelnarPayloadSize];
   std::memcpy(payload, entry->payload, kZelnarPayloadSize);
   std::int64_t record = entry->record;
@@ -309,7 +302,7 @@ void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
                        if (record >= first) {
                          row.record = record;
                          row.place = {start, frame_length_};
-                         ZelnarFields(*decoder_, bytes, row);
+                         ZelnarFields(*layout_, bytes, row);
                          if (!on_row(row)) return false;
                        }
                        return ++record < first + count;

@@ -14,7 +14,7 @@
 #include "conversion/wind_envelope.h"
 #include "records/conversion_account.h"
 #include "records/record_sink.h"
-#include "zelnar/zelnar_decoder.h"
+#include "records/zelnar_record.h"
 #include "zelnar/zelnar_framing.h"
 
 // Where a record lies in its file.
@@ -124,9 +124,9 @@ class RecordMap final : public RecordSink {
   std::int64_t end_ = 0;  // of the last record
   std::vector<std::string> columns_;
   std::array<std::string, WindEnvelope::kChannels> channels_;
-  // Zelnar: the decoder, the frame length, and whether the records follow
+  // Zelnar: the layout, the frame length, and whether the records follow
   // one another with no stretch dropped between them.
-  std::optional<ZelnarDecoder> decoder_;
+  std::unique_ptr<ZelnarLayout> layout_;
   std::int64_t frame_length_ = 0;
   bool contiguous_ = true;
   // Every stride-th record, the stride doubling as the entries pass their

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // The columns that a Zelnar file's settings give its records: the header
@@ -22,6 +23,11 @@ class ZelnarLayout {
   // zeros of the integer part but one), nothing for a missing value. Returns
   // the end; stores up to 12 bytes past the end of each value.
   virtual char* WritePlainValues(char* out, const std::uint8_t* payload) const = 0;
+  // Value `index` of the record in `payload` as the number its text in the
+  // data line stands for; NaN where that is the missing text.
+  virtual float Number(std::size_t index, const std::uint8_t* payload) const = 0;
+  // A copy that outlives the conversion whose settings gave this layout.
+  virtual std::unique_ptr<ZelnarLayout> Clone() const = 0;
 };
 
 // One decoded Zelnar record: where its frame began in the file (normally on

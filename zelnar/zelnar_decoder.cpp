@@ -2,6 +2,8 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -269,4 +271,33 @@ char* ZelnarDecoder::WritePlainValues(char* out, const std::uint8_t* payload) co
     out = PlainAnalogueText(out, FieldWord(payload + column->offset), texts.analogue);
   }
   return out;
+}
+
+float ZelnarDecoder::Number(std::size_t index, const std::uint8_t* payload) const {
+  const Column& column = columns_[index];
+  const std::uint16_t raw = FieldWord(payload + column.offset);
+  if (column.missing_length != 0 && raw == ZelnarMissingValue) return std::nanf("");
+  // Hundredths have at most five digits, so the quotient rounds as the
+  // text's decimal value does.
+  switch (column.form) {
+    case ZelnarTextForm::kDirection:
+      return static_cast<float>(raw);
+    case ZelnarTextForm::kMagnitude:
+    case ZelnarTextForm::kThreeDigit:
+      return static_cast<float>(raw) / 100.0f;
+    case ZelnarTextForm::kSignedComponent:
+    case ZelnarTextForm::kSignedThreeDigit:
+      return static_cast<float>(static_cast<std::int16_t>(raw)) / 100.0f;
+    case ZelnarTextForm::kAnalogue:
+      break;
+  }
+  // Volts are rounded to four significant digits in the text: the number
+  // is that of the text.
+  char text[32];
+  *FormText(text, column.form, raw, texts_) = '\0';
+  return std::strtof(text, nullptr);
+}
+
+std::unique_ptr<ZelnarLayout> ZelnarDecoder::Clone() const {
+  return std::make_unique<ZelnarDecoder>(*this);
 }

@@ -48,6 +48,8 @@ class ZelnarDecoder final : public ZelnarLayout {
   // returns its end. Stores up to 9 bytes past `out`.
   char* WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const override;
   char* WritePlainValues(char* out, const std::uint8_t* payload) const override;
+  float Number(std::size_t index, const std::uint8_t* payload) const override;
+  std::unique_ptr<ZelnarLayout> Clone() const override;
 
  private:
   // One value of the data line after the two status bytes.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,6 +189,30 @@ TEST(ZelnarDecoder, WritesEveryFormOfEveryRawValue) {
     }
     char text[kZelnarLineCapacity];
     ASSERT_EQ(std::string(text, decoder.WritePlainValues(text, payload.data())), plain) << raw;
+  }
+}
+
+// A value as a number is the number of its text in the data line, for every
+// form and every raw value; the missing text is no number.
+TEST(ZelnarDecoder, NumbersAreThoseOfTheTexts) {
+  const ZelnarDecoder decoder{Settings(wfPolar)
+                                  .Sos(true, false, true, false)
+                                  .AbsTemp(true, false, false)
+                                  .Inputs({true, false, false, false, false, false})};
+  for (int raw = 0; raw <= 0xFFFF; ++raw) {
+    std::vector<std::uint8_t> payload;
+    for (std::size_t i = 0; i < kZelnarPayloadSize / 2; ++i)
+      payload.insert(payload.end(), {std::uint8_t(raw >> 8), std::uint8_t(raw)});
+    for (std::size_t value = 0; value < decoder.ValueCount(); ++value) {
+      char text[32];
+      *decoder.WriteValue(text, value, payload.data()) = '\0';
+      const float number = decoder.Number(value, payload.data());
+      if (text[0] == '-' && text[1] == '-') {
+        ASSERT_TRUE(std::isnan(number)) << raw << " " << value;
+      } else {
+        ASSERT_EQ(number, std::strtof(text, nullptr)) << raw << " " << value << " " << text;
+      }
+    }
   }
 }
 
