@@ -9,9 +9,8 @@
 #include <string_view>
 
 #include "common/app_error.h"
-#include "common/number_text.h"
-#include "conversion/table_writer.h"
 #include "veltrane/veltrane_message_reader.h"
+#include "veltrane/veltrane_record_view.h"
 
 namespace {
 
@@ -36,80 +35,12 @@ std::vector<std::string> Split(std::string_view text) {
   }
 }
 
-std::string Text(const char* begin, const char* end) { return std::string(begin, end); }
-
-const char* VeltraneKindName(std::uint16_t kind) {
-  switch (kind) {
-    case kVeltranePolar:
-      return "polar";
-    case kVeltraneUvw:
-      return "uvw";
-    case kVeltranePolarAnalogue:
-      return "polar_analogue";
-    default:
-      return "uvw_analogue";
-  }
-}
-
-// The fields of a Veltrane message as the table writes them.
-void VeltraneFields(const VeltraneMessage& message, RecordRow& row) {
-  char buffer[32];
-  row.fields.assign(13, std::string());
-  row.fields[0] = VeltraneKindName(message.kind);
-  row.fields[1] = std::to_string(message.status);
-  auto hundredths = [&](std::int32_t value) {
-    return Text(buffer, AppendHundredthsSpilling(buffer, value));
-  };
-  if (message.Polar()) {
-    row.fields[2] = Text(buffer, AppendDecimal(buffer, message.dir));
-    row.fields[3] = hundredths(message.mag);
-  } else {
-    row.fields[4] = hundredths(message.u);
-    row.fields[5] = hundredths(message.v);
-  }
-  row.fields[6] = hundredths(message.w);
-  row.fields[7] = hundredths(message.sos);
-  if (message.Analogue()) {
-    const std::int16_t analogue[] = {message.an1, message.an2, message.an3, message.an4};
-    for (int i = 0; i < 4; ++i)
-      row.fields[8 + i] =
-          Text(buffer, AppendTenThousandthsSpilling(buffer, std::int32_t{analogue[i]} * 2));
-    row.fields[12] = hundredths(message.prt);
-  }
-}
-
-// The channels of a Veltrane message, NaN for the quantities that its kind
-// has not.
-void VeltraneValues(const VeltraneMessage& message, float (&values)[WindEnvelope::kChannels]) {
-  const float none = std::nanf("");
-  const bool polar = message.Polar();
-  values[0] = polar ? static_cast<float>(message.dir) : none;
-  values[1] = polar ? message.mag / 100.0f : none;
-  values[2] = polar ? none : message.u / 100.0f;
-  values[3] = polar ? none : message.v / 100.0f;
-  values[4] = message.w / 100.0f;
-  values[5] = message.sos / 100.0f;
-}
-
-// The first values of a Zelnar record as numbers, NaN where the record has
-// none or writes the missing text.
-void ZelnarValues(const ZelnarLayout& layout, const std::uint8_t* payload,
-                  float (&values)[WindEnvelope::kChannels]) {
-  const std::size_t count = std::min(layout.ValueCount(), kZelnarChannels);
-  for (std::size_t c = 0; c < WindEnvelope::kChannels; ++c)
-    values[c] = c < count ? layout.Number(c, payload) : std::nanf("");
-}
-
-// The fields of a Zelnar record as the table writes them: the values
-// without the ".log"'s padding, a missing one empty.
-void ZelnarFields(const ZelnarLayout& layout, const std::uint8_t* payload, RecordRow& row) {
-  std::string values(32 * (layout.ValueCount() + 1), '\0');
-  const char* end = layout.WritePlainValues(values.data(), payload);
-  row.fields.assign({std::to_string(payload[0]), std::to_string(payload[1])});
-  if (end > values.data())
-    for (std::string& value : Split(std::string_view(values.data() + 1, end - values.data() - 1)))
-      row.fields.push_back(std::move(value));
-  ZelnarValues(layout, payload, row.values);
+// The fields of `record` as the table writes them, after its number and
+// offset.
+void TableFields(const RecordView& record, RecordRow& row) {
+  char text[512];
+  const char* end = record.WriteTableValuesSpilling(text);
+  row.fields = Split(std::string_view(text + 1, static_cast<std::size_t>(end - text - 1)));
 }
 
 }  // namespace
@@ -130,7 +61,10 @@ void RecordMap::Start(Converter converter) {
   end_ = 0;
   columns_.clear();
   channels_ = {};
-  layout_.reset();
+  schema_ = {};
+  channel_columns_.clear();
+  column_channels_.clear();
+  unnamed_ = 0;
   frame_length_ = 0;
   contiguous_ = true;
   index_.clear();
@@ -150,7 +84,7 @@ void RecordMap::RunKeepingFailure(Step step) {
   }
 }
 
-void RecordMap::Note(std::int64_t offset, const std::uint8_t* payload) {
+void RecordMap::Note(std::int64_t offset, std::span<const std::uint8_t> decoder_bytes) {
   if ((records_ & ((std::int64_t{1} << stride_shift_) - 1)) == 0) {
     if (index_.size() == kMostEntries) {
       // Keep every other entry, and note every other record from now on.
@@ -160,7 +94,8 @@ void RecordMap::Note(std::int64_t offset, const std::uint8_t* payload) {
     }
     if ((records_ & ((std::int64_t{1} << stride_shift_) - 1)) == 0) {
       Entry entry{records_, offset, {}};
-      if (payload) std::memcpy(entry.payload, payload, kZelnarPayloadSize);
+      std::memcpy(entry.decoder_bytes, decoder_bytes.data(),
+                  std::min(decoder_bytes.size(), sizeof entry.decoder_bytes));
       index_.push_back(entry);
     }
   }
@@ -172,57 +107,68 @@ const RecordMap::Entry* RecordMap::Before(std::int64_t record) const {
   return &index_[entry];
 }
 
-void RecordMap::BeginVeltrane() {
-  Start(Converter::kVeltrane);
-  columns_ = Split(kVeltraneTableHeader);
-}
-
-void RecordMap::Record(const VeltraneMessage& message) {
-  if (converter_ != Converter::kVeltrane || !failure_.empty()) return;
-  RunKeepingFailure([&] { Map(message); });
-}
-
-void RecordMap::Map(const VeltraneMessage& message) {
-  // A channel is named once a message of a kind that has it comes.
-  const int first = message.Polar() ? 0 : 2;
-  if (channels_[first].empty()) {
-    for (int c : {first, first + 1, 4, 5}) channels_[c] = kVeltraneChannels[c];
+void RecordMap::Begin(const RecordSchema& schema) {
+  Start(schema.converter);
+  schema_ = schema;
+  columns_ = Split(schema.TableHeader());
+  if (converter_ == Converter::kZelnar) {
+    // A Zelnar record's first values, named by the settings.
+    for (std::size_t c = 0; c < kZelnarChannels && 2 + c < schema.columns.size(); ++c) {
+      channel_columns_.push_back(2 + c);
+      column_channels_.push_back(c);
+      channels_[c] = schema.columns[2 + c].name;
+    }
+  } else {
+    // One quantity per channel, named once a record that has it comes.
+    for (std::size_t c = 0; c < WindEnvelope::kChannels; ++c)
+      if (const auto column = schema.Find(kVeltraneChannels[c])) {
+        channel_columns_.push_back(*column);
+        column_channels_.push_back(c);
+        unnamed_ |= 1u << c;
+      }
   }
-  damage_.Add(end_, message.offset - end_);
-  Note(message.offset, nullptr);
-  float values[WindEnvelope::kChannels];
-  VeltraneValues(message, values);
-  envelope_.Add(values);
-  end_ = message.offset + message.length;
-  ++records_;
 }
 
-void RecordMap::BeginZelnar(const ZelnarLayout& layout) {
-  Start(Converter::kZelnar);
-  columns_ = Split(ZelnarTableHeader(layout.Header()));
-  layout_ = layout.Clone();
-  for (std::size_t c = 0; c < kZelnarChannels; ++c)
-    if (2 + 2 + c < columns_.size()) channels_[c] = columns_[2 + 2 + c];
-}
-
-void RecordMap::Record(const ZelnarRecord& record) {
-  if (converter_ != Converter::kZelnar || !layout_ || !failure_.empty()) return;
+void RecordMap::Record(const RecordView& record) {
+  if (converter_ == Converter::kNone || !failure_.empty()) return;
   RunKeepingFailure([&] { Map(record); });
 }
 
-void RecordMap::Map(const ZelnarRecord& record) {
-  if (records_ == 0) {
-    frame_length_ = record.length;
-    damage_.Add(0, record.offset, StretchKind::kConfigurationHeader);
-  } else if (record.offset > end_) {
-    damage_.Add(end_, record.offset - end_, StretchKind::kDroppedFrames);
-    contiguous_ = false;
+void RecordMap::ChannelValues(const RecordView& record,
+                              float (&values)[WindEnvelope::kChannels]) const {
+  double numbers[WindEnvelope::kChannels];
+  record.Numbers(channel_columns_, numbers);
+  std::fill(std::begin(values), std::end(values), std::nanf(""));
+  for (std::size_t k = 0; k < channel_columns_.size(); ++k)
+    values[column_channels_[k]] = static_cast<float>(numbers[k]);
+}
+
+void RecordMap::Map(const RecordView& record) {
+  const std::int64_t offset = record.Offset();
+  if (converter_ == Converter::kZelnar) {
+    if (records_ == 0) {
+      frame_length_ = record.Length();
+      damage_.Add(0, offset, StretchKind::kConfigurationHeader);
+    } else if (offset > end_) {
+      damage_.Add(end_, offset - end_, StretchKind::kDroppedFrames);
+      contiguous_ = false;
+    }
+  } else {
+    damage_.Add(end_, offset - end_);
   }
-  Note(record.offset, record.payload);
+  Note(offset, record.DecoderBytes());
   float values[WindEnvelope::kChannels];
-  ZelnarValues(*layout_, record.payload, values);
+  ChannelValues(record, values);
+  // A Veltrane channel is named once a message of a kind that has it
+  // comes: its values are never missing.
+  if (unnamed_ != 0)
+    for (std::size_t c = 0; c < WindEnvelope::kChannels; ++c)
+      if ((unnamed_ >> c & 1) != 0 && !std::isnan(values[c])) {
+        channels_[c] = kVeltraneChannels[c];
+        unnamed_ &= ~(1u << c);
+      }
   envelope_.Add(values);
-  end_ = record.offset + record.length;
+  end_ = offset + record.Length();
   ++records_;
 }
 
@@ -279,8 +225,9 @@ void RecordMap::VisitVeltrane(std::int64_t first, std::int64_t count,
     if (record >= first) {
       row.record = record;
       row.place = {position, message.length};
-      VeltraneFields(message, row);
-      VeltraneValues(message, row.values);
+      const VeltraneRecordView view(message);
+      TableFields(view, row);
+      ChannelValues(view, row.values);
       if (!on_row(row)) return;
     }
     ++record;
@@ -292,9 +239,9 @@ void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
                             const std::function<bool(const RecordRow&)>& on_row) const {
   const Entry* entry = Before(first);
   InputFile* input = File().Input();
-  if (!entry || !input || !layout_ || frame_length_ <= 0) return;
+  if (!entry || !input || !schema_.decoder || frame_length_ <= 0) return;
   std::uint8_t payload[kZelnarPayloadSize];
-  std::memcpy(payload, entry->payload, kZelnarPayloadSize);
+  std::memcpy(payload, entry->decoder_bytes, kZelnarPayloadSize);
   std::int64_t record = entry->record;
   RecordRow row;
   FrameZelnarRecords(*input, entry->offset, frame_length_, index_.front().offset, payload,
@@ -302,8 +249,14 @@ void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
                        if (record >= first) {
                          row.record = record;
                          row.place = {start, frame_length_};
-                         ZelnarFields(*layout_, bytes, row);
-                         if (!on_row(row)) return false;
+                         bool go_on = true;
+                         schema_.decoder->Decode(bytes, start, frame_length_,
+                                                 [&](const RecordView& view) {
+                                                   TableFields(view, row);
+                                                   ChannelValues(view, row.values);
+                                                   go_on = on_row(row);
+                                                 });
+                         if (!go_on) return false;
                        }
                        return ++record < first + count;
                      });

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "conversion/wind_envelope.h"
 #include "records/conversion_account.h"
 #include "records/record_sink.h"
-#include "records/zelnar_record.h"
 #include "zelnar/zelnar_framing.h"
 
 // Where a record lies in its file.
@@ -44,10 +44,8 @@ class RecordMap final : public RecordSink {
  public:
   explicit RecordMap(std::string path);
 
-  void BeginVeltrane() override;
-  void Record(const VeltraneMessage& message) override;
-  void BeginZelnar(const ZelnarLayout& layout) override;
-  void Record(const ZelnarRecord& record) override;
+  void Begin(const RecordSchema& schema) override;
+  void Record(const RecordView& record) override;
   // The conversion ended as `account` says: the converter whose records
   // count, the file's size and how the last stretch ended. Raises what kept
   // the map from being made (its scratch file could not be written, memory
@@ -98,17 +96,21 @@ class RecordMap final : public RecordSink {
   struct Entry {
     std::int64_t record;
     std::int64_t offset;
-    std::uint8_t payload[kZelnarPayloadSize];
+    // What the schema's decoder takes to give the record again (a Zelnar
+    // record's payload buffer).
+    std::uint8_t decoder_bytes[kZelnarPayloadSize];
   };
 
   void Start(Converter converter);
   const ViewedFile& File() const;
-  void Map(const VeltraneMessage& message);
-  void Map(const ZelnarRecord& record);
+  void Map(const RecordView& record);
+  // The numbers of the envelope's channels in `record`, NaN for those it
+  // has not.
+  void ChannelValues(const RecordView& record, float (&values)[WindEnvelope::kChannels]) const;
   // Runs `step`, keeping the first failure instead of raising it.
   template <class Step>
   void RunKeepingFailure(Step step);
-  void Note(std::int64_t offset, const std::uint8_t* payload);
+  void Note(std::int64_t offset, std::span<const std::uint8_t> decoder_bytes);
   const Entry* Before(std::int64_t record) const;
   void VisitVeltrane(std::int64_t first, std::int64_t count,
                      const std::function<bool(const RecordRow&)>& on_row) const;
@@ -124,9 +126,15 @@ class RecordMap final : public RecordSink {
   std::int64_t end_ = 0;  // of the last record
   std::vector<std::string> columns_;
   std::array<std::string, WindEnvelope::kChannels> channels_;
-  // Zelnar: the layout, the frame length, and whether the records follow
-  // one another with no stretch dropped between them.
-  std::unique_ptr<ZelnarLayout> layout_;
+  // The schema's columns that the channels show, and the channel of each.
+  std::vector<std::size_t> channel_columns_;
+  std::vector<std::size_t> column_channels_;
+  unsigned unnamed_ = 0;  // the channels still to be named, a bit each
+  // The records' schema, with the decoder that gives a record again from
+  // its decoder bytes.
+  RecordSchema schema_;
+  // Zelnar: the frame length, and whether the records follow one another
+  // with no stretch dropped between them.
   std::int64_t frame_length_ = 0;
   bool contiguous_ = true;
   // Every stride-th record, the stride doubling as the entries pass their

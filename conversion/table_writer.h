@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "common/count_text.h"
 #include "common/os_file.h"
@@ -32,12 +31,10 @@ class TableWriter final : public OutputWriter {
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
 
-  // Raise "Cannot create file PATH (reason)" when the draft cannot be made.
-  void BeginVeltrane() override;
-  void BeginZelnar(const ZelnarLayout& layout) override;
-  // Raise "Cannot write file PATH (reason)" once a write of the draft failed.
-  void Record(const VeltraneMessage& message) override;
-  void Record(const ZelnarRecord& record) override;
+  // Raises "Cannot create file PATH (reason)" when the draft cannot be made.
+  void Begin(const RecordSchema& schema) override;
+  // Raises "Cannot write file PATH (reason)" once a write of the draft failed.
+  void Record(const RecordView& record) override;
 
   void Finish() override;
   bool Commit(os_file::Placement placement) override;
@@ -47,23 +44,12 @@ class TableWriter final : public OutputWriter {
   std::int64_t Rows() const { return rows_; }
 
  private:
-  void Start(std::string_view header);
   char* RowStart(char* out, std::int64_t offset);
 
   std::string path_;
   std::unique_ptr<TextFileWriter> file_;
-  const ZelnarLayout* layout_ = nullptr;  // of the Zelnar records, while they come
   std::int64_t rows_ = 0;
   // The texts of the row's number and of the record's offset.
   CountText row_text_;
   CountText offset_text_;
 };
-
-// The header row of a Veltrane table.
-inline constexpr std::string_view kVeltraneTableHeader =
-    "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT";
-
-// The header row of a Zelnar table under a ".log" header: the ".log"'s
-// names with "_" for each space ("SonicT C" gives "SonicT_C"), no "," at the
-// end.
-std::string ZelnarTableHeader(std::string_view log_header);

@@ -28,8 +28,8 @@ void WindEnvelope::Add(const float (&values)[kChannels]) {
     if (block == blocks_.size()) blocks_.emplace_back();
   }
   Ranges& ranges = blocks_[block];
-  for (int c = 0; c < kChannels; ++c)
-    if (values[c] == values[c]) ranges.channel[c].Take(values[c]);  // not NaN
+  // A NaN compares false, so it leaves its range as it was.
+  for (int c = 0; c < kChannels; ++c) ranges.channel[c].Take(values[c]);
   ++records_;
 }
 

@@ -20,12 +20,15 @@ using Found = std::tuple<std::int64_t, std::uint16_t, std::uint16_t>;
 
 class MessageList : public RecordSink {
  public:
-  void BeginVeltrane() override { ++begun; }
-  void Record(const VeltraneMessage& message) override {
-    messages.emplace_back(message.offset, message.kind, message.status);
+  void Begin(const RecordSchema& schema) override {
+    FUZZ_CHECK(schema.converter == Converter::kVeltrane);
+    ++begun;
   }
-  void BeginZelnar(const ZelnarLayout&) override { FUZZ_CHECK(false); }
-  void Record(const ZelnarRecord&) override { FUZZ_CHECK(false); }
+  // The schema's first columns: the kind's byte, then the status word.
+  void Record(const RecordView& record) override {
+    messages.emplace_back(record.Offset(), static_cast<std::uint16_t>(*record.Raw(0) * 0x101),
+                          static_cast<std::uint16_t>(*record.Raw(1)));
+  }
   int begun = 0;
   std::vector<Found> messages;
 };

@@ -20,17 +20,18 @@ namespace {
 // line shows them ("0A 3C ").
 class RecordList : public RecordSink {
  public:
-  void BeginVeltrane() override { FUZZ_CHECK(false); }
-  void Record(const VeltraneMessage&) override { FUZZ_CHECK(false); }
-  void BeginZelnar(const ZelnarLayout& layout) override {
+  void Begin(const RecordSchema& schema) override {
+    FUZZ_CHECK(schema.converter == Converter::kZelnar);
     ++begun;
-    header = layout.Header();
+    header = schema.TableHeader();
   }
-  void Record(const ZelnarRecord& record) override {
-    FUZZ_CHECK(offsets.empty() || record.offset > offsets.back());
-    offsets.push_back(record.offset);
+  // The schema's first columns: the status bytes Sa and Sb.
+  void Record(const RecordView& record) override {
+    FUZZ_CHECK(offsets.empty() || record.Offset() > offsets.back());
+    offsets.push_back(record.Offset());
     char text[8];
-    std::snprintf(text, sizeof text, "%02X %02X ", record.payload[0], record.payload[1]);
+    std::snprintf(text, sizeof text, "%02X %02X ", static_cast<unsigned>(*record.Raw(0)),
+                  static_cast<unsigned>(*record.Raw(1)));
     status.emplace_back(text);
   }
   int begun = 0;
@@ -76,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                *(after - 1) + account.record_bytes / records <= stretch.offset);
   }
   if (records > 0) {
-    FUZZ_CHECK(views.ReOutFile.Get(0) == sink.header);
+    // The table's names are the ".log" header's, "_" for each space.
+    std::string names = "record,offset," + views.ReOutFile.Get(0);
+    if (names.back() == ',') names.pop_back();
+    std::replace(names.begin(), names.end(), ' ', '_');
+    FUZZ_CHECK(names == sink.header);
     std::string first = views.ReOutFile.Get(1);
     auto commas = std::count(first.begin(), first.end(), ',');
     for (std::int64_t i = 2; i < views.ReOutFile.Count(); ++i) {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "records/veltrane_message.h"
-#include "records/zelnar_record.h"
+#include "records/record_schema.h"
 
 // Receives the records that a conversion decodes, in the order of the file,
 // beside the lines it writes.
@@ -9,14 +8,9 @@ class RecordSink {
  public:
   virtual ~RecordSink() = default;
 
-  // The Veltrane converter starts its scan: records received before belong
-  // to no table of this conversion.
-  virtual void BeginVeltrane() = 0;
-  virtual void Record(const VeltraneMessage& message) = 0;
-
-  // The Zelnar converter has read the settings, which give `layout` (valid
-  // until the next Begin), and starts the framing: records received before
-  // belong to no table of this conversion.
-  virtual void BeginZelnar(const ZelnarLayout& layout) = 0;
-  virtual void Record(const ZelnarRecord& record) = 0;
+  // A converter starts on the file: records received before belong to no
+  // table of this conversion. `schema` describes the records that follow,
+  // and stays valid until the next Begin.
+  virtual void Begin(const RecordSchema& schema) = 0;
+  virtual void Record(const RecordView& record) = 0;
 };

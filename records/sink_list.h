@@ -12,16 +12,10 @@ class SinkList final : public RecordSink {
   // The one sink where there is one, to spare a turn through the list.
   RecordSink* Single() { return sinks_.size() == 1 ? sinks_.front() : nullptr; }
 
-  void BeginVeltrane() override {
-    for (RecordSink* sink : sinks_) sink->BeginVeltrane();
+  void Begin(const RecordSchema& schema) override {
+    for (RecordSink* sink : sinks_) sink->Begin(schema);
   }
-  void Record(const VeltraneMessage& message) override {
-    for (RecordSink* sink : sinks_) sink->Record(message);
-  }
-  void BeginZelnar(const ZelnarLayout& layout) override {
-    for (RecordSink* sink : sinks_) sink->BeginZelnar(layout);
-  }
-  void Record(const ZelnarRecord& record) override {
+  void Record(const RecordView& record) override {
     for (RecordSink* sink : sinks_) sink->Record(record);
   }
 

@@ -11,6 +11,7 @@
 #include "veltrane/veltrane_formatter.h"
 #include "veltrane/veltrane_message_reader.h"
 #include "veltrane/veltrane_record_lines.h"
+#include "veltrane/veltrane_record_view.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
                                  ConversionAccount& account,
                                  const std::function<bool(const VeltraneScan&)>& drop_messages_if) {
   FileConversion conversion(path, outputs, account, Converter::kVeltrane);
-  if (outputs.sink) outputs.sink->BeginVeltrane();
+  if (outputs.sink) outputs.sink->Begin(VeltraneSchema());
   if (!conversion.Open()) {
     // The dump of no bytes still gives its last line.
     if (outputs.input_lines) outputs.input_lines->AppendHex({}, ',');
@@ -106,7 +107,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
       else
         outputs.output_lines->AppendSource(record_lines, records + 1, 1);
     }
-    if (outputs.sink) outputs.sink->Record(message);
+    if (outputs.sink) outputs.sink->Record(VeltraneRecordView(message));
     ++records;
     message_bytes += message.length;
     position += message.length;

@@ -1,5 +1,6 @@
 #include "zelnar/zelnar_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -151,6 +152,25 @@ char* PlainText(char* out, ZelnarTextForm form, std::uint16_t raw, ZelnarTextTab
 
 }  // namespace
 
+namespace {
+
+// Whether values of `form` are read signed.
+bool SignedForm(ZelnarTextForm form) {
+  return form == ZelnarTextForm::kSignedComponent || form == ZelnarTextForm::kSignedThreeDigit ||
+         form == ZelnarTextForm::kAnalogue;
+}
+
+// The unit of the value named `name`, as docs/output-format.md gives it.
+const char* UnitOf(std::string_view name) {
+  if (name == "Dir") return "degrees";
+  if (name == "SonicT_K" || name == "AbsT_K") return "K";
+  if (name == "SonicT_C" || name == "AbsT_C") return "°C";
+  if (name.starts_with("AIP")) return "V";
+  return "m/s";
+}
+
+}  // namespace
+
 ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings)
     : texts_{AnalogueTexts(), HundredthsTexts()} {
   using enum ZelnarTextForm;
@@ -203,6 +223,38 @@ ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings)
     AddColumn(analogue_offset, kAnalogue, "",
               input + 1 < settings.AnalogueEnabled.size() ? "," : "");
     analogue_offset += 2;
+  }
+
+  schema_.converter = Converter::kZelnar;
+  schema_.columns = {{"Sa", ""}, {"Sb", ""}};
+  std::size_t index = 0;
+  for (std::size_t start = 6; start < header_.size(); ++index) {
+    std::size_t comma = std::min(header_.find(',', start), header_.size());
+    std::string name = header_.substr(start, comma - start);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    const Column& column = columns_[index];
+    ValueColumn value{name, UnitOf(name)};
+    switch (column.form) {
+      case kDirection:
+        break;
+      case kAnalogue:
+        value.scale = 0.00061;
+        value.decimals = 4;
+        value.significant = 4;
+        break;
+      default:
+        value.scale = 0.01;
+        value.decimals = 2;
+        break;
+    }
+    if (column.missing_length != 0) {
+      value.has_missing = true;
+      value.missing = SignedForm(column.form)
+                          ? std::int64_t{static_cast<std::int16_t>(ZelnarMissingValue)}
+                          : ZelnarMissingValue;
+    }
+    schema_.columns.push_back(std::move(value));
+    start = comma + 1;
   }
 }
 
@@ -273,31 +325,36 @@ char* ZelnarDecoder::WritePlainValues(char* out, const std::uint8_t* payload) co
   return out;
 }
 
-float ZelnarDecoder::Number(std::size_t index, const std::uint8_t* payload) const {
+std::int64_t ZelnarDecoder::Raw(std::size_t index, const std::uint8_t* payload) const {
   const Column& column = columns_[index];
   const std::uint16_t raw = FieldWord(payload + column.offset);
-  if (column.missing_length != 0 && raw == ZelnarMissingValue) return std::nanf("");
-  // Hundredths have at most five digits, so the quotient rounds as the
-  // text's decimal value does.
+  return SignedForm(column.form) ? std::int64_t{static_cast<std::int16_t>(raw)} : raw;
+}
+
+double ZelnarDecoder::Number(std::size_t index, const std::uint8_t* payload) const {
+  const Column& column = columns_[index];
+  const std::uint16_t raw = FieldWord(payload + column.offset);
+  if (column.missing_length != 0 && raw == ZelnarMissingValue) return std::nan("");
+  // Hundredths divided by a hundred round as their decimal text does.
   switch (column.form) {
     case ZelnarTextForm::kDirection:
-      return static_cast<float>(raw);
+      return raw;
     case ZelnarTextForm::kMagnitude:
     case ZelnarTextForm::kThreeDigit:
-      return static_cast<float>(raw) / 100.0f;
+      return raw / 100.0;
     case ZelnarTextForm::kSignedComponent:
     case ZelnarTextForm::kSignedThreeDigit:
-      return static_cast<float>(static_cast<std::int16_t>(raw)) / 100.0f;
+      return static_cast<std::int16_t>(raw) / 100.0;
     case ZelnarTextForm::kAnalogue:
       break;
   }
   // Volts are rounded to four significant digits in the text: the number
-  // is that of the text.
+  // is that of the text, its digits over ten thousand, which rounds as the
+  // decimal text does.
   char text[32];
-  *FormText(text, column.form, raw, texts_) = '\0';
-  return std::strtof(text, nullptr);
-}
-
-std::unique_ptr<ZelnarLayout> ZelnarDecoder::Clone() const {
-  return std::make_unique<ZelnarDecoder>(*this);
+  const char* const end = FormText(text, column.form, raw, texts_);
+  std::int64_t ten_thousandths = 0;
+  for (const char* digit = text; digit != end; ++digit)
+    if (*digit >= '0' && *digit <= '9') ten_thousandths = ten_thousandths * 10 + (*digit - '0');
+  return (text[0] == '-' ? -ten_thousandths : ten_thousandths) / 10000.0;
 }

@@ -3,10 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "records/zelnar_record.h"
+#include "records/record_schema.h"
 #include "zelnar/zelnar_framing.h"
 #include "zelnar/zelnar_settings.h"
 #include "zelnar/zelnar_text_forms.h"
@@ -27,7 +28,7 @@ struct ZelnarTextTables {
 // Turns Zelnar record payloads into output lines under one set of settings.
 // The header line and the columns of the data line (offsets, text forms,
 // separators) are worked out once, when the decoder is made.
-class ZelnarDecoder final : public ZelnarLayout {
+class ZelnarDecoder final {
  public:
   explicit ZelnarDecoder(const TZelnarSettings& settings);
 
@@ -40,16 +41,27 @@ class ZelnarDecoder final : public ZelnarLayout {
 
   // The header line: "Sa,Sb," and the name of each value, each name but
   // "AIP6" followed by ",".
-  const std::string& Header() const override { return header_; }
+  const std::string& Header() const { return header_; }
+  // The schema of the records: the status bytes Sa and Sb, then the values
+  // (the header's names with "_" for each space: "SonicT_C"), with their
+  // units and scales. Its decoder is none: ZelnarRecordDecoder gives one.
+  const RecordSchema& Schema() const { return schema_; }
   // The number of values after the two status bytes.
-  std::size_t ValueCount() const override { return column_count_; }
+  std::size_t ValueCount() const { return column_count_; }
   // Writes value `index` of the record in `payload` as Decode writes it in
   // the data line, without its separator, the missing text ("---") included;
   // returns its end. Stores up to 9 bytes past `out`.
-  char* WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const override;
-  char* WritePlainValues(char* out, const std::uint8_t* payload) const override;
-  float Number(std::size_t index, const std::uint8_t* payload) const override;
-  std::unique_ptr<ZelnarLayout> Clone() const override;
+  char* WriteValue(char* out, std::size_t index, const std::uint8_t* payload) const;
+  // Writes every value of the record, each after a ",", as a plain number:
+  // the data line's digits and decimals without padding (no "+", no leading
+  // zeros of the integer part but one), nothing for a missing value. Returns
+  // the end; stores up to 12 bytes past the end of each value.
+  char* WritePlainValues(char* out, const std::uint8_t* payload) const;
+  // Value `index`'s raw 16-bit field, read signed where its text has a sign.
+  std::int64_t Raw(std::size_t index, const std::uint8_t* payload) const;
+  // Its number, as its text in the data line stands for it; NaN where that
+  // is the missing text.
+  double Number(std::size_t index, const std::uint8_t* payload) const;
 
  private:
   // One value of the data line after the two status bytes.
@@ -66,6 +78,7 @@ class ZelnarDecoder final : public ZelnarLayout {
                  std::string_view separator);
 
   std::string header_;
+  RecordSchema schema_;
   std::array<Column, 14> columns_{};
   std::size_t column_count_ = 0;
   std::size_t first_analogue_ = 0;  // the analogue inputs' columns follow the others

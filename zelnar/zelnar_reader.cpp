@@ -14,6 +14,7 @@
 #include "zelnar/zelnar_frame_lines.h"
 #include "zelnar/zelnar_framing.h"
 #include "zelnar/zelnar_header_lines.h"
+#include "zelnar/zelnar_record_view.h"
 #include "zelnar/zelnar_settings.h"
 
 namespace {
@@ -103,7 +104,8 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   // The ".log" is written beside the framing, and takes its place at the
   // end; an error drops it.
   TextFileWriter* const log = conversion.MakeLog();
-  if (outputs.sink) outputs.sink->BeginZelnar(decoder);
+  const RecordSchema schema = ZelnarSchema(decoder);
+  if (outputs.sink) outputs.sink->Begin(schema);
   const bool asks_progress = conversion.AsksProgress();
   // Not cleared between frames: a short frame leaves the bytes of earlier
   // frames past its own.
@@ -125,7 +127,8 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
         if (outputs.output_lines)
           outputs.output_lines->AppendSource(record_lines, records == 0 ? 0 : records + 1,
                                              records == 0 ? 2 : 1);
-        if (outputs.sink) outputs.sink->Record(ZelnarRecord{start, frame_length, bytes});
+        if (outputs.sink)
+          outputs.sink->Record(ZelnarRecordView(decoder, bytes, start, frame_length));
         ++records;
         if (asks_progress && start >= next_report) {
           next_report = start + kProgressStep;

@@ -344,18 +344,23 @@ TEST(ConversionAccount, KeepsTheTextLinesOfTheZelnarHeader) {
 // of the same name hides the message type: it is named in full.)
 class RecordingSink : public RecordSink {
  public:
-  void BeginVeltrane() override { calls.push_back("begin Veltrane"); }
-  void Record(const VeltraneMessage& message) override {
-    calls.push_back("Veltrane " + std::to_string(message.offset) + " kind " +
-                    std::to_string(message.kind) + " status " + std::to_string(message.status));
+  void Begin(const RecordSchema& schema) override {
+    std::string names;
+    for (const ValueColumn& column : schema.columns) names += column.name + ",";
+    calls.push_back("begin " + std::string(ConverterName(schema.converter)) + " " + names);
+    schema_ = &schema;
+    converter_ = schema.converter;
   }
-  void BeginZelnar(const ZelnarLayout& layout) override {
-    calls.push_back("begin Zelnar " + layout.Header());
+  // The record's first two values, named.
+  void Record(const RecordView& record) override {
+    std::string call =
+        std::string(ConverterName(converter_)) + " " + std::to_string(record.Offset());
+    for (std::size_t i = 0; i < 2; ++i)
+      call += " " + schema_->columns[i].name + " " + std::to_string(*record.Raw(i));
+    calls.push_back(call);
   }
-  void Record(const ZelnarRecord& record) override {
-    calls.push_back("Zelnar " + std::to_string(record.offset) + " Sa " +
-                    std::to_string(record.payload[0]));
-  }
+  const RecordSchema* schema_ = nullptr;
+  Converter converter_ = Converter::kNone;
   std::vector<std::string> calls;
 };
 
@@ -369,18 +374,21 @@ TEST(RecordSink, HearsEveryRecordWithItsOffsetWithoutAnyLog) {
       {"Veltrane: the first byte of each message",
        Concat({Hex("00 11"), kPolar, kUvw, Hex("22"), Damaged(kPolar), kUvwAnalogue}),
        AnemometerType::kVeltrane,
-       {"begin Veltrane", "Veltrane 2 kind 45489 status 6699", "Veltrane 15 kind 45746 status 0",
-        "Veltrane 42 kind 46260 status 165"}},
+       {"begin Veltrane kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT,",
+        "Veltrane 2 kind 177 STATUS 6699", "Veltrane 15 kind 178 STATUS 0",
+        "Veltrane 42 kind 180 STATUS 165"}},
       // Header "ZELNAR\r\n" and "SERIAL 1\r\n", then frames of ten bytes.
       {"Zelnar: the first byte of each frame, its separator",
        ZelnarFile(),
        AnemometerType::kZelnar,
-       {"begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0", "Zelnar 28 Sa 0", "Zelnar 38 Sa 1"}},
+       {"begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0 Sb 16", "Zelnar 28 Sa 0 Sb 16",
+        "Zelnar 38 Sa 1 Sb 32"}},
       {"Unknown: a Veltrane attempt that found nothing, then Zelnar",
        ZelnarFile(),
        AnemometerType::kUnknown,
-       {"begin Veltrane", "begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0", "Zelnar 28 Sa 0",
-        "Zelnar 38 Sa 1"}},
+       {"begin Veltrane kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT,",
+        "begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0 Sb 16", "Zelnar 28 Sa 0 Sb 16",
+        "Zelnar 38 Sa 1 Sb 32"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,10 +22,8 @@ class OffsetWriter final : public OutputWriter {
  public:
   OffsetWriter(std::string path, bool fail) : path_(std::move(path)), fail_(fail) {}
 
-  void BeginVeltrane() override { file_.emplace(path_); }
-  void BeginZelnar(const ZelnarLayout&) override { file_.emplace(path_); }
-  void Record(const VeltraneMessage& message) override { Add(message.offset); }
-  void Record(const ZelnarRecord& record) override { Add(record.offset); }
+  void Begin(const RecordSchema&) override { file_.emplace(path_); }
+  void Record(const RecordView& record) override { Add(record.Offset()); }
 
   const std::string& Path() const override { return path_; }
   bool Begun() const override { return file_.has_value(); }

@@ -111,7 +111,8 @@ TEST(RecordMap, TiesMixedVeltraneKindsAndTheStretchesBetweenThemToTheirBytes) {
   }
 
   // The rows read again hold the fields of the table's columns.
-  EXPECT_EQ(map.Columns(), Fields(std::string(kVeltraneTableHeader)));
+  EXPECT_EQ(map.Columns(),
+            Fields("record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT"));
   std::vector<std::vector<std::string>> rows;
   map.Visit(0, 10, [&](const RecordRow& row) {
     std::vector<std::string> fields = {std::to_string(row.record),

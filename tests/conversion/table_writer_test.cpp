@@ -111,7 +111,7 @@ TEST(TableWriter, LeavesAnOlderTableAsItWasUntilCommit) {
   WriteBytes(dir.File("run1.csv"), Hex("6F 6C 64"));
   {
     TableWriter table(dir.File("run1.csv"));
-    table.BeginVeltrane();
+    table.Begin(RecordSchema{});
     EXPECT_TRUE(table.Begun());
   }
   EXPECT_EQ(ReadText(dir.File("run1.csv")), "old");

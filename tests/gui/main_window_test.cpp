@@ -105,10 +105,8 @@ class PresetDialogs : public FileDialogs {
 // Notes the cursor that the application shows when the first record is found.
 class CursorProbe : public RecordSink {
  public:
-  void BeginVeltrane() override {}
-  void Record(const VeltraneMessage&) override { Note(); }
-  void BeginZelnar(const ZelnarLayout&) override {}
-  void Record(const ZelnarRecord&) override { Note(); }
+  void Begin(const RecordSchema&) override {}
+  void Record(const RecordView&) override { Note(); }
 
   bool noted = false;
   Qt::CursorShape shape = Qt::ArrowCursor;

@@ -206,11 +206,11 @@ TEST(ZelnarDecoder, NumbersAreThoseOfTheTexts) {
     for (std::size_t value = 0; value < decoder.ValueCount(); ++value) {
       char text[32];
       *decoder.WriteValue(text, value, payload.data()) = '\0';
-      const float number = decoder.Number(value, payload.data());
+      const double number = decoder.Number(value, payload.data());
       if (text[0] == '-' && text[1] == '-') {
         ASSERT_TRUE(std::isnan(number)) << raw << " " << value;
       } else {
-        ASSERT_EQ(number, std::strtof(text, nullptr)) << raw << " " << value << " " << text;
+        ASSERT_EQ(number, std::strtod(text, nullptr)) << raw << " " << value << " " << text;
       }
     }
   }

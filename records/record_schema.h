@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "records/conversion_account.h"
+
+// One value of the records of a conversion, as their format describes it.
+struct ValueColumn {
+  // The table's name of the column: no spaces ("SonicT_C").
+  std::string name;
+  // Its unit as the instruments commonly report it ("m/s", "degrees", "K",
+  // "°C", "V"); empty for status words and kinds.
+  std::string unit;
+  // The number that a raw integer stands for: raw x scale, written with
+  // `decimals` decimals, rounded to `significant` significant digits where
+  // that is not 0.
+  double scale = 1.0;
+  int decimals = 0;
+  int significant = 0;
+  // Whether one raw value, `missing`, stands for no value.
+  bool has_missing = false;
+  std::int64_t missing = 0;
+};
+
+class RecordView;
+
+// Decodes a record again from the bytes it was decoded from before, for a
+// reader that goes back to the file: the record's bytes (for a Zelnar
+// record, its payload buffer), where it lies, and what to hand the view to.
+class RecordDecoder {
+ public:
+  virtual ~RecordDecoder() = default;
+  virtual void Decode(const std::uint8_t* bytes, std::int64_t offset, std::int64_t length,
+                      const std::function<void(const RecordView&)>& use) const = 0;
+};
+
+// What the records of one conversion hold: the converter that decodes them,
+// and their values in the order of the table's columns after "record" and
+// "offset".
+struct RecordSchema {
+  Converter converter = Converter::kNone;
+  std::vector<ValueColumn> columns;
+  // Decodes a record again from its bytes; none where the format's records
+  // need no such help.
+  std::shared_ptr<const RecordDecoder> decoder;
+
+  // The table's header row: "record,offset," and the columns' names.
+  std::string TableHeader() const {
+    std::string header = "record,offset";
+    for (const ValueColumn& column : columns) header += "," + column.name;
+    return header;
+  }
+  // The index of the column named `name`, if there is one.
+  std::optional<std::size_t> Find(const std::string& name) const {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (columns[i].name == name) return i;
+    return std::nullopt;
+  }
+};
+
+// One decoded record, as its schema describes it: valid while it is handed
+// on.
+class RecordView {
+ public:
+  RecordView(std::int64_t offset, std::int64_t length) : offset_(offset), length_(length) {}
+  virtual ~RecordView() = default;
+
+  // Where the record lies in the file, and its bytes there.
+  std::int64_t Offset() const { return offset_; }
+  std::int64_t Length() const { return length_; }
+  // The raw integer of the value in column `index`; none where the record
+  // has no such value (a Veltrane message of a kind without it).
+  virtual std::optional<std::int64_t> Raw(std::size_t index) const = 0;
+  // Its number, as its text in the table stands for it; NaN where the
+  // record has none, or it is the missing value.
+  virtual double Number(std::size_t index) const = 0;
+  // The numbers of `columns` in turn, as Number gives them, at `out`.
+  virtual void Numbers(std::span<const std::size_t> columns, double* out) const {
+    for (std::size_t column : columns) *out++ = Number(column);
+  }
+  // Writes "," and the table's text of each value in turn: without the
+  // ".log"'s padding, nothing for none. Returns the end; like every writer
+  // named "...Spilling", it may spill up to 12 scratch bytes past the end of
+  // each value.
+  virtual char* WriteTableValuesSpilling(char* out) const = 0;
+  // The bytes that RecordDecoder::Decode takes to give this record again.
+  virtual std::span<const std::uint8_t> DecoderBytes() const { return {}; }
+
+ private:
+  std::int64_t offset_;
+  std::int64_t length_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "records/record_schema.h"
+#include "records/veltrane_message.h"
+
+// The schema of the records of a Veltrane file: one table for every kind,
+// its columns the message's kind and the union of the fields of all kinds
+// (kind, STATUS, DIR, MAG, U, V, W, SOS, AN1 to AN4, PRT), a field that a
+// kind has not given none.
+const RecordSchema& VeltraneSchema();
+
+// A Veltrane message as a record of that schema. The kind's raw integer is
+// its kind byte (0xB1 to 0xB4); its table text is the kind's name ("polar",
+// "uvw", "polar_analogue", "uvw_analogue").
+class VeltraneRecordView final : public RecordView {
+ public:
+  explicit VeltraneRecordView(const VeltraneMessage& message)
+      : RecordView(message.offset, message.length), message_(message) {}
+
+  std::optional<std::int64_t> Raw(std::size_t index) const override;
+  double Number(std::size_t index) const override;
+  void Numbers(std::span<const std::size_t> columns, double* out) const override;
+  char* WriteTableValuesSpilling(char* out) const override;
+
+ private:
+  const VeltraneMessage& message_;
+};

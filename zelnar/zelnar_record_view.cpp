@@ -1,0 +1,21 @@
+#include "zelnar/zelnar_record_view.h"
+
+#include "common/number_text.h"
+
+std::optional<std::int64_t> ZelnarRecordView::Raw(std::size_t index) const {
+  if (index < 2) return payload_[index];
+  return decoder_.Raw(index - 2, payload_);
+}
+
+double ZelnarRecordView::Number(std::size_t index) const {
+  if (index < 2) return payload_[index];
+  return decoder_.Number(index - 2, payload_);
+}
+
+char* ZelnarRecordView::WriteTableValuesSpilling(char* out) const {
+  for (int status = 0; status < 2; ++status) {
+    *out++ = ',';
+    out = AppendDecimalSpilling(out, payload_[status]);
+  }
+  return decoder_.WritePlainValues(out, payload_);
+}

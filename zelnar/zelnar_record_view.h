@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "records/record_schema.h"
+#include "zelnar/zelnar_decoder.h"
+#include "zelnar/zelnar_framing.h"
+
+// A Zelnar record as a record of its decoder's schema: the two status bytes,
+// then the values, read from the 32-byte payload buffer it was decoded from.
+class ZelnarRecordView final : public RecordView {
+ public:
+  ZelnarRecordView(const ZelnarDecoder& decoder, const std::uint8_t* payload, std::int64_t offset,
+                   std::int64_t length)
+      : RecordView(offset, length), decoder_(decoder), payload_(payload) {}
+
+  std::optional<std::int64_t> Raw(std::size_t index) const override;
+  double Number(std::size_t index) const override;
+  char* WriteTableValuesSpilling(char* out) const override;
+  std::span<const std::uint8_t> DecoderBytes() const override {
+    return {payload_, kZelnarPayloadSize};
+  }
+
+ private:
+  const ZelnarDecoder& decoder_;
+  const std::uint8_t* payload_;
+};
+
+// Gives a Zelnar record again from its payload buffer, under the settings of
+// the decoder it was made with.
+class ZelnarRecordDecoder final : public RecordDecoder {
+ public:
+  explicit ZelnarRecordDecoder(const ZelnarDecoder& decoder) : decoder_(decoder) {}
+  void Decode(const std::uint8_t* bytes, std::int64_t offset, std::int64_t length,
+              const std::function<void(const RecordView&)>& use) const override {
+    use(ZelnarRecordView(decoder_, bytes, offset, length));
+  }
+
+ private:
+  ZelnarDecoder decoder_;
+};
+
+// The schema of the records that `decoder` decodes, with a record decoder
+// of its own.
+inline RecordSchema ZelnarSchema(const ZelnarDecoder& decoder) {
+  RecordSchema schema = decoder.Schema();
+  schema.decoder = std::make_shared<ZelnarRecordDecoder>(decoder);
+  return schema;
+}
