@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "records/veltrane_message.h"
+#include "veltrane/veltrane_message.h"
 
 // The longest data line, and the room its writer needs: the number writers
 // store up to 8 bytes at a time, a little past the end of what they write.

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "common/input_file.h"
-#include "records/veltrane_message.h"
+#include "veltrane/veltrane_message.h"
 
 // The two lengths of a Veltrane message.
 inline constexpr std::int32_t kVeltraneShortLength = 13;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "records/record_schema.h"
-#include "records/veltrane_message.h"
+#include "veltrane/veltrane_message.h"
 
 // The schema of the records of a Veltrane file: one table for every kind,
 // its columns the message's kind and the union of the fields of all kinds
