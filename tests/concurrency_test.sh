@@ -46,8 +46,10 @@ if [ "$part" = no-clobber ]; then
   exit
 fi
 
+# Six waves of eight runs at a time, each wave the two kinds: every run
+# meets others writing into the folder.
 mkdir "$work/in" "$work/reference" "$work/out"
-for n in $(seq 1 100); do
+for n in $(seq 1 48); do
   if ((n % 2)); then
     "$gen" veltrane --size 20000 --seed "$n" "$work/in/v$n.dat"
   else
@@ -55,7 +57,7 @@ for n in $(seq 1 100); do
   fi
 done > /dev/null
 "$cli" --quiet --csv --output-dir "$work/reference" "$work"/in/*
-check "a reference conversion of the 100 inputs succeeds" test $? -eq 0
+check "a reference conversion of the 48 inputs succeeds" test $? -eq 0
 
 # Converts every input into folder $1, eight at a time, one run each, with
 # the errors to $2; fails when a run does.

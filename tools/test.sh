@@ -8,18 +8,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Names each step with the seconds since the start, so that the log shows
+# where the time goes.
+phase() { echo "== $1 (at ${SECONDS} s)"; }
+
 bash tools/install-deps.sh --tests
 export QT_QPA_PLATFORM=offscreen
 
-echo "== source layout (clang-format)"
+phase "source layout (clang-format)"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
-echo "== build and test"
+phase "build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j 2
 
-echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
+phase "build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DANEMCONV_SANITIZE=ON \
   -DANEMCONV_BENCH=OFF > /dev/null
 cmake --build build-asan
@@ -29,7 +33,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
 
 # The text store's background writer, with the files beneath it working
 # and failing.
-echo "== core tests under ThreadSanitizer"
+phase "core tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANEMCONV_TSAN=ON \
   -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
 cmake --build build-tsan --target core_tests zelnar_tests fault_tests
@@ -38,10 +42,10 @@ for tests in build-tsan/tests/core_tests build-tsan/tests/zelnar/zelnar_tests \
   TSAN_OPTIONS=halt_on_error=1 "$tests" --gtest_brief=1
 done
 
-echo "== fuzz targets, briefly"
+phase "fuzz targets, briefly"
 bash tools/fuzz.sh 15
 
-echo "== Windows build, tests under Wine"
+phase "Windows build, tests under Wine"
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
 cmake --build build-win
@@ -49,9 +53,10 @@ cmake --build build-win
 export LC_ALL=C.UTF-8
 WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all ctest --test-dir build-win --output-on-failure
 
-echo "== packages: the Debian package and the Windows zip"
+phase "packages: the Debian package and the Windows zip"
 rm -rf build/package build-win/package
 cpack --config build/CPackConfig.cmake -B build/package > /dev/null
 cpack --config build-win/CPackConfig.cmake -B build-win/package > /dev/null
 WINEPREFIX=$PWD/build-win/wine bash tests/package_test.sh build/package/anemconv_*_amd64.deb \
   build-win/package/anemconv-*-win64.zip build-win/tests/win32/window_tests.exe
+phase "done"
