@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "conversion/damage_list.h"
+#include "exploration/damage_list.h"
 
 DamageStrip::DamageStrip(const DamageList& damage, std::int64_t size, QWidget* parent)
     : QWidget(parent), damage_(damage), size_(std::max<std::int64_t>(size, 1)) {

@@ -14,7 +14,7 @@
 #include "app/row_table.h"
 #include "app/wind_plot.h"
 #include "common/viewed_file.h"
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 
 namespace {
 

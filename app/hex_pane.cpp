@@ -10,7 +10,7 @@
 
 #include "app/scroll_scale.h"
 #include "common/viewed_file.h"
-#include "conversion/damage_list.h"
+#include "exploration/damage_list.h"
 
 namespace {
 

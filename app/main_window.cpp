@@ -33,7 +33,7 @@
 #include "common/output_path.h"
 #include "conversion/file_run.h"
 #include "conversion/kind_hint.h"
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 #include "records/sink_list.h"
 
 namespace {

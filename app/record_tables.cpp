@@ -1,6 +1,6 @@
 #include "app/record_tables.h"
 
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 
 std::int64_t RecordTableSource::Rows() const { return map_->Records(); }
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "conversion/wind_envelope.h"
+#include "exploration/wind_envelope.h"
 
 class RecordMap;
 

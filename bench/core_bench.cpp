@@ -10,7 +10,7 @@
 #include <string>
 
 #include "conversion/conversion.h"
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 #include "tools/sample_generator.h"
 
 namespace {

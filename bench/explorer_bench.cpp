@@ -19,7 +19,7 @@
 #include "app/explorer_window.h"
 #include "app/main_window.h"
 #include "app/wind_plot.h"
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 
 namespace {
 

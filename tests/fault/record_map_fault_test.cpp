@@ -8,7 +8,7 @@
 
 #include "common/app_error.h"
 #include "conversion/conversion.h"
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 #include "memory_files.h"
 #include "veltrane_test_support.h"
 

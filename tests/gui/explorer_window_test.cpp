@@ -13,7 +13,7 @@
 #include "app/wind_plot.h"
 #include "common/viewed_file.h"
 #include "conversion/conversion.h"
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 #include "conversion/table_writer.h"
 #include "modal_script.h"
 #include "sample_files.h"

@@ -1,4 +1,4 @@
-#include "conversion/record_map.h"
+#include "exploration/record_map.h"
 
 #include <algorithm>
 #include <cmath>

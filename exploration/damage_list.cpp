@@ -1,4 +1,4 @@
-#include "conversion/damage_list.h"
+#include "exploration/damage_list.h"
 
 #include <algorithm>
 

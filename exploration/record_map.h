@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/viewed_file.h"
-#include "conversion/damage_list.h"
-#include "conversion/wind_envelope.h"
+#include "exploration/damage_list.h"
+#include "exploration/wind_envelope.h"
 #include "records/conversion_account.h"
 #include "records/record_sink.h"
 #include "zelnar/zelnar_framing.h"

@@ -1,4 +1,4 @@
-#include "conversion/wind_envelope.h"
+#include "exploration/wind_envelope.h"
 
 #include <algorithm>
 
