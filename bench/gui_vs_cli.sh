@@ -14,7 +14,9 @@ size_mb=${2:-100}
 kind=${3:-veltrane}
 type=${4:-$kind}
 pairs=${5:-7}
-work=$(mktemp -d)
+# In memory where the system has room for it, so that the disk's write-back
+# of one run does not slow the next.
+work=$(mktemp -d -p /dev/shm 2> /dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 file="$work/sample.dat"
 cmake --build "$build" --target gui_convert_bench anemconv-cli anemconv-gen > /dev/null

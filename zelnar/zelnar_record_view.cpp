@@ -12,6 +12,11 @@ double ZelnarRecordView::Number(std::size_t index) const {
   return decoder_.Number(index - 2, payload_);
 }
 
+void ZelnarRecordView::Numbers(std::span<const std::size_t> columns, double* out) const {
+  for (std::size_t column : columns)
+    *out++ = column < 2 ? payload_[column] : decoder_.Number(column - 2, payload_);
+}
+
 char* ZelnarRecordView::WriteTableValuesSpilling(char* out) const {
   for (int status = 0; status < 2; ++status) {
     *out++ = ',';

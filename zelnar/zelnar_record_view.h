@@ -17,6 +17,7 @@ class ZelnarRecordView final : public RecordView {
 
   std::optional<std::int64_t> Raw(std::size_t index) const override;
   double Number(std::size_t index) const override;
+  void Numbers(std::span<const std::size_t> columns, double* out) const override;
   char* WriteTableValuesSpilling(char* out) const override;
   std::span<const std::uint8_t> DecoderBytes() const override {
     return {payload_, kZelnarPayloadSize};
