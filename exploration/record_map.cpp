@@ -94,8 +94,8 @@ void RecordMap::Note(std::int64_t offset, std::span<const std::uint8_t> decoder_
     }
     if ((records_ & ((std::int64_t{1} << stride_shift_) - 1)) == 0) {
       Entry entry{records_, offset, {}};
-      std::memcpy(entry.decoder_bytes, decoder_bytes.data(),
-                  std::min(decoder_bytes.size(), sizeof entry.decoder_bytes));
+      std::copy_n(decoder_bytes.begin(), std::min(decoder_bytes.size(), sizeof entry.decoder_bytes),
+                  entry.decoder_bytes);
       index_.push_back(entry);
     }
   }
