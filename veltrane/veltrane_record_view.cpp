@@ -120,30 +120,15 @@ std::optional<std::int64_t> VeltraneRecordView::Raw(std::size_t index) const {
 }
 
 double VeltraneRecordView::Number(std::size_t index) const {
-  const std::optional<std::int64_t> raw = Raw(index);
-  if (!raw) return std::nan("");
-  // Divided by a power of ten, so that the number rounds as the decimal
-  // text does.
-  switch (index) {
-    case kMag:
-    case kU:
-    case kV:
-    case kW:
-    case kSos:
-    case kPrt:
-      return static_cast<double>(*raw) / 100.0;
-    case kAn1:
-    case kAn2:
-    case kAn3:
-    case kAn4:
-      return static_cast<double>(*raw * 2) / 10000.0;
-    default:
-      return static_cast<double>(*raw);
-  }
+  double number;
+  Numbers({&index, 1}, &number);
+  return number;
 }
 
 void VeltraneRecordView::Numbers(std::span<const std::size_t> columns, double* numbers) const {
-  // Every field at once, then those asked for.
+  // Every field at once, then those asked for. Hundredths and volts are
+  // divided by a power of ten, so that they round as their decimal text
+  // does.
   double out[kPrt + 1];
   const VeltraneMessage& m = message_;
   const double none = std::nan("");
