@@ -43,7 +43,7 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* pa
   auto* previous = Button(QStringLiteral("BtnPreviousStretch"), tr("&Previous damage"), this);
   auto* next = Button(QStringLiteral("BtnNextStretch"), tr("&Next damage"), this);
   auto* summary = new QLabel(tr("%1: %2 records, %3 bytes outside them in %4 stretches")
-                                 .arg(QString::fromUtf8(ConverterName(map_->Kind())))
+                                 .arg(QString::fromStdString(ConverterName(map_->Kind())))
                                  .arg(map_->Records())
                                  .arg(map_->Damage().Bytes())
                                  .arg(map_->Damage().Count()),

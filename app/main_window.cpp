@@ -32,6 +32,7 @@
 #include "app/product_name.h"
 #include "common/output_path.h"
 #include "conversion/file_run.h"
+#include "conversion/formats.h"
 #include "conversion/kind_hint.h"
 #include "exploration/record_map.h"
 #include "records/sink_list.h"
@@ -92,9 +93,12 @@ TFrmMain::TFrmMain() {
   OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
   OpenDialog1->setFileMode(QFileDialog::AnyFile);
   OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-  OpenDialog1->setNameFilters(
-      {QStringLiteral("Zelnar Binary files (*.bny)"), QStringLiteral("All files (*)")});
-  OpenDialog1->selectNameFilter(OpenDialog1->nameFilters().at(1));
+  QStringList filters;
+  for (const FileFilter& filter : OpenDialogFilters())
+    filters << QString::fromStdString(filter.name + " (" + filter.pattern + ")");
+  filters << QStringLiteral("All files (*)");
+  OpenDialog1->setNameFilters(filters);
+  OpenDialog1->selectNameFilter(filters.back());
   OpenDialog1->setSizeGripEnabled(true);
 
   BtnConvert =
@@ -114,16 +118,15 @@ TFrmMain::TFrmMain() {
   rgType->setObjectName(QStringLiteral("rgType"));
   rgType->setGeometry(16, 296, 185, 81);
   type_buttons_ = new QButtonGroup(rgType);
-  const QString items[] = {QStringLiteral("Unknown"), QStringLiteral("Zelnar"),
-                           QStringLiteral("Veltrane")};
+  const std::vector<std::string> items = TypeSelectorItems();
   setTabOrder(BtnConvert, ReInFile);
   setTabOrder(ReInFile, ReOutFile);
   setTabOrder(ReOutFile, BtnAbout);
   setTabOrder(BtnAbout, BtnClose);
   setTabOrder(BtnClose, ReBuffer);
   QWidget* previous = ReBuffer;
-  for (int index = 0; index < 3; ++index) {
-    auto* item = new QRadioButton(items[index], rgType);
+  for (int index = 0; index < static_cast<int>(items.size()); ++index) {
+    auto* item = new QRadioButton(QString::fromStdString(items[index]), rgType);
     item->setGeometry(8, 22 + 19 * index, 169, 17);
     type_buttons_->addButton(item, index);
     setTabOrder(previous, item);
@@ -157,8 +160,8 @@ TFrmMain::TFrmMain() {
 
 TFrmMain::~TFrmMain() = default;
 
-AnemometerType TFrmMain::SelectedType() const {
-  return static_cast<AnemometerType>(type_buttons_->checkedId());
+const AnemometerFormat* TFrmMain::SelectedType() const {
+  return TypeOfSelectorItem(type_buttons_->checkedId());
 }
 
 ConversionResult TFrmMain::RunLong(const QString& progress_text, const ConversionRequest& request,
@@ -184,12 +187,12 @@ void TFrmMain::BtnConvertClick() {
   // While the progress dialog lets the window repaint, no second
   // conversion starts.
   if (converting_ || in_run_) return;
-  const AnemometerType type = SelectedType();
+  const AnemometerFormat* type = SelectedType();
   const std::string path = ConvertChosen(type);
   ShowResult(result_, true, path, type);
 }
 
-std::string TFrmMain::ConvertChosen(AnemometerType type) {
+std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   ActSaveCsv->setEnabled(false);
   ActExplore->setEnabled(false);
   exploration_.reset();
@@ -199,9 +202,9 @@ std::string TFrmMain::ConvertChosen(AnemometerType type) {
   views_.ReInFile.Clear();
   views_.ReOutFile.Clear();
   result_ = {};
-  // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
-  // whichever entry the user picked the time before.
-  const QString chosen = ChooseFile(type == AnemometerType::kZelnar ? 1 : 2);
+  // The dialog opens on the type's own filter ("*.bny" for Zelnar files), on
+  // "All files" otherwise, whichever entry the user picked the time before.
+  const QString chosen = ChooseFile(static_cast<int>(OpenDialogFilterFor(type)) + 1);
   if (chosen.isEmpty()) return {};
   ConversionRequest request;
   // The core takes UTF-8 paths on every platform.
@@ -214,7 +217,7 @@ std::string TFrmMain::ConvertChosen(AnemometerType type) {
   sinks.Add(*map);
   if (sink_) sinks.Add(*sink_);
   result_ = RunLong(QStringLiteral("Converting %1"), request, &views_, &sinks);
-  if (!result_.cancelled && result_.account.converter != Converter::kNone) {
+  if (!result_.cancelled && result_.account.converter) {
     try {
       map->Finish(result_.account);
       exploration_ = std::move(map);
@@ -227,12 +230,12 @@ std::string TFrmMain::ConvertChosen(AnemometerType type) {
   // The records decoded can be saved as a table even when the ".log" failed.
   table_source_ = request.path;
   table_converter_ = result_.account.converter;
-  ActSaveCsv->setEnabled(result_.records > 0 && table_converter_ != Converter::kNone);
+  ActSaveCsv->setEnabled(result_.records > 0 && table_converter_);
   return request.path;
 }
 
 void TFrmMain::ShowResult(const ConversionResult& result, bool report, const std::string& path,
-                          AnemometerType type) {
+                          const AnemometerFormat* type) {
   if (result.failed_attempt) ShowBox(QString::fromStdString(*result.failed_attempt), QString());
   for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
   // Stopped part-way: what the views hold, and that no file was written.
@@ -268,7 +271,7 @@ void TFrmMain::ConvertFile(const QString& path) {
 void TFrmMain::ConvertFiles(const QStringList& paths) {
   if (converting_ || in_run_ || paths.isEmpty()) return;
   if (paths.size() == 1) return ConvertFile(paths.front());
-  const AnemometerType type = SelectedType();
+  const AnemometerFormat* type = SelectedType();
   std::vector<std::string> files;
   for (const QString& path : paths) files.push_back(path.toStdString());
   FileRun run(files, type);

@@ -50,7 +50,7 @@ class TFrmMain : public QWidget, private ConversionProgress {
   TFrmAbout& FrmAbout() { return *FrmAbout_; }
 
   // The type selected in rgType.
-  AnemometerType SelectedType() const;
+  const AnemometerFormat* SelectedType() const;
 
   // The file dialogs the window runs; the window's own until replaced.
   void SetFileDialogs(FileDialogs& dialogs) { dialogs_ = &dialogs; }
@@ -103,11 +103,11 @@ class TFrmMain : public QWidget, private ConversionProgress {
   QString ChooseFile(int filter_index);
   // Converts the file chosen as ChooseFile does, as `type`, into result_
   // and the views; the file, or an empty text when none was chosen.
-  std::string ConvertChosen(AnemometerType type);
+  std::string ConvertChosen(const AnemometerFormat* type);
   // Shows what a conversion did: its failed attempt, its failures, and with
   // `report` its report and then the hint of the file's kind.
   void ShowResult(const ConversionResult& result, bool report = true, const std::string& path = {},
-                  AnemometerType type = AnemometerType::kUnknown);
+                  const AnemometerFormat* type = nullptr);
   void ShowBox(const QString& text, const QString& caption);
   void ShowError(const QString& text);
   // Converts as `request` says, telling Continue how far it has come, with
@@ -156,7 +156,7 @@ class TFrmMain : public QWidget, private ConversionProgress {
   QString last_folder_;
   // The file converted last that gave records, and the converter that did.
   std::string table_source_;
-  Converter table_converter_ = Converter::kNone;
+  const AnemometerFormat* table_converter_ = nullptr;
   // What the last conversion found where, for the explorer.
   std::shared_ptr<const RecordMap> exploration_;
   QString exploration_error_;  // what kept the exploration from being made

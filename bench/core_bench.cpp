@@ -12,6 +12,7 @@
 #include "conversion/conversion.h"
 #include "exploration/record_map.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void ConvertVeltrane(benchmark::State& state, bool with_map) {
   SampleDir dir;
   ConversionRequest request;
   request.path = (dir.path / "veltrane.dat").string();
-  request.type = AnemometerType::kVeltrane;
+  request.type = &VeltraneFormat();
   WriteSampleFile(request.path, VeltraneSample(options));
   std::int64_t records = 0;
   for (auto _ : state) {
@@ -71,7 +72,7 @@ void VeltraneLookUps(benchmark::State& state) {
   SampleDir dir;
   ConversionRequest request;
   request.path = (dir.path / "veltrane.dat").string();
-  request.type = AnemometerType::kVeltrane;
+  request.type = &VeltraneFormat();
   request.save_log = false;
   WriteSampleFile(request.path, VeltraneSample(options));
   RecordMap map(request.path);

@@ -16,6 +16,8 @@
 #include <string>
 
 #include "conversion/conversion.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const ConversionRequest request = TableRequest(
-      argv[2], std::strcmp(argv[1], "veltrane") == 0 ? Converter::kVeltrane : Converter::kZelnar,
+      argv[2], std::strcmp(argv[1], "veltrane") == 0 ? &VeltraneFormat() : &ZelnarFormat(),
       argv[3]);
   NeverCancel progress;
   const auto before = WriteFigures();

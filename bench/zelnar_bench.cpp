@@ -13,6 +13,7 @@
 #include "conversion/conversion.h"
 #include "tools/sample_generator.h"
 #include "zelnar/zelnar_decoder.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void ZelnarConversion(benchmark::State& state) {
   SampleDir dir;
   ConversionRequest request;
   request.path = (dir.path / "zelnar.bny").string();
-  request.type = AnemometerType::kZelnar;
+  request.type = &ZelnarFormat();
   WriteSampleFile(request.path, ZelnarSample(options));
   std::int64_t records = 0;
   for (auto _ : state) {

@@ -3,20 +3,20 @@
 #include <CLI/CLI.hpp>
 #include <string_view>
 
-const char kUsage[] =
+#include "conversion/formats.h"
+
+namespace {
+
+// The text of --help, around the parts that the formats give.
+constexpr char kUsageStart[] =
     "Usage: anemconv-cli [OPTION]... FILE...\n"
     "       anemconv-cli --help | --version\n"
     "\n"
     "Converts each anemometer data FILE to comma-separated text, saved beside it\n"
     "as a \".log\" file: a last \".xyz\" of the name is replaced (run1.bny gives\n"
     "run1.log), any other name gains \".log\" (survey/001 gives survey/001.log),\n"
-    "and so does a numbered one (survey.001 gives survey.001.log).\n"
-    "With the type \"unknown\" a file is read as a Veltrane file first, and as\n"
-    "a Zelnar file when that finds no record or the file is recognisably a\n"
-    "Zelnar file (a first line of text, messages covering under half of it).\n"
-    "\n"
-    "  --type TYPE       the anemometer type: unknown (the default), zelnar or\n"
-    "                    veltrane\n"
+    "and so does a numbered one (survey.001 gives survey.001.log).\n";
+constexpr char kUsageOptions[] =
     "  --csv             also write the records as a table that loads with no\n"
     "                    options, named as the \".log\" with \".csv\", when the\n"
     "                    \".log\" is written\n"
@@ -48,8 +48,9 @@ const char kUsage[] =
     "to try where its first bytes show the other kind. Stretches of a Zelnar FILE\n"
     "whose frames do not end on a record boundary are dropped, and a line on\n"
     "standard error tells how many, their bytes and the records they held.\n"
-    "A value follows its option as the next argument or after \"=\"\n"
-    "(--type=zelnar). For each FILE the last line printed is\n"
+    "A value follows its option as the next argument or after \"=\"\n";
+constexpr char kUsageEnd[] =
+    "For each FILE the last line printed is\n"
     "\"FILE: Decoded N records\", or \"FILE: skipped (OUTPUT exists)\" with\n"
     "--no-clobber. Several FILEs end with a summary line:\n"
     "\"N files, N records, N with errors, N skipped\".\n"
@@ -59,22 +60,52 @@ const char kUsage[] =
     "output folder or the JSON file could not be made, or with --strict\n"
     "damaged stretches were dropped; 2 for a usage error.\n";
 
-namespace {
-
-// Takes the anemometer type named in any letter case.
-bool ParseType(const std::string& text, AnemometerType& type) {
-  std::string name = text;
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+// `text` as lines of at most `width` characters, broken between words,
+// every line after the first indented by `indent` spaces.
+std::string Wrapped(const std::string& text, std::size_t width, std::size_t indent = 0) {
+  std::string wrapped;
+  std::size_t line = 0;  // characters on the line so far
+  bool first = true;     // the line's first word, with the spaces before it
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t word = end - start;
+    if (!first && word > 0 && line + 1 + word > width) {
+      wrapped += "\n" + std::string(indent, ' ');
+      line = indent;
+    } else if (!first) {
+      wrapped += ' ';
+      ++line;
+    }
+    first = false;
+    wrapped.append(text, start, word);
+    line += word;
+    start = end + 1;
   }
-  if (name == "unknown")
-    type = AnemometerType::kUnknown;
-  else if (name == "zelnar")
-    type = AnemometerType::kZelnar;
-  else if (name == "veltrane")
-    type = AnemometerType::kVeltrane;
-  else
-    return false;
+  return wrapped + "\n";
+}
+
+// "unknown, zelnar OR veltrane": the type names, in the selector's order.
+std::string TypeList(const std::string& unknown, const std::string& last_joint) {
+  std::string list = unknown;
+  const auto formats = Formats();
+  for (std::size_t i = 0; i < formats.size(); ++i)
+    list += (i + 1 == formats.size() ? " " + last_joint + " " : ", ") + formats[i]->Key();
+  return list;
+}
+
+// Takes the anemometer type named in any letter case: "unknown" or a
+// format's key.
+bool ParseType(const std::string& text, const AnemometerFormat*& type) {
+  if (FindFormat(text)) {
+    type = FindFormat(text);
+    return true;
+  }
+  std::string name = text;
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (name != "unknown") return false;
+  type = nullptr;
   return true;
 }
 
@@ -82,7 +113,7 @@ bool ParseType(const std::string& text, AnemometerType& type) {
 std::string TakeValue(std::string_view name, const std::string& value, CliOptions& options) {
   if (name == "--type") {
     if (!ParseType(value, options.type))
-      return "unknown anemometer type '" + value + "': the types are unknown, zelnar and veltrane";
+      return "unknown anemometer type '" + value + "': the types are " + TypeList("unknown", "and");
   } else {
     if (value.empty()) return "--output-dir needs a folder";
     options.output_dir = value;
@@ -101,6 +132,27 @@ std::string OptionName(const std::string& argument) {
 }
 
 }  // namespace
+
+std::string UsageText() {
+  // "Unknown" mode's rule: each format's attempt, in their order.
+  const std::vector<const AnemometerFormat*> attempts = AttemptOrder();
+  std::string rule;
+  for (std::size_t i = 0; i < attempts.size(); ++i) {
+    const AnemometerFormat& format = *attempts[i];
+    if (i == 0) {
+      rule = "With the type \"unknown\" a file is read as a " + format.Name() + " file first";
+      continue;
+    }
+    rule += ", and as a " + format.Name() + " file when that finds no record";
+    if (!format.ClaimRule().empty())
+      rule +=
+          " or the file is recognisably a " + format.Name() + " file (" + format.ClaimRule() + ")";
+  }
+  const std::string types = TypeList("unknown (the default)", "or");
+  return kUsageStart + Wrapped(rule + ".", 72) + "\n" +
+         Wrapped("  --type TYPE       the anemometer type: " + types, 76, 20) + kUsageOptions +
+         "(--type=" + Formats().front()->Key() + "). " + kUsageEnd;
+}
 
 std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOptions& options) {
   struct Flag {
@@ -143,7 +195,7 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
   };
 
   CLI::App app;
-  app.set_help_flag();                     // --help prints kUsage
+  app.set_help_flag();                     // --help prints UsageText()
   app.allow_windows_style_options(false);  // "/csv" is a FILE on Windows too
   app.allow_extras();                      // FILEs, "--" and unknown options, told apart below
 

@@ -6,7 +6,7 @@
 #include "conversion/conversion.h"
 
 struct CliOptions {
-  AnemometerType type = AnemometerType::kUnknown;
+  const AnemometerFormat* type = nullptr;  // none: "unknown"
   bool print_input = false;
   bool print_output = false;
   bool csv = false;         // also the table of the records, as ".csv"
@@ -23,7 +23,8 @@ struct CliOptions {
   std::vector<std::string> files;
 };
 
-extern const char kUsage[];
+// The text of --help.
+std::string UsageText();
 
 // Reads the arguments after the program name into `options`: long options
 // with their value as the next argument or after "=", "--" before FILEs

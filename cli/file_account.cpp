@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "conversion/formats.h"
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -14,13 +16,10 @@ std::string Count(std::int64_t count, const char* one, const char* many) {
 // The damaged candidates in words, or "none".
 std::string DamagedText(const ConversionAccount& account) {
   std::vector<std::string> parts;
-  if (account.damaged_messages != 0)
-    parts.push_back(Count(account.damaged_messages, "message", "messages") +
-                    " with a failed checksum");
-  if (account.cut_frames != 0)
-    parts.push_back(Count(account.cut_frames, "frame", "frames") + " cut short by the end");
-  if (account.long_frames != 0)
-    parts.push_back(Count(account.long_frames, "frame", "frames") + " over 32 payload bytes");
+  if (account.converter)
+    for (const FormatCount& count : account.converter->Counts())
+      if (count.role == FormatCount::Role::kDamaged && account.Count(count.key) != 0)
+        parts.push_back(Count(account.Count(count.key), count.one, count.many) + count.what);
   if (account.dropped_stretches != 0)
     parts.push_back(Count(account.dropped_stretches, "stretch", "stretches") +
                     " dropped between records");
@@ -28,6 +27,16 @@ std::string DamagedText(const ConversionAccount& account) {
   std::string text;
   for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
   return text;
+}
+
+// The counts of `role` of every format, in the order "Unknown" mode tries
+// them: the JSON account has each of them, whichever format converted.
+std::vector<const FormatCount*> CountsOf(FormatCount::Role role) {
+  std::vector<const FormatCount*> counts;
+  for (const AnemometerFormat* format : AttemptOrder())
+    for (const FormatCount& count : format->Counts())
+      if (count.role == role) counts.push_back(&count);
+  return counts;
 }
 
 // Text, or null when empty.
@@ -60,10 +69,9 @@ std::string AccountText(const FileAccount& account) {
   if (converter.empty()) converter = "none";
   if (!conversion.choice.empty()) converter += " (" + conversion.choice + ")";
   text += "  converter: " + converter + "\n";
-  if (conversion.dropped_veltrane_records != 0)
-    text += "  dropped: " +
-            Count(conversion.dropped_veltrane_records, "Veltrane message", "Veltrane messages") +
-            "\n";
+  for (const FormatCount* count : CountsOf(FormatCount::Role::kDropped))
+    if (conversion.Count(count->key) != 0)
+      text += "  dropped: " + Count(conversion.Count(count->key), count->one, count->many) + "\n";
   if (conversion.file_grew)
     text += "  grew: the file grew while it was converted; what came after its first " +
             Count(conversion.file_bytes, "byte", "bytes") + " was not read\n";
@@ -95,30 +103,26 @@ std::string AccountText(const FileAccount& account) {
 
 std::string AccountJson(const FileAccount& account) {
   const ConversionAccount& conversion = account.conversion;
-  std::string converter = ConverterName(conversion.converter);
-  for (char& c : converter) c = static_cast<char>(c | 0x20);  // "veltrane", "zelnar"
+  const std::string converter = conversion.converter ? conversion.converter->Key() : "";
   Json json;
   json["file"] = account.file;
   json["outcome"] = OutcomeName(account.outcome);
   json["error"] = TextOrNull(account.error);
   json["skip_reason"] = TextOrNull(account.skip_reason);
   json["report"] = TextOrNull(account.report);
-  json["other_kind"] = account.other_kind == KindSignature::kZelnar     ? Json("zelnar")
-                       : account.other_kind == KindSignature::kVeltrane ? Json("veltrane")
-                                                                        : Json();
+  json["other_kind"] = account.other_kind ? Json(account.other_kind->Key()) : Json();
   json["converter"] = TextOrNull(converter);
   json["choice"] = TextOrNull(conversion.choice);
   json["records"] = account.records;
-  json["dropped_veltrane_records"] = conversion.dropped_veltrane_records;
+  for (const FormatCount* count : CountsOf(FormatCount::Role::kDropped))
+    json[count->key] = conversion.Count(count->key);
   json["file_bytes"] = conversion.file_bytes;
   json["file_grew"] = conversion.file_grew;
   json["record_bytes"] = conversion.record_bytes;
   json["skipped_bytes"] = conversion.SkippedBytes();
   json["damaged"] = conversion.Damaged();
-  json["damaged_messages"] = conversion.damaged_messages;
-  json["cut_frames"] = conversion.cut_frames;
-  json["long_frames"] = conversion.long_frames;
-  json["overstepped_frames"] = conversion.overstepped_frames;
+  for (const FormatCount::Role role : {FormatCount::Role::kDamaged, FormatCount::Role::kDetail})
+    for (const FormatCount* count : CountsOf(role)) json[count->key] = conversion.Count(count->key);
   json["dropped_stretches"] = conversion.dropped_stretches;
   json["dropped_bytes"] = conversion.dropped_bytes;
   json["dropped_records"] = conversion.dropped_records;

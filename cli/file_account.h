@@ -24,7 +24,7 @@ struct FileAccount {
   ConversionAccount conversion;
   // The kind the file's first bytes show, where the type asked for is the
   // other one.
-  KindSignature other_kind = KindSignature::kNone;
+  const AnemometerFormat* other_kind = nullptr;
 };
 
 // The few indented lines that --report prints under the report line, each

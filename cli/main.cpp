@@ -20,6 +20,7 @@
 #include "common/output_path.h"
 #include "common/standard_streams.h"
 #include "conversion/conversion.h"
+#include "conversion/kind_hint.h"
 #include "conversion/kind_signature.h"
 #include "conversion/run_plan.h"
 #include "version.h"
@@ -54,36 +55,6 @@ void PrintLines(const LineList& lines) {
 void PrintFileError(const std::string& file, const std::string& reason) {
   std::fflush(stdout);
   std::fprintf(stderr, "anemconv-cli: %s: %s\n", file.c_str(), reason.c_str());
-}
-
-// Why a conversion as `type` found no record, in plain words, and the type
-// to try where the file's first bytes show the other kind.
-std::string NoRecordText(AnemometerType type, KindSignature other_kind) {
-  switch (type) {
-    case AnemometerType::kZelnar:
-      if (other_kind == KindSignature::kVeltrane)
-        return "no Zelnar frame found; the file looks like Veltrane messages: try --type veltrane";
-      return "no Zelnar frame found";
-    case AnemometerType::kVeltrane:
-      if (other_kind == KindSignature::kZelnar)
-        return "no Veltrane message found; the file begins with a Zelnar configuration header: "
-               "try --type zelnar";
-      return "no Veltrane message found";
-    case AnemometerType::kUnknown:
-      break;
-  }
-  return "no Veltrane message and no Zelnar frame found";
-}
-
-// Records decoded as the type chosen from a file whose first bytes show the
-// other kind are likely nonsense: what to say of it, or nothing.
-std::string OtherKindText(KindSignature other_kind) {
-  if (other_kind == KindSignature::kVeltrane)
-    return "the file looks like Veltrane messages, not Zelnar records: try --type veltrane";
-  if (other_kind == KindSignature::kZelnar)
-    return "the file begins with a Zelnar configuration header, not Veltrane messages: "
-           "try --type zelnar";
-  return {};
 }
 
 // The path as the file system takes it, from UTF-8 on every platform.
@@ -350,8 +321,7 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
     account.error += (account.error.empty() ? "" : "; ") + error;
     converted = false;
   };
-  if (result.failed_attempt)
-    fail(result.failed_attempt->empty() ? "the Zelnar conversion failed" : *result.failed_attempt);
+  if (result.failed_attempt) fail(FailedAttemptText(result));
   bool opened = true;
   for (const AppError& failure : result.failures) {
     fail(failure.what());
@@ -365,8 +335,8 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
       PrintFileError(file, NoRecordText(options_.type, result.other_kind));
     // Records all the same: said, since they may well be nonsense.
     if (result.records != 0 && converted && !options_.quiet) {
-      const std::string other = OtherKindText(result.other_kind);
-      if (!other.empty()) PrintFileError(file, other);
+      if (options_.type && result.other_kind)
+        PrintFileError(file, OtherKindText(*options_.type, *result.other_kind));
     }
     const std::string dropped = DroppedText(result.account);
     if (!dropped.empty() && converted) {
@@ -423,7 +393,7 @@ int RunAll(const std::vector<std::string>& arguments) {
     return 2;
   }
   if (options.help) {
-    std::fputs(kUsage, stdout);
+    std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
   if (options.version) {

@@ -6,20 +6,16 @@
 
 #include "common/file_identity.h"
 #include "common/output_path.h"
+#include "conversion/formats.h"
 #include "conversion/table_writer.h"
-#include "conversion/zelnar_recognition.h"
 #include "records/converter_outputs.h"
 #include "records/phased_progress.h"
 #include "records/sink_list.h"
-#include "veltrane/veltrane_converter.h"
-#include "zelnar/zelnar_reader.h"
 
 namespace {
 
-// Why "Unknown" mode took the records of the converter it took.
-constexpr char kVeltraneFound[] = "Veltrane messages found";
-constexpr char kNoVeltrane[] = "no Veltrane message found";
-constexpr char kVeltraneDropped[] = "Veltrane messages dropped: the file is recognisably Zelnar";
+// Why "Unknown" mode took the records of the converter it took, where no
+// attempt found records of its own.
 constexpr char kNotOpened[] = "the file could not be opened";
 constexpr char kNotChosen[] = "an error ended the conversion before a converter was chosen";
 
@@ -53,14 +49,42 @@ void CheckPlaceable(const std::string& path) {
 #endif
 }
 
-// The phases of a conversion, as its progress names them.
-constexpr char kLookingForVeltrane[] = "looking for Veltrane messages";
-constexpr char kDecodingVeltrane[] = "decoding Veltrane messages";
-constexpr char kDecodingZelnar[] = "decoding Zelnar records";
-
-// "Unknown" mode's share of the progress for its Veltrane attempt: the dump
-// and the scan take about 9/8 of the time of the Zelnar conversion.
-constexpr std::int64_t kVeltraneShare = PhasedProgress::kScale * 9 / 17;
+// Runs `format`'s converter as "Unknown" mode's attempt `attempt` of
+// `attempts` (in their order), after the attempts before it found nothing;
+// its records are dropped where one of the formats after it claims the
+// file. Returns the records it kept. Says in the account why the next
+// attempt runs, or why none does.
+std::int64_t RunAttempt(const ConversionRequest& request, ConverterOutputs& outputs,
+                        ConversionResult& result,
+                        const std::vector<const AnemometerFormat*>& attempts, std::size_t attempt) {
+  ConversionAccount& account = result.account;
+  const AnemometerFormat& format = *attempts[attempt];
+  const AnemometerFormat* claimed_by = nullptr;
+  auto claimed = [&](const AttemptScan& scan) {
+    for (std::size_t later = attempt + 1; later < attempts.size() && !claimed_by; ++later)
+      if (attempts[later]->Claims(scan)) claimed_by = attempts[later];
+    return claimed_by != nullptr;
+  };
+  std::int64_t kept = 0;
+  try {
+    kept = format.Convert(request.path, outputs, account, claimed);
+  } catch (const AppError&) {
+    // Records found were kept for the ".log" that failed.
+    account.choice = account.records != 0 ? format.RecordsName() + " found" : kNotChosen;
+    throw;
+  }
+  result.records = kept;
+  // A file that could not be opened or read is no sign of another kind
+  // of file: the conversion ends there, and an earlier ".log" stays.
+  const bool unread = !account.open_error.empty() || account.read_error_offset >= 0;
+  account.choice = !account.open_error.empty() ? kNotOpened
+                   : kept != 0                 ? format.RecordsName() + " found"
+                   : unread                    ? kNotChosen
+                   : claimed_by ? format.RecordsName() + " dropped: the file is recognisably " +
+                                      claimed_by->Name()
+                                : format.NoRecordName() + " found";
+  return kept;
+}
 
 // The dispatch rule: which converters run, in which order, and why the
 // records of "Unknown" mode are those they are. Names each phase to
@@ -68,59 +92,60 @@ constexpr std::int64_t kVeltraneShare = PhasedProgress::kScale * 9 / 17;
 void Dispatch(const ConversionRequest& request, ConverterOutputs& outputs, ConversionResult& result,
               PhasedProgress* phases) {
   ConversionAccount& account = result.account;
-  auto begin = [phases](const char* name, std::int64_t from, std::int64_t to) {
+  auto begin = [phases](const std::string& name, std::int64_t from, std::int64_t to) {
     if (phases) phases->Begin(name, from, to);
   };
-  switch (request.type) {
-    case AnemometerType::kUnknown: {
-      begin(kLookingForVeltrane, 0, kVeltraneShare);
+  if (request.type) {
+    begin("decoding " + request.type->RecordsName(), 0, PhasedProgress::kScale);
+    result.records = request.type->Convert(request.path, outputs, account, {});
+    return;
+  }
+  // "Unknown" mode: each attempt takes its share of the progress by its
+  // cost.
+  const std::vector<const AnemometerFormat*> attempts = AttemptOrder();
+  std::int64_t total_cost = 0;
+  for (const AnemometerFormat* format : attempts) total_cost += format->AttemptCost();
+  std::int64_t cost_before = 0;
+  for (std::size_t attempt = 0; attempt < attempts.size(); ++attempt) {
+    const AnemometerFormat& format = *attempts[attempt];
+    const bool last = attempt + 1 == attempts.size();
+    const std::int64_t from = PhasedProgress::kScale * cost_before / total_cost;
+    cost_before += format.AttemptCost();
+    const std::int64_t to =
+        last ? PhasedProgress::kScale : PhasedProgress::kScale * cost_before / total_cost;
+    begin((last ? "decoding " : "looking for ") + format.RecordsName(), from, to);
+    if (attempt == 0) {
+      // An error of the first attempt is the conversion's.
+      if (RunAttempt(request, outputs, result, attempts, attempt) != 0) return;
+    } else {
+      // The bytes the first attempt saw, whatever was added since.
+      outputs.size_limit = account.file_bytes;
+      // An error of a later attempt is its failed attempt; the records
+      // decoded before it stay counted.
+      std::optional<std::string> failed;
       std::int64_t kept = 0;
       try {
-        kept = ConvertVeltraneFile(request.path, outputs, account, [](const VeltraneScan& scan) {
-          return RecognisablyZelnar(scan.begins_with_text_line, scan.message_bytes,
-                                    scan.file_bytes);
-        });
-      } catch (const AppError&) {
-        // Messages found were kept for the ".log" that failed.
-        account.choice = account.records != 0 ? kVeltraneFound : kNotChosen;
-        throw;
-      }
-      result.records = kept;
-      // A file that could not be opened or read is no sign of another kind
-      // of file: the conversion ends there, and an earlier ".log" stays.
-      const bool unread = !account.open_error.empty() || account.read_error_offset >= 0;
-      account.choice = !account.open_error.empty()             ? kNotOpened
-                       : kept != 0                             ? kVeltraneFound
-                       : unread                                ? kNotChosen
-                       : account.dropped_veltrane_records != 0 ? kVeltraneDropped
-                                                               : kNoVeltrane;
-      if (kept != 0 || outputs.Cancelled() || unread) return;
-      begin(kDecodingZelnar, kVeltraneShare, PhasedProgress::kScale);
-      // The bytes the Veltrane attempt saw, whatever was added since.
-      outputs.size_limit = account.file_bytes;
-      try {
-        result.records = ConvertZelnarFile(request.path, outputs, account);
+        kept = last ? format.Convert(request.path, outputs, account, {})
+                    : RunAttempt(request, outputs, result, attempts, attempt);
+        if (last) result.records = kept;
       } catch (const AppError& error) {
         if (LogFailure(error, outputs.log_path)) account.no_log_reason = kLogFailed;
-        result.failed_attempt = error.what();
+        failed = error.what();
       } catch (const std::bad_alloc&) {
-        result.failed_attempt = "Out of memory";
+        failed = "Out of memory";
       } catch (const std::exception& error) {
-        result.failed_attempt = error.what();
+        failed = error.what();
       } catch (...) {
-        result.failed_attempt = "";
+        failed = "";
       }
-      // Records decoded before an error stay counted.
-      if (result.failed_attempt) result.records = account.records;
-      return;
+      if (failed) {
+        result.failed_attempt = std::move(failed);
+        result.records = account.records;
+        return;
+      }
+      if (kept != 0 || last) return;
     }
-    case AnemometerType::kZelnar:
-      begin(kDecodingZelnar, 0, PhasedProgress::kScale);
-      result.records = ConvertZelnarFile(request.path, outputs, account);
-      return;
-    case AnemometerType::kVeltrane:
-      begin(kDecodingVeltrane, 0, PhasedProgress::kScale);
-      result.records = ConvertVeltraneFile(request.path, outputs, account);
+    if (outputs.Cancelled() || !account.open_error.empty() || account.read_error_offset >= 0)
       return;
   }
 }
@@ -139,12 +164,11 @@ void ConversionRequest::AddTable(std::string table_path) {
                      }});
 }
 
-ConversionRequest TableRequest(const std::string& path, Converter converter,
+ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* converter,
                                const std::string& table_path) {
   ConversionRequest request;
   request.path = path;
-  request.type =
-      converter == Converter::kVeltrane ? AnemometerType::kVeltrane : AnemometerType::kZelnar;
+  request.type = converter;
   request.save_log = false;
   request.AddTable(table_path);
   return request;
@@ -152,6 +176,11 @@ ConversionRequest TableRequest(const std::string& path, Converter converter,
 
 std::string ReportText(std::int64_t records) {
   return "Decoded " + std::to_string(records) + " records";
+}
+
+std::string FailedAttemptText(const ConversionResult& result) {
+  if (result.failed_attempt && !result.failed_attempt->empty()) return *result.failed_attempt;
+  return "the " + ConverterName(result.account.converter) + " conversion failed";
 }
 
 std::string OutputThatIsTheInput(const ConversionRequest& request) {
@@ -173,7 +202,7 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
     result.failures.emplace_back(FileOperation::kCreate, output, kIsTheInput);
     result.report = false;
     if (request.save_log) account.no_log_reason = kOutputIsTheInput;
-    if (request.type == AnemometerType::kUnknown) account.choice = kNotChosen;
+    if (!request.type) account.choice = kNotChosen;
     return result;
   }
   std::optional<PhasedProgress> phases;
@@ -235,11 +264,9 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
                                  account.read_error_offset);
 
   // A type that the file's first bytes contradict.
-  if (request.type != AnemometerType::kUnknown && result.report && result.failures.empty()) {
-    const KindSignature shown = ProbeFileKind(request.path);
-    const KindSignature other =
-        request.type == AnemometerType::kZelnar ? KindSignature::kVeltrane : KindSignature::kZelnar;
-    if (shown == other) result.other_kind = other;
+  if (request.type && result.report && result.failures.empty()) {
+    const AnemometerFormat* shown = ProbeFileKind(request.path);
+    if (shown && shown != request.type) result.other_kind = shown;
   }
 
   // The other outputs go with the ".log": only where that was written.

@@ -10,13 +10,11 @@
 #include "common/app_error.h"
 #include "common/line_list.h"
 #include "conversion/kind_signature.h"
+#include "records/anemometer_format.h"
 #include "records/conversion_account.h"
 #include "records/conversion_progress.h"
 #include "records/output_writer.h"
 #include "records/record_sink.h"
-
-// Anemometer types, numbered as the items of the window's type selector.
-enum class AnemometerType { kUnknown = 0, kZelnar = 1, kVeltrane = 2 };
 
 // The lines of the three views of a conversion.
 struct ConversionViews {
@@ -46,7 +44,8 @@ struct OutputRequest {
 struct ConversionRequest {
   // The file, as given: a relative path stays relative.
   std::string path{};
-  AnemometerType type = AnemometerType::kUnknown;
+  // The format to read it as (formats.h); none: "Unknown" mode.
+  const AnemometerFormat* type = nullptr;
   // Whether the ".log" is saved.
   bool save_log = true;
   // The outputs saved besides the ".log", such as the table: with the
@@ -73,8 +72,8 @@ struct ConversionResult {
   // The number of records decoded, as the report gives it.
   std::int64_t records = 0;
   ConversionAccount account;
-  // "Unknown" mode: the message of the error that ended the Zelnar attempt,
-  // shown in a box with an empty caption before the report.
+  // "Unknown" mode: the message of the error that ended an attempt after
+  // the first, shown in a box with an empty caption before the report.
   std::optional<std::string> failed_attempt;
   // The progress stopped it: the lines and count so far stay, no output
   // was saved, and there is no report.
@@ -92,20 +91,24 @@ struct ConversionResult {
   // written because a file of their name was there, kept as it was; the
   // others were made.
   std::vector<std::string> kept_existing;
-  // With the type "Zelnar" or "Veltrane": the other kind, where the file's
-  // first bytes show that kind (ProbeFileKind), so that its records, if
-  // any, are likely nonsense and the other type is the one to try; kNone
-  // otherwise. The conversion is made as asked all the same.
-  KindSignature other_kind = KindSignature::kNone;
+  // With a type asked for: another kind, where the file's first bytes show
+  // that kind (ProbeFileKind), so that its records, if any, are likely
+  // nonsense and that type is the one to try; none otherwise. The
+  // conversion is made as asked all the same.
+  const AnemometerFormat* other_kind = nullptr;
 };
 
 // "Decoded N records".
 std::string ReportText(std::int64_t records);
 
+// The failed attempt's message, or where it has none "the Zelnar conversion
+// failed" (of the attempt's converter).
+std::string FailedAttemptText(const ConversionResult& result);
+
 // The request that saves the records of `path` as a table at `table_path`
 // alone, with no ".log": decoded again by `converter`, the one that gave the
 // records before (in "Unknown" mode the type it chose).
-ConversionRequest TableRequest(const std::string& path, Converter converter,
+ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* converter,
                                const std::string& table_path);
 
 // The output that `request` asks for (its ".log" or another) that would be
@@ -113,17 +116,18 @@ ConversionRequest TableRequest(const std::string& path, Converter converter,
 // in other letters; empty when there is none.
 std::string OutputThatIsTheInput(const ConversionRequest& request);
 
-// Converts the file that `request` names, by its type: "Zelnar" and
-// "Veltrane" run their converter; "Unknown" runs the Veltrane converter
-// first and the Zelnar converter when that found nothing, or found messages
-// in a file that is recognisably Zelnar (zelnar_recognition.h), which it
-// then drops; a file that the Veltrane attempt could not open or read ends
+// Converts the file that `request` names, by its type: a format runs its
+// converter; "Unknown" runs the converters of the formats in their attempt
+// order (AttemptOrder: the Veltrane converter, then the Zelnar one), each
+// after the one before found nothing, or found records in a file that a
+// later format claims (AnemometerFormat::Claims: recognisably Zelnar),
+// which it then drops; a file that an attempt could not open or read ends
 // the conversion there. The account's choice says which of these it was,
-// and an error inside the Zelnar attempt is its failed attempt. Appends to
+// and an error inside an attempt after the first is its failed attempt. Appends to
 // the views and hands the records to the sink, where they are given; tells
 // `progress` how far it has come on one scale for the whole conversion,
-// names each phase (in "Unknown" mode the Veltrane attempt, then the Zelnar
-// one), ends at the whole scale when it ran to its end, and stops when it
+// names each phase (in "Unknown" mode each attempt, with its share by its
+// cost), ends at the whole scale when it ran to its end, and stops when it
 // says no. A file that an output would replace (OutputThatIsTheInput) is
 // not converted: the failure "Cannot create file OUTPUT (it is the input
 // file)" ends the conversion before anything is read or written. Shows

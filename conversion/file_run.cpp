@@ -5,7 +5,7 @@
 #include "common/output_path.h"
 #include "conversion/kind_hint.h"
 
-FileRun::FileRun(std::vector<std::string> files, AnemometerType type)
+FileRun::FileRun(std::vector<std::string> files, const AnemometerFormat* type)
     : files_(std::move(files)), type_(type), plan_(files_, {}), lines_(files_.size()) {}
 
 bool FileRun::Begin(std::size_t index) {
@@ -33,8 +33,7 @@ bool FileRun::Begin(std::size_t index) {
 void FileRun::End(std::size_t index, const ConversionResult& result) {
   std::string said;
   auto say = [&said](const std::string& part) { said += (said.empty() ? "" : "; ") + part; };
-  if (result.failed_attempt)
-    say(result.failed_attempt->empty() ? "the Zelnar conversion failed" : *result.failed_attempt);
+  if (result.failed_attempt) say(FailedAttemptText(result));
   for (const AppError& failure : result.failures) say(failure.what());
   if (result.cancelled)
     say("Cancelled after " + std::to_string(result.records) + " records: no .log was written.");

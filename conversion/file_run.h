@@ -17,7 +17,7 @@ inline constexpr char kRunSummaryCaption[] = "Finished";
 class FileRun {
  public:
   // A run over `files`, each converted as `type`.
-  FileRun(std::vector<std::string> files, AnemometerType type);
+  FileRun(std::vector<std::string> files, const AnemometerFormat* type);
 
   std::size_t Count() const { return files_.size(); }
   const std::string& File(std::size_t index) const { return files_[index]; }
@@ -36,7 +36,7 @@ class FileRun {
 
  private:
   std::vector<std::string> files_;
-  AnemometerType type_;
+  const AnemometerFormat* type_;
   RunPlan plan_;
   std::vector<std::string> lines_;  // empty for a file not reached
   std::vector<std::string> hints_;

@@ -5,55 +5,20 @@
 #include <vector>
 
 #include "common/input_file.h"
-#include "common/text_line_start.h"
-#include "veltrane/veltrane_message_reader.h"
+#include "conversion/formats.h"
 
-namespace {
-
-bool ZelnarHeader(std::span<const std::uint8_t> bytes) {
-  TextLineStart start;
-  start.Feed(bytes);
-  if (!start.Found()) return false;
-  const std::uint8_t separator[] = {0xBA, 0xBA};
-  return std::search(bytes.begin(), bytes.end(), std::begin(separator), std::end(separator)) !=
-         bytes.end();
+const AnemometerFormat* ProbeKind(std::span<const std::uint8_t> first_bytes) {
+  for (const AnemometerFormat* format : Formats())
+    if (format->Shows(first_bytes)) return format;
+  return nullptr;
 }
 
-// The length of the valid Veltrane message at `at`, or 0.
-std::int64_t MessageAt(std::span<const std::uint8_t> bytes, std::int64_t at) {
-  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-  if (at >= size) return 0;
-  VeltraneMessage message;
-  std::int64_t damaged = 0;
-  const std::int64_t available = std::min<std::int64_t>(size - at, kVeltraneLongLength);
-  if (ReadVeltraneMessage(bytes.data() + at, available, message, damaged) != VeltraneRead::kFound)
-    return 0;
-  return message.length;
-}
-
-bool VeltraneMessages(std::span<const std::uint8_t> bytes) {
-  const std::int64_t size = static_cast<std::int64_t>(bytes.size());
-  for (std::int64_t at = 0; at + 2 * kVeltraneShortLength <= size; ++at) {
-    const std::int64_t length = MessageAt(bytes, at);
-    if (length > 0 && MessageAt(bytes, at + length) > 0) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-KindSignature ProbeKind(std::span<const std::uint8_t> first_bytes) {
-  if (ZelnarHeader(first_bytes)) return KindSignature::kZelnar;
-  if (VeltraneMessages(first_bytes)) return KindSignature::kVeltrane;
-  return KindSignature::kNone;
-}
-
-KindSignature ProbeFileKind(const std::string& path) {
+const AnemometerFormat* ProbeFileKind(const std::string& path) {
   InputFile file(path, os_file::Share::kReadWrite, kKindProbeBytes);
-  if (!file.IsOpen()) return KindSignature::kNone;
+  if (!file.IsOpen()) return nullptr;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kKindProbeBytes));
   const std::int64_t got = file.ReadAt(0, bytes.data(), kKindProbeBytes);
-  if (got <= 0) return KindSignature::kNone;
+  if (got <= 0) return nullptr;
   bytes.resize(static_cast<std::size_t>(got));
   return ProbeKind(bytes);
 }
@@ -66,7 +31,10 @@ bool IsConversionOutput(const std::string& path) {
   if (got < 0 || file.FailedAt() >= 0) return false;
   const std::string_view begins(bytes, static_cast<std::size_t>(got));
   if (begins.empty()) return true;
-  for (std::string_view start : {"STATUS,", "Sa,Sb,", "record,offset,", "{\"file\":"})
-    if (begins.substr(0, start.size()) == start) return true;
-  return false;
+  auto begins_with = [&](std::string_view start) {
+    return begins.substr(0, start.size()) == start;
+  };
+  for (const AnemometerFormat* format : Formats())
+    if (begins_with(format->LogBeginning())) return true;
+  return begins_with("record,offset,") || begins_with("{\"file\":");
 }

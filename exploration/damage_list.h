@@ -5,15 +5,7 @@
 #include <vector>
 
 #include "common/os_file.h"
-
-// What a stretch of a file outside the records is, as far as the
-// conversion knows it; the explorer may look closer at the bytes.
-enum class StretchKind : std::int32_t {
-  kStray,                // bytes between or around the records
-  kConfigurationHeader,  // Zelnar: the text before the first frame
-  kCutFrame,             // Zelnar: a frame cut short by the end of the file
-  kDroppedFrames,        // Zelnar: frames dropped between records, not ending on a boundary
-};
+#include "records/record_cursor.h"
 
 // One stretch of the file outside the records.
 struct DamagedStretch {

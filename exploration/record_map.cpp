@@ -9,21 +9,11 @@
 #include <string_view>
 
 #include "common/app_error.h"
-#include "veltrane/veltrane_message_reader.h"
-#include "veltrane/veltrane_record_view.h"
 
 namespace {
 
 // At most this many index entries: 1.5 MiB.
 constexpr std::size_t kMostEntries = std::size_t{1} << 15;
-// How much of a stretch Describe looks at.
-constexpr std::int64_t kMostLooked = std::int64_t{1} << 16;
-// The channels of a Zelnar record: its first values.
-constexpr std::size_t kZelnarChannels = 4;
-// The channels of a Veltrane message, each one quantity whatever the
-// message's kind.
-constexpr const char* kVeltraneChannels[WindEnvelope::kChannels] = {"DIR", "MAG", "U",
-                                                                    "V",   "W",   "SOS"};
 
 std::vector<std::string> Split(std::string_view text) {
   std::vector<std::string> parts;
@@ -54,7 +44,7 @@ const ViewedFile& RecordMap::File() const {
   return *file_;
 }
 
-void RecordMap::Start(Converter converter) {
+void RecordMap::Start(const AnemometerFormat* converter) {
   converter_ = converter;
   failure_.clear();
   records_ = 0;
@@ -62,10 +52,11 @@ void RecordMap::Start(Converter converter) {
   columns_.clear();
   channels_ = {};
   schema_ = {};
+  cursor_.reset();
   channel_columns_.clear();
   column_channels_.clear();
   unnamed_ = 0;
-  frame_length_ = 0;
+  first_ = {};
   contiguous_ = true;
   index_.clear();
   stride_shift_ = 6;
@@ -108,29 +99,26 @@ const RecordMap::Entry* RecordMap::Before(std::int64_t record) const {
 }
 
 void RecordMap::Begin(const RecordSchema& schema) {
-  Start(schema.converter);
+  Start(schema.format);
   schema_ = schema;
+  if (schema.format) cursor_ = schema.format->Cursor(schema);
   columns_ = Split(schema.TableHeader());
-  if (converter_ == Converter::kZelnar) {
-    // A Zelnar record's first values, named by the settings.
-    for (std::size_t c = 0; c < kZelnarChannels && 2 + c < schema.columns.size(); ++c) {
-      channel_columns_.push_back(2 + c);
-      column_channels_.push_back(c);
-      channels_[c] = schema.columns[2 + c].name;
-    }
-  } else {
-    // One quantity per channel, named once a record that has it comes.
-    for (std::size_t c = 0; c < WindEnvelope::kChannels; ++c)
-      if (const auto column = schema.Find(kVeltraneChannels[c])) {
-        channel_columns_.push_back(*column);
-        column_channels_.push_back(c);
-        unnamed_ |= 1u << c;
-      }
+  // The columns that the lanes of the plot show, each named at once or
+  // once a record that has it comes.
+  for (std::size_t column = 0; column < schema.columns.size(); ++column) {
+    const int channel = schema.columns[column].channel;
+    if (channel < 0 || channel >= WindEnvelope::kChannels) continue;
+    channel_columns_.push_back(column);
+    column_channels_.push_back(static_cast<std::size_t>(channel));
+    if (schema.lanes_named_by_records)
+      unnamed_ |= 1u << channel;
+    else
+      channels_[static_cast<std::size_t>(channel)] = schema.columns[column].name;
   }
 }
 
 void RecordMap::Record(const RecordView& record) {
-  if (converter_ == Converter::kNone || !failure_.empty()) return;
+  if (!converter_ || !failure_.empty()) return;
   RunKeepingFailure([&] { Map(record); });
 }
 
@@ -145,28 +133,27 @@ void RecordMap::ChannelValues(const RecordView& record,
 
 void RecordMap::Map(const RecordView& record) {
   const std::int64_t offset = record.Offset();
-  if (converter_ == Converter::kZelnar) {
-    if (records_ == 0) {
-      frame_length_ = record.Length();
-      damage_.Add(0, offset, StretchKind::kConfigurationHeader);
-    } else if (offset > end_) {
-      damage_.Add(end_, offset - end_, StretchKind::kDroppedFrames);
-      contiguous_ = false;
-    }
-  } else {
-    damage_.Add(end_, offset - end_);
+  if (records_ == 0) {
+    first_ = {offset, record.Length()};
+    damage_.Add(0, offset, cursor_ ? cursor_->Lead() : StretchKind::kStray);
+  } else if (offset > end_) {
+    damage_.Add(end_, offset - end_, cursor_ ? cursor_->Between() : StretchKind::kStray);
+    contiguous_ = false;
   }
+  if (record.Length() != first_.length) contiguous_ = false;
   Note(offset, record.DecoderBytes());
   float values[WindEnvelope::kChannels];
   ChannelValues(record, values);
-  // A Veltrane channel is named once a message of a kind that has it
-  // comes: its values are never missing.
+  // A lane named by the records is named once one that has a value for it
+  // comes.
   if (unnamed_ != 0)
-    for (std::size_t c = 0; c < WindEnvelope::kChannels; ++c)
+    for (std::size_t k = 0; k < channel_columns_.size(); ++k) {
+      const std::size_t c = column_channels_[k];
       if ((unnamed_ >> c & 1) != 0 && !std::isnan(values[c])) {
-        channels_[c] = kVeltraneChannels[c];
+        channels_[c] = schema_.columns[channel_columns_[k]].name;
         unnamed_ &= ~(1u << c);
       }
+    }
   envelope_.Add(values);
   end_ = offset + record.Length();
   ++records_;
@@ -180,12 +167,11 @@ void RecordMap::Finish(const ConversionAccount& account) {
   file_bytes_ = account.file_bytes;
   stamp_ = account.file_stamp;
   file_.reset();
+  // A converter whose records came to no sink still says what its
+  // stretches are.
+  if (!cursor_ && converter_) cursor_ = converter_->Cursor({});
   StretchKind tail = StretchKind::kStray;
-  if (converter_ == Converter::kZelnar) {
-    tail = records_ == 0            ? StretchKind::kConfigurationHeader
-           : account.cut_frames > 0 ? StretchKind::kCutFrame
-                                    : StretchKind::kDroppedFrames;
-  }
+  if (cursor_) tail = records_ == 0 ? cursor_->Lead() : cursor_->Tail(account);
   if (file_bytes_ > end_) damage_.Add(end_, file_bytes_ - end_, tail);
 }
 
@@ -193,79 +179,37 @@ void RecordMap::Visit(std::int64_t first, std::int64_t count,
                       const std::function<bool(const RecordRow&)>& on_row) const {
   first = std::max<std::int64_t>(first, 0);
   count = std::min(count, records_ - first);
-  if (count <= 0) return;
-  if (converter_ == Converter::kVeltrane) VisitVeltrane(first, count, on_row);
-  if (converter_ == Converter::kZelnar) VisitZelnar(first, count, on_row);
-}
-
-void RecordMap::VisitVeltrane(std::int64_t first, std::int64_t count,
-                              const std::function<bool(const RecordRow&)>& on_row) const {
+  if (count <= 0 || !cursor_) return;
   const Entry* entry = Before(first);
   InputFile* input = File().Input();
   if (!entry || !input) return;
-  std::int64_t record = entry->record;
-  std::int64_t position = entry->offset;
   // The stretches outside the records lie in the order of the file: the
   // next one is stepped over whole when the records reach it.
-  std::int64_t stretch = damage_.FirstEndingAfter(position);
+  std::int64_t stretch = damage_.FirstEndingAfter(entry->offset);
   DamagedStretch outside = damage_.At(stretch);
-  VeltraneMessage message;
-  std::int64_t damaged = 0;
-  RecordRow row;
-  while (record < first + count) {
-    if (outside.length > 0 && outside.offset == position) {
-      position += outside.length;
+  auto stretch_at = [&](std::int64_t position) -> std::int64_t {
+    while (outside.length > 0 && outside.offset + outside.length <= position)
       outside = damage_.At(++stretch);
-      continue;
-    }
-    // Every byte lies in a record or a stretch: a file without its record
-    // here is not the file that was converted.
-    const VeltraneRead read = ReadVeltraneMessageAt(*input, position, message, damaged);
-    if (read != VeltraneRead::kFound) return;
-    if (record >= first) {
-      row.record = record;
-      row.place = {position, message.length};
-      const VeltraneRecordView view(message);
-      TableFields(view, row);
-      ChannelValues(view, row.values);
-      if (!on_row(row)) return;
-    }
-    ++record;
-    position += message.length;
-  }
-}
-
-void RecordMap::VisitZelnar(std::int64_t first, std::int64_t count,
-                            const std::function<bool(const RecordRow&)>& on_row) const {
-  const Entry* entry = Before(first);
-  InputFile* input = File().Input();
-  if (!entry || !input || !schema_.decoder || frame_length_ <= 0) return;
-  std::uint8_t payload[kZelnarPayloadSize];
-  std::memcpy(payload, entry->decoder_bytes, kZelnarPayloadSize);
+    return outside.length > 0 && outside.offset == position ? outside.length : 0;
+  };
   std::int64_t record = entry->record;
   RecordRow row;
-  FrameZelnarRecords(*input, entry->offset, frame_length_, index_.front().offset, payload,
-                     [&](const std::uint8_t* bytes, std::size_t, std::int64_t start) {
-                       if (record >= first) {
-                         row.record = record;
-                         row.place = {start, frame_length_};
-                         bool go_on = true;
-                         schema_.decoder->Decode(bytes, start, frame_length_,
-                                                 [&](const RecordView& view) {
-                                                   TableFields(view, row);
-                                                   ChannelValues(view, row.values);
-                                                   go_on = on_row(row);
-                                                 });
-                         if (!go_on) return false;
-                       }
-                       return ++record < first + count;
-                     });
+  cursor_->Read(*input, first_, entry->offset, entry->decoder_bytes, stretch_at,
+                [&](const RecordView& view) {
+                  if (record >= first) {
+                    row.record = record;
+                    row.place = {view.Offset(), view.Length()};
+                    TableFields(view, row);
+                    ChannelValues(view, row.values);
+                    if (!on_row(row)) return false;
+                  }
+                  return ++record < first + count;
+                });
 }
 
 RecordPlace RecordMap::Place(std::int64_t record) const {
   if (record < 0 || record >= records_ || File().Changed()) return {};
-  if (converter_ == Converter::kZelnar && contiguous_)
-    return {index_.front().offset + record * frame_length_, frame_length_};
+  if (contiguous_) return {first_.offset + record * first_.length, first_.length};
   RecordPlace place;
   Visit(record, 1, [&](const RecordRow& row) {
     place = row.place;
@@ -276,10 +220,9 @@ RecordPlace RecordMap::Place(std::int64_t record) const {
 
 std::int64_t RecordMap::RecordAt(std::int64_t offset) const {
   if (records_ == 0 || offset < 0 || File().Changed() || damage_.Find(offset) >= 0) return -1;
-  if (converter_ == Converter::kZelnar && contiguous_) {
-    const std::int64_t start = index_.front().offset;
-    if (offset < start || frame_length_ <= 0) return -1;
-    const std::int64_t record = (offset - start) / frame_length_;
+  if (contiguous_) {
+    if (offset < first_.offset || first_.length <= 0) return -1;
+    const std::int64_t record = (offset - first_.offset) / first_.length;
     return record < records_ ? record : -1;
   }
   // The last indexed record at or before the byte, then on from there.
@@ -301,41 +244,9 @@ std::int64_t RecordMap::RecordAt(std::int64_t offset) const {
 }
 
 std::string RecordMap::Describe(const DamagedStretch& stretch) const {
-  switch (stretch.kind) {
-    case StretchKind::kConfigurationHeader:
-      return "configuration header";
-    case StretchKind::kCutFrame:
-      return "cut frame";
-    case StretchKind::kDroppedFrames:
-      if (InputFile* input = File().Input())
-        return ZelnarFrameFaultText(DroppedFrameFault(*input, stretch.offset, frame_length_));
-      return ZelnarFrameFaultText(ZelnarFrameFault::kNoSeparatorAfter);
-    case StretchKind::kStray:
-      break;
-  }
-  if (converter_ != Converter::kVeltrane) return "stray bytes";
-  // A Veltrane stretch: does a message start in it that fails its checksum,
-  // or that the end of the file cuts short?
-  std::vector<std::uint8_t> bytes(
-      static_cast<std::size_t>(std::min(stretch.length, kMostLooked) + kVeltraneLongLength));
-  const std::int64_t got =
-      File().Read(stretch.offset, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  const std::int64_t looked = std::min(std::min(stretch.length, kMostLooked), got);
-  bool cut = false;
-  VeltraneMessage message;
-  for (std::int64_t at = 0; at < looked; ++at) {
-    std::int64_t damaged = 0;
-    const std::int64_t available = std::min<std::int64_t>(got - at, kVeltraneLongLength);
-    ReadVeltraneMessage(bytes.data() + at, available, message, damaged);
-    if (damaged > 0) return "bad checksum";
-    const std::uint8_t kind = bytes[static_cast<std::size_t>(at)];
-    if (kind >= 0xB1 && kind <= 0xB4 && at + 1 < got &&
-        bytes[static_cast<std::size_t>(at + 1)] == kind) {
-      const std::int64_t length = kind <= 0xB2 ? kVeltraneShortLength : kVeltraneLongLength;
-      if (stretch.offset + at + length > file_bytes_) cut = true;
-    }
-  }
-  return cut ? "cut message" : "stray bytes";
+  if (!cursor_) return StretchText(stretch.kind);
+  return cursor_->Describe(File(), first_, stretch.offset, stretch.length, stretch.kind,
+                           file_bytes_);
 }
 
 std::size_t RecordMap::MemoryUsed() const {

@@ -13,15 +13,10 @@
 #include "common/viewed_file.h"
 #include "exploration/damage_list.h"
 #include "exploration/wind_envelope.h"
+#include "records/anemometer_format.h"
 #include "records/conversion_account.h"
+#include "records/record_cursor.h"
 #include "records/record_sink.h"
-#include "zelnar/zelnar_framing.h"
-
-// Where a record lies in its file.
-struct RecordPlace {
-  std::int64_t offset = -1;  // -1: no such record
-  std::int64_t length = 0;
-};
 
 // A record read again from its file: its number, where it lies, the text
 // of each field of the table after the record's number and offset, and
@@ -59,7 +54,7 @@ class RecordMap final : public RecordSink {
   // Checks now whether the file has changed since it was converted: its
   // records are then no longer read.
   bool Changed() const { return File().Check(); }
-  Converter Kind() const { return converter_; }
+  const AnemometerFormat* Kind() const { return converter_; }
   std::int64_t Records() const { return records_; }
   std::int64_t FileBytes() const { return file_bytes_; }
   // The table's column names: "record", "offset", then those of the fields.
@@ -98,10 +93,10 @@ class RecordMap final : public RecordSink {
     std::int64_t offset;
     // What the schema's decoder takes to give the record again (a Zelnar
     // record's payload buffer).
-    std::uint8_t decoder_bytes[kZelnarPayloadSize];
+    std::uint8_t decoder_bytes[kMostDecoderBytes];
   };
 
-  void Start(Converter converter);
+  void Start(const AnemometerFormat* converter);
   const ViewedFile& File() const;
   void Map(const RecordView& record);
   // The numbers of the envelope's channels in `record`, NaN for those it
@@ -112,15 +107,11 @@ class RecordMap final : public RecordSink {
   void RunKeepingFailure(Step step);
   void Note(std::int64_t offset, std::span<const std::uint8_t> decoder_bytes);
   const Entry* Before(std::int64_t record) const;
-  void VisitVeltrane(std::int64_t first, std::int64_t count,
-                     const std::function<bool(const RecordRow&)>& on_row) const;
-  void VisitZelnar(std::int64_t first, std::int64_t count,
-                   const std::function<bool(const RecordRow&)>& on_row) const;
 
   std::string path_;
   FileStamp stamp_;
   mutable std::unique_ptr<ViewedFile> file_;  // opened when first read
-  Converter converter_ = Converter::kNone;
+  const AnemometerFormat* converter_ = nullptr;
   std::int64_t records_ = 0;
   std::int64_t file_bytes_ = 0;
   std::int64_t end_ = 0;  // of the last record
@@ -130,12 +121,14 @@ class RecordMap final : public RecordSink {
   std::vector<std::size_t> channel_columns_;
   std::vector<std::size_t> column_channels_;
   unsigned unnamed_ = 0;  // the channels still to be named, a bit each
-  // The records' schema, with the decoder that gives a record again from
-  // its decoder bytes.
+  // The records' schema, and the format's cursor that finds them again;
+  // none where the format has none.
   RecordSchema schema_;
-  // Zelnar: the frame length, and whether the records follow one another
-  // with no stretch dropped between them.
-  std::int64_t frame_length_ = 0;
+  std::unique_ptr<const RecordCursor> cursor_;
+  // Where the first record lies, and whether every record after it
+  // follows the one before with no stretch between them and is as long:
+  // record n then lies at first.offset + n * first.length.
+  RecordPlace first_;
   bool contiguous_ = true;
   // Every stride-th record, the stride doubling as the entries pass their
   // bound.

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input = PutInput(data, size);
 
   // What the Veltrane conversion alone finds in these bytes.
-  ConversionRequest veltrane_alone = FuzzRequest(AnemometerType::kVeltrane);
+  ConversionRequest veltrane_alone = FuzzRequest(&VeltraneFormat());
   veltrane_alone.save_log = false;
   const ConversionResult alone = Convert(veltrane_alone);
   const std::int64_t messages = alone.records;
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       BeginsWithTextLine(input) && 2 * message_bytes < static_cast<std::int64_t>(size);
 
   ConversionViews views;
-  const ConversionResult result = Convert(FuzzRequest(AnemometerType::kUnknown), &views);
+  const ConversionResult result = Convert(FuzzRequest(nullptr), &views);
 
   const std::int64_t dump_lines = static_cast<std::int64_t>(size / 16 + 1);
   const std::int64_t records = result.records;
@@ -51,10 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // the Veltrane dump, one per Zelnar record.
   const bool veltrane_stands = messages > 0 && !zelnar_file;
   FUZZ_CHECK(views.ReInFile.Count() >= dump_lines);
-  FUZZ_CHECK(result.account.dropped_veltrane_records ==
+  FUZZ_CHECK(result.account.Count("dropped_veltrane_records") ==
              (messages > 0 && zelnar_file ? messages : 0));
-  FUZZ_CHECK(result.account.converter ==
-             (veltrane_stands ? Converter::kVeltrane : Converter::kZelnar));
+  FUZZ_CHECK(result.account.converter == (veltrane_stands ? &VeltraneFormat() : &ZelnarFormat()));
   const bool veltrane_lines = views.ReOutFile.Get(0).rfind("STATUS,", 0) == 0;
   FUZZ_CHECK(veltrane_lines == veltrane_stands);
   if (veltrane_stands) {

@@ -22,7 +22,7 @@ inline std::string PutInput(const std::uint8_t* data, std::size_t size) {
 }
 
 // A conversion of the fuzzer's bytes as `type`, with the ".log" beside them.
-inline ConversionRequest FuzzRequest(AnemometerType type) {
+inline ConversionRequest FuzzRequest(const AnemometerFormat* type) {
   ConversionRequest request;
   request.path = kFuzzInput;
   request.type = type;

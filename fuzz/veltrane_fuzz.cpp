@@ -12,6 +12,7 @@
 
 #include "fuzz_support.h"
 #include "records/record_sink.h"
+#include "veltrane/veltrane_format.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using Found = std::tuple<std::int64_t, std::uint16_t, std::uint16_t>;
 class MessageList : public RecordSink {
  public:
   void Begin(const RecordSchema& schema) override {
-    FUZZ_CHECK(schema.converter == Converter::kVeltrane);
+    FUZZ_CHECK(schema.format == &VeltraneFormat());
     ++begun;
   }
   // The schema's first columns: the kind's byte, then the status word.
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input = PutInput(data, size);
   ConversionViews views;
   MessageList sink;
-  const ConversionResult result = Convert(FuzzRequest(AnemometerType::kVeltrane), &views, &sink);
+  const ConversionResult result = Convert(FuzzRequest(&VeltraneFormat()), &views, &sink);
   FUZZ_CHECK(result.failures.empty() && !result.failed_attempt && result.report);
 
   FUZZ_CHECK(views.ReInFile.Count() == static_cast<std::int64_t>(size / 16 + 1));
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int64_t damaged = 0;
   FUZZ_CHECK(sink.begun == 1);
   FUZZ_CHECK(sink.messages == Scan(data, size, damaged));
-  FUZZ_CHECK(result.account.damaged_messages == damaged);
+  FUZZ_CHECK(result.account.Count("damaged_messages") == damaged);
   const std::int64_t records = result.records;
   FUZZ_CHECK(records == static_cast<std::int64_t>(sink.messages.size()));
   FUZZ_CHECK(views.ReOutFile.Count() == (records == 0 ? 0 : records + 1));

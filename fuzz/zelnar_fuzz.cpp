@@ -13,6 +13,7 @@
 
 #include "fuzz_support.h"
 #include "records/record_sink.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 class RecordList : public RecordSink {
  public:
   void Begin(const RecordSchema& schema) override {
-    FUZZ_CHECK(schema.converter == Converter::kZelnar);
+    FUZZ_CHECK(schema.format == &ZelnarFormat());
     ++begun;
     header = schema.TableHeader();
   }
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string input = PutInput(data, size);
   ConversionViews views;
   RecordList sink;
-  const ConversionResult result = Convert(FuzzRequest(AnemometerType::kZelnar), &views, &sink);
+  const ConversionResult result = Convert(FuzzRequest(&ZelnarFormat()), &views, &sink);
   FUZZ_CHECK(result.failures.empty() && !result.failed_attempt && result.report);
 
   const std::int64_t records = result.records;

@@ -2,14 +2,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "common/file_identity.h"
 
-// The converters, as an account names the one that gave the records.
-enum class Converter { kNone, kVeltrane, kZelnar };
+class AnemometerFormat;
 
 // A stretch of the file that a converter dropped between two records (or
 // between a record and the end): where, how many bytes, how many records it
@@ -32,9 +34,10 @@ struct ConversionAccount {
   // conversion stopped there. An offset of -1: no read failed.
   std::int64_t read_error_offset = -1;
   std::string read_error;
-  // "Unknown" mode: the Veltrane messages that were found and dropped
-  // because the file is recognisably Zelnar.
-  std::int32_t dropped_veltrane_records = 0;
+  // "Unknown" mode: the records that an attempt found and dropped because
+  // the file is recognisably of a format tried after it, by the key of the
+  // attempt's count (FormatCount::Role::kDropped).
+  std::map<std::string, std::int64_t, std::less<>> dropped;
   // The ".log" written, empty when none was.
   std::string log_path;
   // No ".log" was written because a file of its name was there to keep.
@@ -44,7 +47,7 @@ struct ConversionAccount {
 
   // The converter whose figures follow: the one that gave the records, in
   // "Unknown" mode the Zelnar one when it ran after the Veltrane one.
-  Converter converter = Converter::kNone;
+  const AnemometerFormat* converter = nullptr;
   // "Unknown" mode: why that converter gave the records, or that none could
   // read the file; empty otherwise.
   std::string choice;
@@ -64,32 +67,28 @@ struct ConversionAccount {
   FileStamp file_stamp;
   std::int64_t record_bytes = 0;  // the bytes of the records themselves
 
-  // Damaged candidates. Veltrane: positions the scan looked at that start
-  // with a doubled kind byte 0xB1 to 0xB4 whose checksum fails for that
-  // kind's length.
-  std::int64_t damaged_messages = 0;
-  // Zelnar: a frame after the last record cut short by the end of the file
-  // (0 or 1), and records of more than the 32-byte payload buffer.
-  std::int64_t cut_frames = 0;
-  std::int64_t long_frames = 0;
-  // Zelnar: the stretches dropped between records because their frames did
-  // not end on a record boundary: how many, their bytes, the records they
-  // held by their length (each one's length over the frame length,
-  // rounded), those of them whose first frame stepped over the frame
-  // length, and the first kListedStretches of them.
+  // The converter's counts of its own (AnemometerFormat::Counts), by key:
+  // damaged candidates and details such as a Veltrane file's messages whose
+  // checksum fails.
+  std::map<std::string, std::int64_t, std::less<>> counts;
+  // The stretches dropped between records because they held no whole
+  // record: how many, their bytes, the records they held by their length
+  // (each one's length over the record length, rounded), and the first
+  // kListedStretches of them.
   static constexpr std::size_t kListedStretches = 100;
   std::int64_t dropped_stretches = 0;
   std::int64_t dropped_bytes = 0;
   std::int64_t dropped_records = 0;
-  std::int64_t overstepped_frames = 0;
   std::vector<DroppedStretch> stretches;
 
   // The bytes before, between and after the records.
   std::int64_t SkippedBytes() const { return file_bytes - record_bytes; }
-  // Every damaged candidate, of either converter.
-  std::int64_t Damaged() const {
-    return damaged_messages + cut_frames + long_frames + dropped_stretches;
-  }
+  // The count of `key`, dropped records or the converter's own; 0 where
+  // none was noted.
+  std::int64_t Count(std::string_view key) const;
+  // Every damaged candidate: the converter's damage counts and the
+  // stretches dropped.
+  std::int64_t Damaged() const;
 
   // Notes a stretch of `length` bytes at `offset` dropped between records
   // of `record_length` bytes, for `reason`.
@@ -106,34 +105,24 @@ struct ConversionAccount {
   // The file could not be opened: no converter read it.
   void OpenFailed(std::string reason) {
     open_error = std::move(reason);
-    converter = Converter::kNone;
+    converter = nullptr;
     no_log_reason = "the file could not be opened";
   }
 
   // A converter starts on the file: its figures replace those of an
   // earlier attempt. The open error, the drop, the ".log" and the choice stay.
-  void Start(Converter which) {
+  void Start(const AnemometerFormat* which) {
     converter = which;
     no_log_reason.clear();
     header.clear();
     records = file_bytes = record_bytes = 0;
     file_grew = false;
     file_stamp = {};
-    damaged_messages = cut_frames = long_frames = 0;
-    dropped_stretches = dropped_bytes = dropped_records = overstepped_frames = 0;
+    counts.clear();
+    dropped_stretches = dropped_bytes = dropped_records = 0;
     stretches.clear();
   }
 };
 
-// "Veltrane", "Zelnar", or "" for none.
-inline const char* ConverterName(Converter converter) {
-  switch (converter) {
-    case Converter::kVeltrane:
-      return "Veltrane";
-    case Converter::kZelnar:
-      return "Zelnar";
-    case Converter::kNone:
-      break;
-  }
-  return "";
-}
+// The name of `converter` ("Zelnar"), or "" for none.
+std::string ConverterName(const AnemometerFormat* converter);

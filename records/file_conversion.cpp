@@ -3,9 +3,9 @@
 #include <algorithm>
 
 FileConversion::FileConversion(const std::string& path, ConverterOutputs& outputs,
-                               ConversionAccount& account, Converter converter)
+                               ConversionAccount& account, const AnemometerFormat& converter)
     : path_(path), outputs_(outputs), account_(account) {
-  account_.Start(converter);
+  account_.Start(&converter);
 }
 
 bool FileConversion::Open() {

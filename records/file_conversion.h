@@ -19,7 +19,7 @@ class FileConversion {
  public:
   // Starts `converter`'s figures in `account` (ConversionAccount::Start).
   FileConversion(const std::string& path, ConverterOutputs& outputs, ConversionAccount& account,
-                 Converter converter);
+                 const AnemometerFormat& converter);
 
   // Opens the input, shared with the programs that may still write to it;
   // false, with the account saying why, when it cannot be opened. Takes the

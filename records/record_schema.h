@@ -11,6 +11,8 @@
 
 #include "records/conversion_account.h"
 
+class AnemometerFormat;
+
 // One value of the records of a conversion, as their format describes it.
 struct ValueColumn {
   // The table's name of the column: no spaces ("SonicT_C").
@@ -27,9 +29,16 @@ struct ValueColumn {
   // Whether one raw value, `missing`, stands for no value.
   bool has_missing = false;
   std::int64_t missing = 0;
+  // The lane of the explorer's plot (WindEnvelope) that shows it, -1 for
+  // none.
+  int channel = -1;
 };
 
 class RecordView;
+
+// The most bytes a decoder takes to give a record again
+// (RecordView::DecoderBytes).
+inline constexpr std::size_t kMostDecoderBytes = 32;
 
 // Decodes a record again from the bytes it was decoded from before, for a
 // reader that goes back to the file: the record's bytes (for a Zelnar
@@ -41,15 +50,19 @@ class RecordDecoder {
                       const std::function<void(const RecordView&)>& use) const = 0;
 };
 
-// What the records of one conversion hold: the converter that decodes them,
-// and their values in the order of the table's columns after "record" and
+// What the records of one conversion hold: the format whose converter
+// decodes them, and their values in the order of the table's columns after "record" and
 // "offset".
 struct RecordSchema {
-  Converter converter = Converter::kNone;
+  const AnemometerFormat* format = nullptr;
   std::vector<ValueColumn> columns;
   // Decodes a record again from its bytes; none where the format's records
   // need no such help.
   std::shared_ptr<const RecordDecoder> decoder;
+  // Whether a lane of the plot is named only once a record that has a
+  // value for it comes (the records being of kinds that hold different
+  // quantities), rather than at once.
+  bool lanes_named_by_records = false;
 
   // The table's header row: "record,offset," and the columns' names.
   std::string TableHeader() const {

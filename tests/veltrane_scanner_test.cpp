@@ -7,6 +7,7 @@
 #include "common/app_error.h"
 #include "conversion/conversion.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
 #include "veltrane/veltrane_message_reader.h"
 #include "veltrane_test_support.h"
 
@@ -202,7 +203,7 @@ TEST(VeltraneScanner, AnInputNamedLogIsNeverOverwritten) {
   std::string path = dir.File("run1.log");
   std::vector<std::uint8_t> bytes = Concat({kPolar, kUvw});
   WriteBytes(path, bytes);
-  ConversionResult result = Convert({.path = path, .type = AnemometerType::kVeltrane});
+  ConversionResult result = Convert({.path = path, .type = &VeltraneFormat()});
   EXPECT_TRUE(result.failures.empty());
   EXPECT_EQ(result.records, 2);
   EXPECT_EQ(ReadText(path), std::string(bytes.begin(), bytes.end()));
@@ -220,7 +221,7 @@ TEST(VeltraneScanner, MessagesGiveWayWhenTheCallerSaysSo) {
     std::vector<std::uint8_t> bytes;
     bool drop;
     bool log_blocked;  // a folder in the ".log"'s place
-    VeltraneScan scan;
+    AttemptScan scan;
     std::int64_t found;
     bool raises;  // "Cannot create file" of the ".log"
     std::vector<std::string> out;
@@ -262,10 +263,10 @@ TEST(VeltraneScanner, MessagesGiveWayWhenTheCallerSaysSo) {
     outputs.output_lines = &out;
     outputs.log_path = dir.File("run1.log");
     ConversionAccount account;
-    std::vector<VeltraneScan> asked;
+    std::vector<AttemptScan> asked;
     std::int64_t kept = -1;
     std::string error = ErrorOf([&] {
-      kept = ConvertVeltraneFile(path, outputs, account, [&](const VeltraneScan& scan) {
+      kept = ConvertVeltraneFile(path, outputs, account, [&](const AttemptScan& scan) {
         asked.push_back(scan);
         return c.drop;
       });
@@ -276,10 +277,10 @@ TEST(VeltraneScanner, MessagesGiveWayWhenTheCallerSaysSo) {
       EXPECT_EQ(error, "(no error)");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].begins_with_text_line, c.scan.begins_with_text_line);
-    EXPECT_EQ(asked[0].message_bytes, c.scan.message_bytes);
+    EXPECT_EQ(asked[0].record_bytes, c.scan.record_bytes);
     EXPECT_EQ(asked[0].file_bytes, c.scan.file_bytes);
     EXPECT_EQ(Lines(out), c.out);
-    EXPECT_EQ(account.dropped_veltrane_records, c.drop ? c.found : 0);
+    EXPECT_EQ(account.Count("dropped_veltrane_records"), c.drop ? c.found : 0);
     if (!c.raises) {
       EXPECT_EQ(kept, c.drop ? 0 : c.found);
     }
@@ -298,7 +299,7 @@ TEST(VeltraneScanner, GeneratedFileGivesOneLinePerValidMessage) {
   EXPECT_EQ(run.records, static_cast<std::int64_t>(summary.records));
   EXPECT_EQ(run.out.size(), summary.records + 1);
   EXPECT_EQ(run.in.size(), bytes.size() / 16 + 1);
-  EXPECT_EQ(run.account.damaged_messages, static_cast<std::int64_t>(summary.damaged));
+  EXPECT_EQ(run.account.Count("damaged_messages"), static_cast<std::int64_t>(summary.damaged));
   EXPECT_EQ(run.account.record_bytes, static_cast<std::int64_t>(summary.record_bytes));
   EXPECT_EQ(run.account.SkippedBytes(), static_cast<std::int64_t>(summary.stray_bytes));
 }

@@ -8,6 +8,7 @@
 #include "common/text_line_start.h"
 #include "common/viewed_file.h"
 #include "records/file_conversion.h"
+#include "veltrane/veltrane_format.h"
 #include "veltrane/veltrane_formatter.h"
 #include "veltrane/veltrane_message_reader.h"
 #include "veltrane/veltrane_record_lines.h"
@@ -23,8 +24,8 @@ constexpr std::int64_t kDumpChunk = 1 << 20;
 
 std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outputs,
                                  ConversionAccount& account,
-                                 const std::function<bool(const VeltraneScan&)>& drop_messages_if) {
-  FileConversion conversion(path, outputs, account, Converter::kVeltrane);
+                                 const std::function<bool(const AttemptScan&)>& drop_messages_if) {
+  FileConversion conversion(path, outputs, account, VeltraneFormat());
   if (outputs.sink) outputs.sink->Begin(VeltraneSchema());
   if (!conversion.Open()) {
     // The dump of no bytes still gives its last line.
@@ -113,12 +114,12 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     position += message.length;
   }
   account.record_bytes = message_bytes;
-  account.damaged_messages = damaged;
+  account.counts[kDamagedMessages] = damaged;
   // A conversion stopped part-way keeps its lines and count, and no ".log".
   if (!conversion.EndReading()) return records;
   if (drop_messages_if && records != 0 &&
       drop_messages_if({text_line_start.Found(), message_bytes, file_bytes})) {
-    account.dropped_veltrane_records = records;
+    account.dropped[kDroppedVeltraneRecords] = records;
     account.no_log_reason = "the Veltrane messages were dropped";
     if (outputs.output_lines) outputs.output_lines->Clear();
     return 0;

@@ -4,16 +4,14 @@
 #include <functional>
 #include <string>
 
+#include "records/anemometer_format.h"
 #include "records/conversion_account.h"
 #include "records/converter_outputs.h"
 
-// What the scan of a Veltrane file found, for the rule by which "Unknown"
-// mode gives a file to the Zelnar converter instead.
-struct VeltraneScan {
-  bool begins_with_text_line = false;
-  std::int64_t message_bytes = 0;
-  std::int64_t file_bytes = 0;
-};
+// The account's counts of a Veltrane conversion: the messages dropped in
+// "Unknown" mode, and the candidates whose checksum failed.
+inline constexpr char kDroppedVeltraneRecords[] = "dropped_veltrane_records";
+inline constexpr char kDamagedMessages[] = "damaged_messages";
 
 // Converts the Veltrane file at `path`: appends its bytes as hex lines of 16
 // "XX," groups to the input lines (the last line holding the 0 to 15 bytes
@@ -26,10 +24,10 @@ struct VeltraneScan {
 // read of it that fails, is noted there and ends the conversion, with the
 // lines so far kept and no ".log". When `drop_messages_if` says so of what
 // the scan found, the messages are dropped: their output lines go, and no
-// ".log" is written. Counts the messages in the account as they are found,
-// and returns the number kept. Raises the errors of the ".log"
-// (TextFileWriter); with `drop_messages_if` set, only once the messages are
-// known to stay.
+// ".log" is written (what the scan found: whether the file begins with a
+// line of text, the messages' bytes and the file's). Counts the messages in the account as they are
+// found, and returns the number kept. Raises the errors of the ".log" (TextFileWriter); with
+// `drop_messages_if` set, only once the messages are known to stay.
 std::int64_t ConvertVeltraneFile(
     const std::string& path, ConverterOutputs& outputs, ConversionAccount& account,
-    const std::function<bool(const VeltraneScan&)>& drop_messages_if = {});
+    const std::function<bool(const AttemptScan&)>& drop_messages_if = {});

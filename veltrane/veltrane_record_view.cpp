@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/number_text.h"
+#include "veltrane/veltrane_format.h"
 
 namespace {
 
@@ -66,21 +67,25 @@ char* Fields(char* out, const VeltraneMessage& message) {
   }
 }
 
-ValueColumn Column(const char* name, const char* unit, int decimals = 0, double scale = 1.0) {
-  return {name, unit, scale, decimals};
+ValueColumn Column(const char* name, const char* unit, int decimals = 0, double scale = 1.0,
+                   int channel = -1) {
+  return {name, unit, scale, decimals, 0, false, 0, channel};
 }
 
 }  // namespace
 
 const RecordSchema& VeltraneSchema() {
+  // The plot shows one quantity per lane, whatever the message's kind.
   static const RecordSchema schema{
-      Converter::kVeltrane,
-      {Column("kind", ""), Column("STATUS", ""), Column("DIR", "degrees"),
-       Column("MAG", "m/s", 2, 0.01), Column("U", "m/s", 2, 0.01), Column("V", "m/s", 2, 0.01),
-       Column("W", "m/s", 2, 0.01), Column("SOS", "m/s", 2, 0.01), Column("AN1", "V", 4, 0.0002),
+      &VeltraneFormat(),
+      {Column("kind", ""), Column("STATUS", ""), Column("DIR", "degrees", 0, 1.0, 0),
+       Column("MAG", "m/s", 2, 0.01, 1), Column("U", "m/s", 2, 0.01, 2),
+       Column("V", "m/s", 2, 0.01, 3), Column("W", "m/s", 2, 0.01, 4),
+       Column("SOS", "m/s", 2, 0.01, 5), Column("AN1", "V", 4, 0.0002),
        Column("AN2", "V", 4, 0.0002), Column("AN3", "V", 4, 0.0002), Column("AN4", "V", 4, 0.0002),
        Column("PRT", "°C", 2, 0.01)},
-      nullptr};
+      nullptr,
+      true};
   return schema;
 }
 

@@ -8,19 +8,26 @@ enum ControlId : int {
   kIdLabel2 = 103,
   kIdReOutFile = 104,
   kIdrgType = 105,
+  // The type selector's items, "Unknown" and then each format's
+  // (TypeItemId): the first three from here, any more from kIdTypeMore.
   kIdTypeUnknown = 106,
-  kIdTypeZelnar = 107,
-  kIdTypeVeltrane = 108,
   kIdBtnConvert = 109,
   kIdBtnAbout = 110,
   kIdBtnClose = 111,
   kIdReBuffer = 112,
+  kIdTypeMore = 113,
   kIdbuClose = 201,
   kIdMemo1 = 202,
   kIdProgressText = 301,
   kIdProgressBar = 302,
   kIdProgressCancel = 303,
 };
+
+// The identifier of the type selector's item `index`: 0 for "Unknown", 1
+// for Zelnar, 2 for Veltrane, as the window lists them.
+inline constexpr int TypeItemId(int index) {
+  return index < 3 ? kIdTypeUnknown + index : kIdTypeMore + index - 3;
+}
 
 // The window classes.
 inline constexpr wchar_t kMainWindowClass[] = L"TFrmMain";

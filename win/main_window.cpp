@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/output_path.h"
+#include "conversion/formats.h"
 #include "conversion/kind_hint.h"
 #include "win/about_window.h"
 #include "win/control_ids.h"
@@ -90,12 +91,12 @@ void TFrmMain::CreateControls() {
                                         ScaledRect(536, 360, 25, 25), false);
   rgType = Control(window_, kIdrgType, L"BUTTON", L"Anemometer Type", WS_GROUP | BS_GROUPBOX,
                    ScaledRect(16, 296, 185, 81));
-  const wchar_t* items[] = {L"Unknown", L"Zelnar", L"Veltrane"};
-  const int ids[] = {kIdTypeUnknown, kIdTypeZelnar, kIdTypeVeltrane};
-  for (int index = 0; index < 3; ++index) {
-    type_items_[index] = Control(window_, ids[index], L"BUTTON", items[index],
-                                 BS_AUTORADIOBUTTON | (index == 0 ? WS_TABSTOP | WS_GROUP : 0),
-                                 ScaledRect(16 + 8, 296 + 22 + 19 * index, 169, 17));
+  const std::vector<std::string> items = TypeSelectorItems();
+  for (int index = 0; index < static_cast<int>(items.size()); ++index) {
+    type_items_.push_back(Control(window_, TypeItemId(index), L"BUTTON",
+                                  Widen(items[static_cast<std::size_t>(index)]).c_str(),
+                                  BS_AUTORADIOBUTTON | (index == 0 ? WS_TABSTOP | WS_GROUP : 0),
+                                  ScaledRect(16 + 8, 296 + 22 + 19 * index, 169, 17)));
   }
   ::SendMessageW(type_items_[0], BM_SETCHECK, BST_CHECKED, 0);
   SetFontOfChildren(window_, DesignFont());
@@ -115,12 +116,12 @@ void TFrmMain::ConvertAtStart(const std::vector<std::wstring>& paths) {
   ::PostMessageW(window_, kConvertPreset, 0, 0);
 }
 
-AnemometerType TFrmMain::SelectedType() const {
-  for (int index = 0; index < 3; ++index) {
+const AnemometerFormat* TFrmMain::SelectedType() const {
+  for (std::size_t index = 0; index < type_items_.size(); ++index) {
     if (::SendMessageW(type_items_[index], BM_GETCHECK, 0, 0) == BST_CHECKED)
-      return static_cast<AnemometerType>(index);
+      return TypeOfSelectorItem(static_cast<int>(index));
   }
-  return AnemometerType::kUnknown;
+  return nullptr;
 }
 
 void TFrmMain::BtnConvertClick() {
@@ -131,7 +132,7 @@ void TFrmMain::BtnConvertClick() {
   }
 }
 
-bool TFrmMain::ConvertChosen(AnemometerType type) {
+bool TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   table_ready_ = false;
   // Everything a press shows starts from scratch; the configuration buffer
   // is the Zelnar reader's own.
@@ -140,9 +141,9 @@ bool TFrmMain::ConvertChosen(AnemometerType type) {
   views_.ReInFile.Clear();
   views_.ReOutFile.Clear();
   result_ = {};
-  // The dialog opens on "*.bny" for Zelnar files, on "All files" otherwise,
-  // whichever entry the user picked the time before.
-  const std::wstring chosen = ChooseFile(type == AnemometerType::kZelnar ? 1 : 2);
+  // The dialog opens on the type's own filter ("*.bny" for Zelnar files), on
+  // "All files" otherwise, whichever entry the user picked the time before.
+  const std::wstring chosen = ChooseFile(static_cast<int>(OpenDialogFilterFor(type)) + 1);
   if (chosen.empty()) return false;
   ConversionRequest request;
   // The core takes UTF-8 paths on every platform.
@@ -188,7 +189,13 @@ std::wstring TFrmMain::ChooseFile(int filter_index) {
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = window_;
-    dialog.lpstrFilter = L"Zelnar Binary files\0*.bny\0All files\0*.*\0";
+    // Each filter's name and pattern, each ended by a null, and a null
+    // after the last.
+    std::wstring filters;
+    for (const FileFilter& filter : OpenDialogFilters())
+      filters += Widen(filter.name) + L'\0' + Widen(filter.pattern) + L'\0';
+    filters += std::wstring(L"All files\0*.*\0", 14);
+    dialog.lpstrFilter = filters.c_str();
     dialog.nFilterIndex = static_cast<DWORD>(filter_index);
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
@@ -319,7 +326,7 @@ void TFrmMain::Finished() {
   // The records decoded can be saved as a table even when the ".log" failed.
   table_source_ = request_.path;
   table_converter_ = result_.account.converter;
-  table_ready_ = result_.records > 0 && table_converter_ != Converter::kNone;
+  table_ready_ = result_.records > 0 && table_converter_;
   if (!run_) {
     ShowResult(result_, true);
     return;

@@ -48,14 +48,14 @@ class TFrmMain : private ConversionProgress {
   void CreateControls();
 
   // The type selected in rgType.
-  AnemometerType SelectedType() const;
+  const AnemometerFormat* SelectedType() const;
 
   // One conversion: asks for the file in the open dialog, converts it, and
   // shows its failures in boxes before the report "Decoded N records".
   void BtnConvertClick();
   // Clears the views and starts the conversion of the file chosen as
   // ChooseFile does, as `type`; false when none was chosen.
-  bool ConvertChosen(AnemometerType type);
+  bool ConvertChosen(const AnemometerFormat* type);
   void ConvertFile(const std::wstring& path);
   // Converts each of `paths` in turn with the selected type: one as
   // ConvertFile does; of two or more, each file's failures in boxes as it
@@ -116,7 +116,7 @@ class TFrmMain : private ConversionProgress {
   HWND BtnClose = nullptr;
   std::unique_ptr<LineView> ReBuffer;
   HWND rgType = nullptr;
-  HWND type_items_[3] = {};
+  std::vector<HWND> type_items_;
 
   std::unique_ptr<TFrmAbout> FrmAbout;
 
@@ -128,13 +128,13 @@ class TFrmMain : private ConversionProgress {
   // The run over several files under way, the type it converts them as,
   // and the file of it converted now.
   std::unique_ptr<FileRun> run_;
-  AnemometerType run_type_ = AnemometerType::kUnknown;
+  const AnemometerFormat* run_type_ = nullptr;
   std::size_t run_index_ = 0;
   // The folder of the file chosen last; the open dialog starts there.
   std::wstring last_folder_;
   // The file converted last that gave records, and the converter that did.
   std::string table_source_;
-  Converter table_converter_ = Converter::kNone;
+  const AnemometerFormat* table_converter_ = nullptr;
   bool table_ready_ = false;
   bool busy_ = false;
 

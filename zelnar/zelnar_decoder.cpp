@@ -12,6 +12,7 @@
 
 #include "common/digit_texts.h"
 #include "common/number_text.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -225,7 +226,9 @@ ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings)
     analogue_offset += 2;
   }
 
-  schema_.converter = Converter::kZelnar;
+  // The lanes of the explorer's plot.
+  constexpr std::size_t kZelnarLanes = 4;
+  schema_.format = &ZelnarFormat();
   schema_.columns = {{"Sa", ""}, {"Sb", ""}};
   std::size_t index = 0;
   for (std::size_t start = 6; start < header_.size(); ++index) {
@@ -253,6 +256,8 @@ ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings)
                           ? std::int64_t{static_cast<std::int16_t>(ZelnarMissingValue)}
                           : ZelnarMissingValue;
     }
+    // The plot shows the first values, each in a lane of its own.
+    if (index < kZelnarLanes) value.channel = static_cast<int>(index);
     schema_.columns.push_back(std::move(value));
     start = comma + 1;
   }

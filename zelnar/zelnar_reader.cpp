@@ -11,6 +11,7 @@
 #include "common/viewed_file.h"
 #include "records/file_conversion.h"
 #include "zelnar/zelnar_decoder.h"
+#include "zelnar/zelnar_format.h"
 #include "zelnar/zelnar_frame_lines.h"
 #include "zelnar/zelnar_framing.h"
 #include "zelnar/zelnar_header_lines.h"
@@ -40,7 +41,7 @@ std::int64_t FindSeparatorByte(FileConversion& conversion, std::int64_t offset) 
 
 std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& outputs,
                                ConversionAccount& account) {
-  FileConversion conversion(path, outputs, account, Converter::kZelnar);
+  FileConversion conversion(path, outputs, account, ZelnarFormat());
   if (!conversion.Open()) return 0;
   InputFile& ZelnarStream = conversion.Input();
   const std::int64_t size = conversion.Size();
@@ -117,7 +118,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
       [&](const std::uint8_t* bytes, std::size_t stored, std::int64_t start) {
         frames->Add(start, bytes);
         if (outputs.input_lines) outputs.input_lines->AppendSource(frame_lines, records, 1);
-        if (stored > kZelnarPayloadSize) ++account.long_frames;
+        if (stored > kZelnarPayloadSize) ++account.counts[kLongFrames];
         // The ".log" first: a record it refuses is not counted, nor shown.
         if (log) {
           if (records == 0) log->Append(decoder.Header());
@@ -137,14 +138,15 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
         return true;
       },
       [&](const ZelnarDroppedStretch& stretch) {
-        if (stretch.fault == ZelnarFrameFault::kSteppedOver) ++account.overstepped_frames;
+        if (stretch.fault == ZelnarFrameFault::kSteppedOver) ++account.counts[kOversteppedFrames];
         account.NoteDropped(stretch.offset, stretch.length, frame_length,
                             ZelnarFrameFaultText(stretch.fault));
       },
       [&](std::int64_t at) { return !asks_progress || conversion.MayContinue(at, size); });
   account.record_bytes = records * frame_length;
   // A frame cut short by the end of the file, not by a failed read.
-  if (end == ZelnarFramingEnd::kCutShort && ZelnarStream.FailedAt() < 0) account.cut_frames = 1;
+  if (end == ZelnarFramingEnd::kCutShort && ZelnarStream.FailedAt() < 0)
+    account.counts[kCutFrames] = 1;
   // A conversion stopped part-way keeps its lines and count, and no ".log".
   if (!conversion.EndReading()) return records;
   // Once the framing has begun, the ".log" is placed, records or none.

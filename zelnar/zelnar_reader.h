@@ -6,6 +6,14 @@
 #include "records/conversion_account.h"
 #include "records/converter_outputs.h"
 
+// The account's counts of a Zelnar conversion: a frame after the last
+// record cut short by the end of the file (0 or 1), records of more than
+// the 32-byte payload buffer, and the dropped stretches whose first frame
+// stepped over the frame length.
+inline constexpr char kCutFrames[] = "cut_frames";
+inline constexpr char kLongFrames[] = "long_frames";
+inline constexpr char kOversteppedFrames[] = "overstepped_frames";
+
 // Converts the Zelnar file at `path`: finds the end of the configuration
 // header, learns the frame length from the first record, loads the first
 // lines of the file into the buffer lines and reads the settings from them,

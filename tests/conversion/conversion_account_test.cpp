@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "conversion/conversion.h"
+#include "conversion/formats.h"
 #include "records/record_sink.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 // Converts `bytes` as a file of `type` and returns the account.
-ConversionAccount Account(const Bytes& bytes, AnemometerType type) {
+ConversionAccount Account(const Bytes& bytes, const AnemometerFormat* type) {
   TempDir dir;
   std::string path = dir.File("run1.dat");
   WriteBytes(path, bytes);
@@ -43,12 +46,11 @@ TEST(ConversionAccount, VeltraneFiguresAreTheGeneratorsOverManySeeds) {
     options.damaged_rate = 0.3;
     options.truncated_tail = seed % 3 != 0;
     SampleSummary summary;
-    ConversionAccount account =
-        Account(VeltraneSample(options, &summary), AnemometerType::kVeltrane);
+    ConversionAccount account = Account(VeltraneSample(options, &summary), &VeltraneFormat());
     SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_EQ(account.converter, Converter::kVeltrane);
+    EXPECT_EQ(account.converter, &VeltraneFormat());
     EXPECT_EQ(account.records, static_cast<std::int64_t>(summary.records));
-    EXPECT_EQ(account.damaged_messages, static_cast<std::int64_t>(summary.damaged));
+    EXPECT_EQ(account.Count("damaged_messages"), static_cast<std::int64_t>(summary.damaged));
     EXPECT_EQ(account.record_bytes, static_cast<std::int64_t>(summary.record_bytes));
     EXPECT_EQ(account.SkippedBytes(), static_cast<std::int64_t>(summary.stray_bytes));
     EXPECT_EQ(account.file_bytes, static_cast<std::int64_t>(options.size));
@@ -73,11 +75,11 @@ TEST(ConversionAccount, ZelnarFiguresAreTheGeneratorsOverManySeeds) {
     options.single_ba_rate = 0.2;
     SampleSummary summary;
     Bytes bytes = ZelnarSample(options, &summary);
-    ConversionAccount account = Account(bytes, AnemometerType::kZelnar);
+    ConversionAccount account = Account(bytes, &ZelnarFormat());
     SCOPED_TRACE("seed " + std::to_string(seed));
-    EXPECT_EQ(account.converter, Converter::kZelnar);
+    EXPECT_EQ(account.converter, &ZelnarFormat());
     EXPECT_EQ(account.records, static_cast<std::int64_t>(summary.records));
-    EXPECT_EQ(account.cut_frames, static_cast<std::int64_t>(summary.damaged));
+    EXPECT_EQ(account.Count("cut_frames"), static_cast<std::int64_t>(summary.damaged));
     EXPECT_EQ(account.Damaged(), static_cast<std::int64_t>(summary.damaged));
     EXPECT_EQ(account.record_bytes, static_cast<std::int64_t>(summary.record_bytes));
     EXPECT_EQ(account.SkippedBytes(), static_cast<std::int64_t>(summary.stray_bytes));
@@ -102,9 +104,9 @@ TEST(ConversionAccount, CountsDamagedVeltraneCandidates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConversionAccount account = Account(c.bytes, AnemometerType::kVeltrane);
+    ConversionAccount account = Account(c.bytes, &VeltraneFormat());
     EXPECT_EQ(account.records, c.records);
-    EXPECT_EQ(account.damaged_messages, c.damaged);
+    EXPECT_EQ(account.Count("damaged_messages"), c.damaged);
     EXPECT_EQ(account.Damaged(), c.damaged);
   }
 }
@@ -178,10 +180,10 @@ TEST(ConversionAccount, CountsDamagedZelnarFramesAndTheStretchesDropped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ConversionAccount account = Account(c.bytes, AnemometerType::kZelnar);
+    ConversionAccount account = Account(c.bytes, &ZelnarFormat());
     EXPECT_EQ(account.records, c.records);
-    EXPECT_EQ(account.cut_frames, c.cut);
-    EXPECT_EQ(account.long_frames, c.long_frames);
+    EXPECT_EQ(account.Count("cut_frames"), c.cut);
+    EXPECT_EQ(account.Count("long_frames"), c.long_frames);
     ASSERT_EQ(account.stretches.size(), c.dropped.size());
     std::int64_t bytes = 0, records = 0, overstepped = 0;
     for (std::size_t i = 0; i < c.dropped.size(); ++i) {
@@ -196,7 +198,7 @@ TEST(ConversionAccount, CountsDamagedZelnarFramesAndTheStretchesDropped) {
     EXPECT_EQ(account.dropped_stretches, static_cast<std::int64_t>(c.dropped.size()));
     EXPECT_EQ(account.dropped_bytes, bytes);
     EXPECT_EQ(account.dropped_records, records);
-    EXPECT_EQ(account.overstepped_frames, overstepped);
+    EXPECT_EQ(account.Count("overstepped_frames"), overstepped);
     EXPECT_EQ(account.Damaged(), c.cut + c.long_frames + account.dropped_stretches);
     EXPECT_EQ(account.record_bytes,
               c.records * static_cast<std::int64_t>(c.long_frames ? 42 : record.size() + 2));
@@ -212,7 +214,7 @@ TEST(ConversionAccount, ListsTheFirstHundredStretchesDropped) {
     const Bytes pair = Concat({ZelnarFrame(Head(record, 6)), ZelnarFrame(record)});
     bytes.insert(bytes.end(), pair.begin(), pair.end());
   }
-  const ConversionAccount account = Account(bytes, AnemometerType::kZelnar);
+  const ConversionAccount account = Account(bytes, &ZelnarFormat());
   EXPECT_EQ(account.records, 151);
   EXPECT_EQ(account.dropped_stretches, 150);
   EXPECT_EQ(account.dropped_bytes, 150 * 8);
@@ -249,10 +251,10 @@ TEST(ConversionAccount, ConvertsAGrowingFileAsItWasAtTheStart) {
   zelnar.size = 3 << 20;
   VeltraneSampleOptions veltrane;
   veltrane.size = 3 << 20;
-  for (const auto& [type, bytes] : {std::pair(AnemometerType::kZelnar, ZelnarSample(zelnar)),
-                                    std::pair(AnemometerType::kVeltrane, VeltraneSample(veltrane)),
-                                    std::pair(AnemometerType::kUnknown, ZelnarSample(zelnar))}) {
-    SCOPED_TRACE(static_cast<int>(type));
+  for (const auto& [type, bytes] : {std::pair(&ZelnarFormat(), ZelnarSample(zelnar)),
+                                    std::pair(&VeltraneFormat(), VeltraneSample(veltrane)),
+                                    std::pair(kUnknownType, ZelnarSample(zelnar))}) {
+    SCOPED_TRACE(ConverterName(type));
     TempDir dir;
     const std::string path = dir.File("run1.dat");
     WriteBytes(path, bytes);
@@ -281,22 +283,22 @@ TEST(ConversionAccount, SaysWhichConverterGaveTheRecordsAndWhy) {
   const struct {
     const char* name;
     Bytes bytes;
-    AnemometerType type;
-    Converter converter;
+    const AnemometerFormat* type;
+    const AnemometerFormat* converter;
     std::string choice;
     bool log;
     std::string no_log_reason;
   } cases[] = {
-      {"Veltrane file as Unknown", VeltraneFile(), AnemometerType::kUnknown, Converter::kVeltrane,
+      {"Veltrane file as Unknown", VeltraneFile(), nullptr, &VeltraneFormat(),
        "Veltrane messages found", true, ""},
-      {"Zelnar file as Unknown", ZelnarFile(), AnemometerType::kUnknown, Converter::kZelnar,
+      {"Zelnar file as Unknown", ZelnarFile(), nullptr, &ZelnarFormat(),
        "no Veltrane message found", true, ""},
-      {"recognisably Zelnar file as Unknown", zelnar_with_message, AnemometerType::kUnknown,
-       Converter::kZelnar, "Veltrane messages dropped: the file is recognisably Zelnar", true, ""},
-      {"Zelnar file as Veltrane", ZelnarFile(), AnemometerType::kVeltrane, Converter::kVeltrane, "",
-       false, "no record was found"},
-      {"Veltrane file as Zelnar", VeltraneFile(), AnemometerType::kZelnar, Converter::kZelnar, "",
-       false, "the file ends before the frame length is known"},
+      {"recognisably Zelnar file as Unknown", zelnar_with_message, nullptr, &ZelnarFormat(),
+       "Veltrane messages dropped: the file is recognisably Zelnar", true, ""},
+      {"Zelnar file as Veltrane", ZelnarFile(), &VeltraneFormat(), &VeltraneFormat(), "", false,
+       "no record was found"},
+      {"Veltrane file as Zelnar", VeltraneFile(), &ZelnarFormat(), &ZelnarFormat(), "", false,
+       "the file ends before the frame length is known"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,8 +308,8 @@ TEST(ConversionAccount, SaysWhichConverterGaveTheRecordsAndWhy) {
     EXPECT_EQ(!account.log_path.empty(), c.log);
     EXPECT_EQ(account.no_log_reason, c.no_log_reason);
     // The figures are those of the converter named, not of an earlier attempt.
-    if (c.converter == Converter::kZelnar) {
-      EXPECT_EQ(account.damaged_messages, 0);
+    if (c.converter == &ZelnarFormat()) {
+      EXPECT_EQ(account.Count("damaged_messages"), 0);
     }
   }
 }
@@ -328,16 +330,16 @@ TEST(ConversionAccount, KeepsTheTextLinesOfTheZelnarHeader) {
                                        "UNITS M/S", long_line.substr(0, 256)};
   for (int line = 0; expected.size() < 64; ++line)
     expected.push_back("LINE " + std::to_string(line));
-  for (AnemometerType type : {AnemometerType::kZelnar, AnemometerType::kUnknown}) {
+  for (const AnemometerFormat* type : {&ZelnarFormat(), kUnknownType}) {
     ConversionAccount account = Account(zelnar, type);
     EXPECT_EQ(account.records, 3);
     EXPECT_EQ(account.header, expected);
   }
-  EXPECT_EQ(Account(with_binary, AnemometerType::kZelnar).header,
+  EXPECT_EQ(Account(with_binary, &ZelnarFormat()).header,
             (std::vector<std::string>{"ZELNAR RESEARCH", "SERIAL 00417"}));
   // Other files have none.
-  EXPECT_TRUE(Account(VeltraneFile(), AnemometerType::kUnknown).header.empty());
-  EXPECT_TRUE(Account(zelnar, AnemometerType::kVeltrane).header.empty());
+  EXPECT_TRUE(Account(VeltraneFile(), nullptr).header.empty());
+  EXPECT_TRUE(Account(zelnar, &VeltraneFormat()).header.empty());
 }
 
 // What a sink heard, one text per call. (The sample generator's function
@@ -347,9 +349,9 @@ class RecordingSink : public RecordSink {
   void Begin(const RecordSchema& schema) override {
     std::string names;
     for (const ValueColumn& column : schema.columns) names += column.name + ",";
-    calls.push_back("begin " + std::string(ConverterName(schema.converter)) + " " + names);
+    calls.push_back("begin " + std::string(ConverterName(schema.format)) + " " + names);
     schema_ = &schema;
-    converter_ = schema.converter;
+    converter_ = schema.format;
   }
   // The record's first two values, named.
   void Record(const RecordView& record) override {
@@ -360,7 +362,7 @@ class RecordingSink : public RecordSink {
     calls.push_back(call);
   }
   const RecordSchema* schema_ = nullptr;
-  Converter converter_ = Converter::kNone;
+  const AnemometerFormat* converter_ = nullptr;
   std::vector<std::string> calls;
 };
 
@@ -368,24 +370,24 @@ TEST(RecordSink, HearsEveryRecordWithItsOffsetWithoutAnyLog) {
   const struct {
     const char* name;
     Bytes bytes;
-    AnemometerType type;
+    const AnemometerFormat* type;
     std::vector<std::string> calls;
   } cases[] = {
       {"Veltrane: the first byte of each message",
        Concat({Hex("00 11"), kPolar, kUvw, Hex("22"), Damaged(kPolar), kUvwAnalogue}),
-       AnemometerType::kVeltrane,
+       &VeltraneFormat(),
        {"begin Veltrane kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT,",
         "Veltrane 2 kind 177 STATUS 6699", "Veltrane 15 kind 178 STATUS 0",
         "Veltrane 42 kind 180 STATUS 165"}},
       // Header "ZELNAR\r\n" and "SERIAL 1\r\n", then frames of ten bytes.
       {"Zelnar: the first byte of each frame, its separator",
        ZelnarFile(),
-       AnemometerType::kZelnar,
+       &ZelnarFormat(),
        {"begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0 Sb 16", "Zelnar 28 Sa 0 Sb 16",
         "Zelnar 38 Sa 1 Sb 32"}},
       {"Unknown: a Veltrane attempt that found nothing, then Zelnar",
        ZelnarFile(),
-       AnemometerType::kUnknown,
+       nullptr,
        {"begin Veltrane kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT,",
         "begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0 Sb 16", "Zelnar 28 Sa 0 Sb 16",
         "Zelnar 38 Sa 1 Sb 32"}},
@@ -401,8 +403,8 @@ TEST(RecordSink, HearsEveryRecordWithItsOffsetWithoutAnyLog) {
     request.save_log = false;
     const ConversionResult result = Convert(request, nullptr, &sink);
     EXPECT_EQ(sink.calls, c.calls);
-    EXPECT_EQ(result.records, static_cast<std::int64_t>(c.calls.size()) -
-                                  (c.type == AnemometerType::kUnknown ? 2 : 1));
+    EXPECT_EQ(result.records,
+              static_cast<std::int64_t>(c.calls.size()) - (c.type == nullptr ? 2 : 1));
     EXPECT_FALSE(std::filesystem::exists(dir.File("run1.log")));
     EXPECT_EQ(result.account.log_path, "");
     EXPECT_EQ(result.account.no_log_reason, "none was asked for");

@@ -11,7 +11,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "conversion/formats.h"
 #include "generated_pairs.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -139,7 +142,7 @@ class ConversionTest : public ::testing::Test {
 
   // Converts `path` as `type` into the views, emptied first as a front end
   // does, with the ".log" beside the input.
-  ConversionResult ConvertAs(const std::string& path, AnemometerType type) {
+  ConversionResult ConvertAs(const std::string& path, const AnemometerFormat* type) {
     ConversionRequest request;
     request.path = path;
     request.type = type;
@@ -156,7 +159,7 @@ class ConversionTest : public ::testing::Test {
     auto alone = std::make_unique<ConversionViews>();
     ConversionRequest request;
     request.path = path;
-    request.type = AnemometerType::kZelnar;
+    request.type = &ZelnarFormat();
     request.save_log = false;
     Convert(request, alone.get());
     return alone;
@@ -170,34 +173,32 @@ TEST_F(ConversionTest, EachTypeRunsTheConvertersItsRuleCallsFor) {
   const struct {
     const char* name;
     Bytes bytes;
-    AnemometerType type;
+    const AnemometerFormat* type;
     std::int32_t records;
-    Converter converter;
+    const AnemometerFormat* converter;
     std::int64_t input_lines;
     std::string first_output_line;  // empty: no output line
     bool buffer_loaded;
     // The kind the first bytes show where the type is the other one.
-    KindSignature other_kind = KindSignature::kNone;
+    const AnemometerFormat* other_kind = nullptr;
   } cases[] = {
-      {"a Veltrane file as Veltrane", VeltraneFile(), AnemometerType::kVeltrane,
-       kVeltraneFileRecords, Converter::kVeltrane, 3, kPolarHeader, false},
-      {"a Zelnar file as Zelnar", ZelnarFile(), AnemometerType::kZelnar, kZelnarFileRecords,
-       Converter::kZelnar, kZelnarFileRecords, kZelnarFileHeader, true},
-      {"a Zelnar file as Veltrane", ZelnarFile(), AnemometerType::kVeltrane, 0,
-       Converter::kVeltrane, 4, "", false, KindSignature::kZelnar},
-      {"a Veltrane file as Zelnar", VeltraneFile(), AnemometerType::kZelnar, 0, Converter::kZelnar,
-       0, "", false, KindSignature::kVeltrane},
+      {"a Veltrane file as Veltrane", VeltraneFile(), &VeltraneFormat(), kVeltraneFileRecords,
+       &VeltraneFormat(), 3, kPolarHeader, false},
+      {"a Zelnar file as Zelnar", ZelnarFile(), &ZelnarFormat(), kZelnarFileRecords,
+       &ZelnarFormat(), kZelnarFileRecords, kZelnarFileHeader, true},
+      {"a Zelnar file as Veltrane", ZelnarFile(), &VeltraneFormat(), 0, &VeltraneFormat(), 4, "",
+       false, &ZelnarFormat()},
+      {"a Veltrane file as Zelnar", VeltraneFile(), &ZelnarFormat(), 0, &ZelnarFormat(), 0, "",
+       false, &VeltraneFormat()},
       // Zelnar records follow the messages: a Zelnar attempt would load
       // the buffer and add its own lines.
-      {"Veltrane, then Zelnar records as Unknown", Concat({VeltraneFile(), ZelnarFile()}),
-       AnemometerType::kUnknown, kVeltraneFileRecords, Converter::kVeltrane, 6, kPolarHeader,
-       false},
-      {"a Zelnar file as Unknown", ZelnarFile(), AnemometerType::kUnknown, kZelnarFileRecords,
-       Converter::kZelnar, 4 + kZelnarFileRecords, kZelnarFileHeader, true},
-      {"one message as Unknown", SingleVeltraneFile(), AnemometerType::kUnknown, 1,
-       Converter::kVeltrane, 1, kPolarHeader, false},
-      {"an empty file as Unknown", Bytes{}, AnemometerType::kUnknown, 0, Converter::kZelnar, 1, "",
-       false},
+      {"Veltrane, then Zelnar records as Unknown", Concat({VeltraneFile(), ZelnarFile()}), nullptr,
+       kVeltraneFileRecords, &VeltraneFormat(), 6, kPolarHeader, false},
+      {"a Zelnar file as Unknown", ZelnarFile(), nullptr, kZelnarFileRecords, &ZelnarFormat(),
+       4 + kZelnarFileRecords, kZelnarFileHeader, true},
+      {"one message as Unknown", SingleVeltraneFile(), nullptr, 1, &VeltraneFormat(), 1,
+       kPolarHeader, false},
+      {"an empty file as Unknown", Bytes{}, nullptr, 0, &ZelnarFormat(), 1, "", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -226,10 +227,10 @@ TEST_F(ConversionTest, EachTypeRunsTheConvertersItsRuleCallsFor) {
 // that cannot take its place keeps the ".log" from replacing the earlier
 // one; where one of them is there to keep, the other is made beside it.
 TEST_F(ConversionTest, TheLogAndTheTableTakeTheirPlacesTogether) {
-  for (const auto& [type, bytes] : {std::pair(AnemometerType::kZelnar, ZelnarFile()),
-                                    std::pair(AnemometerType::kVeltrane, VeltraneFile()),
-                                    std::pair(AnemometerType::kUnknown, ZelnarFile())}) {
-    SCOPED_TRACE(static_cast<int>(type));
+  for (const auto& [type, bytes] :
+       {std::pair(&ZelnarFormat(), ZelnarFile()), std::pair(&VeltraneFormat(), VeltraneFile()),
+        std::pair(kUnknownType, ZelnarFile())}) {
+    SCOPED_TRACE(ConverterName(type));
     const std::string path = Sample(bytes);
     const std::string log = dir_.File("run1.log");
     const std::string table = dir_.File("run1.csv");
@@ -263,7 +264,7 @@ TEST_F(ConversionTest, TheLogAndTheTableTakeTheirPlacesTogether) {
 TEST_F(ConversionTest, UnknownWithAZelnarFileAppendsZelnarAfterTheVeltraneDump) {
   const Bytes bytes = ZelnarFile();
   const std::string path = Sample(bytes);
-  const ConversionResult result = ConvertAs(path, AnemometerType::kUnknown);
+  const ConversionResult result = ConvertAs(path, nullptr);
 
   std::vector<std::string> expected_in = DumpLines(bytes);
   auto alone = ZelnarAlone(path);
@@ -278,7 +279,7 @@ TEST_F(ConversionTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFil
   const Bytes bytes = ZelnarFileWithAVeltraneMessage();
   const std::string path = Sample(bytes);
   WriteBytes(dir_.File("run1.log"), Hex("6F 6C 64"));
-  const ConversionResult result = ConvertAs(path, AnemometerType::kUnknown);
+  const ConversionResult result = ConvertAs(path, nullptr);
 
   // Views, count and .log are those of the Zelnar attempt after a Veltrane
   // attempt that found nothing.
@@ -289,13 +290,13 @@ TEST_F(ConversionTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFil
   EXPECT_EQ(Lines(views_.ReOutFile), Lines(alone->ReOutFile));
   EXPECT_EQ(result.records, kZelnarFileWithAVeltraneMessageRecords);
   EXPECT_EQ(ReadText(dir_.File("run1.log")), CrLfText(Lines(alone->ReOutFile)));
-  EXPECT_EQ(result.account.dropped_veltrane_records, 1);
+  EXPECT_EQ(result.account.Count("dropped_veltrane_records"), 1);
   EXPECT_EQ(Shown(result),
             std::vector<std::string>{Report(kZelnarFileWithAVeltraneMessageRecords)});
 
   // The views of a conversion hold the file open while it is converted
   // again. The type Veltrane takes the message as it always did.
-  const ConversionResult veltrane = ConvertAs(path, AnemometerType::kVeltrane);
+  const ConversionResult veltrane = ConvertAs(path, &VeltraneFormat());
   EXPECT_EQ(Lines(views_.ReOutFile), (std::vector<std::string>{kPolarHeader, kPolarLine}));
   EXPECT_EQ(Shown(veltrane), std::vector<std::string>{Report(1)});
 }
@@ -323,9 +324,9 @@ TEST_F(ConversionTest, UnknownKeepsVeltraneMessagesUnlessTheFileIsRecognisablyZe
     SCOPED_TRACE(c.name);
     const std::string path = Sample(c.bytes);
     std::filesystem::remove(dir_.File("run1.log"));
-    const ConversionResult result = ConvertAs(path, AnemometerType::kUnknown);
+    const ConversionResult result = ConvertAs(path, nullptr);
     EXPECT_EQ(Shown(result), std::vector<std::string>{Report(c.records)});
-    EXPECT_EQ(result.account.dropped_veltrane_records, c.dropped);
+    EXPECT_EQ(result.account.Count("dropped_veltrane_records"), c.dropped);
     // A dropped attempt leaves no .log; the Zelnar attempt finds no frame
     // in these files and writes none either.
     EXPECT_EQ(std::filesystem::exists(dir_.File("run1.log")), c.records != 0);
@@ -345,14 +346,14 @@ TEST_F(ConversionTest, GeneratedZelnarFilesGiveInUnknownTheCountOfZelnar) {
       const std::string path = Sample(ZelnarSample(options), "generated.bny");
       ConversionRequest request;
       request.path = path;
-      request.type = AnemometerType::kZelnar;
+      request.type = &ZelnarFormat();
       const ConversionResult zelnar = Convert(request);
       const std::string zelnar_log = WholeFile(dir_.File("generated.log"));
-      request.type = AnemometerType::kUnknown;
+      request.type = nullptr;
       const ConversionResult unknown = Convert(request);
       EXPECT_EQ(unknown.records, zelnar.records);
       EXPECT_TRUE(WholeFile(dir_.File("generated.log")) == zelnar_log);
-      if (unknown.account.dropped_veltrane_records > 0) ++files_with_accidental_messages;
+      if (unknown.account.Count("dropped_veltrane_records") > 0) ++files_with_accidental_messages;
     }
   }
   // The rule is what made the difference in some of these files.
@@ -381,18 +382,18 @@ TEST_F(ConversionTest, ProgressIsOneBarThatNamesItsPhasesAndEndsWhole) {
   const char* looking = "looking for Veltrane messages";
   const struct {
     std::string path;
-    AnemometerType type;
+    const AnemometerFormat* type;
     std::vector<std::string> phases;
   } cases[] = {
       // "Unknown" mode on a Zelnar file: the Veltrane attempt and the Zelnar
       // conversion share one bar.
-      {zelnar, AnemometerType::kUnknown, {looking, "decoding Zelnar records"}},
-      {veltrane, AnemometerType::kUnknown, {looking}},
-      {zelnar, AnemometerType::kZelnar, {"decoding Zelnar records"}},
-      {veltrane, AnemometerType::kVeltrane, {"decoding Veltrane messages"}},
+      {zelnar, nullptr, {looking, "decoding Zelnar records"}},
+      {veltrane, nullptr, {looking}},
+      {zelnar, &ZelnarFormat(), {"decoding Zelnar records"}},
+      {veltrane, &VeltraneFormat(), {"decoding Veltrane messages"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.path + " as type " + std::to_string(static_cast<int>(c.type)));
+    SCOPED_TRACE(c.path + " as type " + ConverterName(c.type));
     ProgressRecord progress;
     ConversionRequest request;
     request.path = c.path;
@@ -443,20 +444,19 @@ TEST_F(ConversionTest, ALogThatCannotBeMadeFailsEachModeAsItsRuleSays) {
   const struct {
     const char* name;
     Bytes bytes;
-    AnemometerType type;
+    const AnemometerFormat* type;
     std::int32_t records;         // when the draft is made
     std::int32_t records_unmade;  // when it cannot be made
     bool failed_attempt;          // otherwise the error ends the conversion
     std::int32_t dropped;
   } modes[] = {
-      {"Veltrane", VeltraneFile(), AnemometerType::kVeltrane, kVeltraneFileRecords, 0, false, 0},
-      {"Zelnar", ZelnarFile(), AnemometerType::kZelnar, kZelnarFileRecords, 0, false, 0},
-      {"Unknown, Veltrane messages found", VeltraneFile(), AnemometerType::kUnknown,
-       kVeltraneFileRecords, kVeltraneFileRecords, false, 0},
-      {"Unknown, no Veltrane message", ZelnarFile(), AnemometerType::kUnknown, kZelnarFileRecords,
-       0, true, 0},
-      {"Unknown, Veltrane messages dropped", ZelnarFileWithAVeltraneMessage(),
-       AnemometerType::kUnknown, kZelnarFileWithAVeltraneMessageRecords, 0, true, 1},
+      {"Veltrane", VeltraneFile(), &VeltraneFormat(), kVeltraneFileRecords, 0, false, 0},
+      {"Zelnar", ZelnarFile(), &ZelnarFormat(), kZelnarFileRecords, 0, false, 0},
+      {"Unknown, Veltrane messages found", VeltraneFile(), nullptr, kVeltraneFileRecords,
+       kVeltraneFileRecords, false, 0},
+      {"Unknown, no Veltrane message", ZelnarFile(), nullptr, kZelnarFileRecords, 0, true, 0},
+      {"Unknown, Veltrane messages dropped", ZelnarFileWithAVeltraneMessage(), nullptr,
+       kZelnarFileWithAVeltraneMessageRecords, 0, true, 1},
   };
   for (const auto& way : ways) {
     if (way.output_folder == dir_.File("read-only") && !read_only_holds) continue;
@@ -488,9 +488,9 @@ TEST_F(ConversionTest, ALogThatCannotBeMadeFailsEachModeAsItsRuleSays) {
       EXPECT_EQ(account.records, records);
       EXPECT_EQ(account.file_bytes, static_cast<std::int64_t>(mode.bytes.size()));
       EXPECT_EQ(account.no_log_reason, "the .log could not be written");
-      EXPECT_NE(account.converter, Converter::kNone);
-      EXPECT_EQ(account.choice.empty(), mode.type != AnemometerType::kUnknown);
-      EXPECT_EQ(account.dropped_veltrane_records, mode.dropped);
+      EXPECT_NE(account.converter, nullptr);
+      EXPECT_EQ(account.choice.empty(), mode.type != nullptr);
+      EXPECT_EQ(account.Count("dropped_veltrane_records"), mode.dropped);
       EXPECT_EQ(account.log_path, "");
       EXPECT_EQ(std::filesystem::is_directory(dir_.File("run1.log")), way.output_folder.empty());
       if (!way.output_folder.empty()) {
@@ -511,7 +511,7 @@ TEST_F(ConversionTest, TheViewsOfAFileChangedSinceItsConversionSayOnlyThat) {
     for (FileChange change : {FileChange::kSameSizeNewTime, FileChange::kOtherSize,
                               FileChange::kOtherFile, FileChange::kGone}) {
       SCOPED_TRACE(testing::Message()
-                   << static_cast<int>(c.type) << " change " << static_cast<int>(change));
+                   << ConverterName(c.type) << " change " << static_cast<int>(change));
       ASSERT_EQ(c.bytes.size(), c.other.size());
       ASSERT_NE(c.bytes, c.other);
       views_.Clear();  // lets go of the file of the case before
@@ -537,8 +537,8 @@ TEST_F(ConversionTest, TheViewsOfAFileChangedSinceItsConversionSayOnlyThat) {
 TEST_F(ConversionTest, TwoConversionsInARowReportOnlyTheirOwnRecords) {
   const std::string first = Sample(VeltraneFile(), "first.dat");
   const std::string second = Sample(SingleVeltraneFile(), "second.dat");
-  ConvertAs(first, AnemometerType::kVeltrane);
-  const ConversionResult result = ConvertAs(second, AnemometerType::kVeltrane);
+  ConvertAs(first, &VeltraneFormat());
+  const ConversionResult result = ConvertAs(second, &VeltraneFormat());
   EXPECT_EQ(Shown(result), std::vector<std::string>{"report: Decoded 1 records"});
   EXPECT_EQ(Lines(views_.ReInFile),
             std::vector<std::string>{"B1,B1,2B,1A,13,01,D2,04,F4,FF,11,86,69,"});
@@ -555,10 +555,9 @@ TEST_F(ConversionTest, AFileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheRepor
       {dir_.File("missing.dat"), "No such file or directory"},
       {dir_.File("folder.dat"), "Is a directory"},
   };
-  for (AnemometerType type :
-       {AnemometerType::kUnknown, AnemometerType::kZelnar, AnemometerType::kVeltrane}) {
+  for (const AnemometerFormat* type : {kUnknownType, &ZelnarFormat(), &VeltraneFormat()}) {
     for (const auto& c : cases) {
-      SCOPED_TRACE(c.path + " as type " + std::to_string(static_cast<int>(type)));
+      SCOPED_TRACE(c.path + " as type " + ConverterName(type));
       const ConversionResult result = ConvertAs(c.path, type);
       const std::vector<std::string> shown = Shown(result);
       ASSERT_EQ(shown.size(), 2u);
@@ -567,9 +566,8 @@ TEST_F(ConversionTest, AFileThatCannotBeOpenedIsNamedWithItsReasonBeforeTheRepor
       EXPECT_EQ(result.failures[0].Operation(), FileOperation::kOpen);
       EXPECT_EQ(result.account.log_path, "");
       // No converter read it.
-      EXPECT_EQ(result.account.converter, Converter::kNone);
-      EXPECT_EQ(result.account.choice,
-                type == AnemometerType::kUnknown ? "the file could not be opened" : "");
+      EXPECT_EQ(result.account.converter, nullptr);
+      EXPECT_EQ(result.account.choice, type == nullptr ? "the file could not be opened" : "");
       EXPECT_EQ(result.account.no_log_reason, "the file could not be opened");
     }
   }
@@ -597,19 +595,18 @@ TEST_F(ConversionTest, AnOutputThatIsTheInputItselfIsRefusedAndNamed) {
        {.path = dir_.File("h.dat")},
        dir_.File("h.log")},
       {"the table, named as the input", dir_.File("t.dat"), "", false,
-       TableRequest(dir_.File("t.dat"), Converter::kVeltrane, dir_.File("t.dat")),
-       dir_.File("t.dat")},
+       TableRequest(dir_.File("t.dat"), &VeltraneFormat(), dir_.File("t.dat")), dir_.File("t.dat")},
   };
 #ifdef _WIN32
   cases.push_back({"the table, named as the input in other letters", dir_.File("c.dat"), "", false,
-                   TableRequest(dir_.File("c.dat"), Converter::kVeltrane, dir_.File("C.DAT")),
+                   TableRequest(dir_.File("c.dat"), &VeltraneFormat(), dir_.File("C.DAT")),
                    dir_.File("C.DAT")});
 #else
   cases.push_back({"the .log through a symbolic link",
                    dir_.File("s.log"),
                    dir_.File("s.dat"),
                    true,
-                   {.path = dir_.File("s.dat"), .type = AnemometerType::kVeltrane},
+                   {.path = dir_.File("s.dat"), .type = &VeltraneFormat()},
                    dir_.File("s.log")});
   cases.push_back({"the table through a symbolic link", dir_.File("u.csv"), dir_.File("u.dat"),
                    true, WithTable({.path = dir_.File("u.dat")}), dir_.File("u.csv")});
@@ -640,9 +637,8 @@ TEST_F(ConversionTest, APipeIsRefusedBeforeAnythingIsReadFromIt) {
   // Nobody writes to the pipe: reading from it would wait for ever.
   const std::string path = dir_.File("pipe.dat");
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-  for (AnemometerType type :
-       {AnemometerType::kUnknown, AnemometerType::kZelnar, AnemometerType::kVeltrane}) {
-    SCOPED_TRACE(static_cast<int>(type));
+  for (const AnemometerFormat* type : {kUnknownType, &ZelnarFormat(), &VeltraneFormat()}) {
+    SCOPED_TRACE(ConverterName(type));
     const ConversionResult result = ConvertAs(path, type);
     EXPECT_EQ(Shown(result), (std::vector<std::string>{"failure: Cannot open file " + path +
                                                            " (not a regular file but a pipe)",
@@ -687,8 +683,8 @@ TEST_F(ConversionTest, AFileThatAnotherProgramHoldsOpenIsConvertedWhereItLetsOth
       {"a program that lets nobody read it", GENERIC_READ, 0, false},
   };
   for (const auto& holder : holders) {
-    for (AnemometerType type : {AnemometerType::kUnknown, AnemometerType::kVeltrane}) {
-      SCOPED_TRACE(std::string(holder.name) + ", type " + std::to_string(static_cast<int>(type)));
+    for (const AnemometerFormat* type : {kUnknownType, &VeltraneFormat()}) {
+      SCOPED_TRACE(std::string(holder.name) + ", type " + ConverterName(type));
       WriteBytes(log, Bytes(old_log.begin(), old_log.end()));
       views_.Clear();  // they hold the file too
       const HeldFile held(path, holder.access, holder.share);
@@ -703,7 +699,7 @@ TEST_F(ConversionTest, AFileThatAnotherProgramHoldsOpenIsConvertedWhereItLetsOth
         ASSERT_EQ(shown.size(), 2u);
         EXPECT_TRUE(HasReason(shown[0], "failure: Cannot open file " + path, ""));
         EXPECT_EQ(shown[1], Report(0));
-        EXPECT_EQ(result.account.converter, Converter::kNone);
+        EXPECT_EQ(result.account.converter, nullptr);
         EXPECT_EQ(ReadText(log), old_log);
       }
     }
@@ -715,17 +711,15 @@ TEST_F(ConversionTest, SaveAsCsvWritesTheTableAloneAsTheCsvOptionWritesIt) {
   const struct {
     const char* name;
     Bytes bytes;
-    AnemometerType type;
+    const AnemometerFormat* type;
     std::int32_t records;
   } cases[] = {
-      {"a Veltrane file as Veltrane", VeltraneFile(), AnemometerType::kVeltrane,
-       kVeltraneFileRecords},
-      {"a Zelnar file as Zelnar", ZelnarFile(), AnemometerType::kZelnar, kZelnarFileRecords},
-      {"a Veltrane file as Unknown", VeltraneFile(), AnemometerType::kUnknown,
-       kVeltraneFileRecords},
-      {"a Zelnar file as Unknown", ZelnarFile(), AnemometerType::kUnknown, kZelnarFileRecords},
-      {"a recognisably Zelnar file as Unknown", ZelnarFileWithAVeltraneMessage(),
-       AnemometerType::kUnknown, kZelnarFileWithAVeltraneMessageRecords},
+      {"a Veltrane file as Veltrane", VeltraneFile(), &VeltraneFormat(), kVeltraneFileRecords},
+      {"a Zelnar file as Zelnar", ZelnarFile(), &ZelnarFormat(), kZelnarFileRecords},
+      {"a Veltrane file as Unknown", VeltraneFile(), nullptr, kVeltraneFileRecords},
+      {"a Zelnar file as Unknown", ZelnarFile(), nullptr, kZelnarFileRecords},
+      {"a recognisably Zelnar file as Unknown", ZelnarFileWithAVeltraneMessage(), nullptr,
+       kZelnarFileWithAVeltraneMessageRecords},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -771,19 +765,19 @@ TEST_F(ConversionTest, SaveAsCsvNamesWhatKeptTheTableFromBeingWritten) {
     std::string reason;
   } cases[] = {
       {"an input that is gone",
-       TableRequest(dir_.File("gone.dat"), Converter::kZelnar, table),
+       TableRequest(dir_.File("gone.dat"), &ZelnarFormat(), table),
        {"failure: Cannot open file " + dir_.File("gone.dat"), Report(0)},
        "No such file or directory"},
       {"a file of the other type",
-       TableRequest(zelnar, Converter::kVeltrane, table),
+       TableRequest(zelnar, &VeltraneFormat(), table),
        {"failure: No record found in " + zelnar, Report(0)},
        ""},
       {"a Veltrane table in a missing folder",
-       TableRequest(veltrane, Converter::kVeltrane, dir_.File("missing/t.csv")),
+       TableRequest(veltrane, &VeltraneFormat(), dir_.File("missing/t.csv")),
        {"failure: Cannot create file " + dir_.File("missing/t.csv")},
        "No such file or directory"},
       {"a Zelnar table in a missing folder",
-       TableRequest(zelnar, Converter::kZelnar, dir_.File("missing/t.csv")),
+       TableRequest(zelnar, &ZelnarFormat(), dir_.File("missing/t.csv")),
        {"failure: Cannot create file " + dir_.File("missing/t.csv")},
        "No such file or directory"},
   };
@@ -807,10 +801,10 @@ TEST_F(ConversionTest, ACancelledSaveAsCsvLeavesNoTable) {
   const struct {
     const char* name;
     Bytes bytes;
-    Converter converter;
+    const AnemometerFormat* converter;
   } cases[] = {
-      {"Veltrane", VeltraneFile(), Converter::kVeltrane},
-      {"Zelnar", ZelnarFile(), Converter::kZelnar},
+      {"Veltrane", VeltraneFile(), &VeltraneFormat()},
+      {"Zelnar", ZelnarFile(), &ZelnarFormat()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

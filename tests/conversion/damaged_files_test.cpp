@@ -9,6 +9,8 @@
 #include "conversion/conversion.h"
 #include "test_support.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ struct Converted {
   ConversionAccount account;
 };
 
-Converted ConvertBytes(const Bytes& bytes, AnemometerType type) {
+Converted ConvertBytes(const Bytes& bytes, const AnemometerFormat* type) {
   TempDir dir;
   const std::string path = dir.File("run1.dat");
   WriteBytes(path, bytes);
@@ -81,7 +83,7 @@ TEST(DamagedFiles, KeepEveryRecordOutsideTheDamageAndAddNone) {
         const std::vector<SampleDamage> damage(kDamages, SampleDamage{kind.kind, -1});
         Bytes clean, damaged;
         SampleSummary summary;
-        AnemometerType type = AnemometerType::kVeltrane;
+        const AnemometerFormat* type = &VeltraneFormat();
         if (zelnar) {
           ZelnarSampleOptions options;
           options.size = 156000;
@@ -89,7 +91,7 @@ TEST(DamagedFiles, KeepEveryRecordOutsideTheDamageAndAddNone) {
           clean = ZelnarSample(options);
           options.damage = damage;
           damaged = ZelnarSample(options, &summary);
-          type = AnemometerType::kZelnar;
+          type = &ZelnarFormat();
         } else {
           VeltraneSampleOptions options;
           options.size = 108000;

@@ -5,11 +5,13 @@
 
 #include "conversion/conversion.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 // A generated file of one kind, and another of that kind and size but
 // other bytes, to take its place.
 struct GeneratedPair {
-  AnemometerType type;
+  const AnemometerFormat* type;
   std::vector<std::uint8_t> bytes;
   std::vector<std::uint8_t> other;
 };
@@ -24,6 +26,6 @@ inline std::vector<GeneratedPair> GeneratedPairs() {
   zelnar.size = 20000;
   ZelnarSampleOptions other_zelnar = zelnar;
   other_zelnar.seed = 2;
-  return {{AnemometerType::kVeltrane, VeltraneSample(veltrane), VeltraneSample(other_veltrane)},
-          {AnemometerType::kZelnar, ZelnarSample(zelnar), ZelnarSample(other_zelnar)}};
+  return {{&VeltraneFormat(), VeltraneSample(veltrane), VeltraneSample(other_veltrane)},
+          {&ZelnarFormat(), ZelnarSample(zelnar), ZelnarSample(other_zelnar)}};
 }

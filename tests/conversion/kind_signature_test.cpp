@@ -8,6 +8,8 @@
 #include "sample_files.h"
 #include "test_support.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -22,24 +24,20 @@ TEST(ProbeKind, NamesTheKindThatTheFirstBytesShow) {
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
-    KindSignature kind;
+    const AnemometerFormat* kind;
   } cases[] = {
-      {"a Zelnar file", ZelnarFile(), KindSignature::kZelnar},
-      {"a Veltrane file", VeltraneFile(), KindSignature::kVeltrane},
-      {"messages of both lengths", Concat({Hex("00"), kAnalogue, kPolar}),
-       KindSignature::kVeltrane},
+      {"a Zelnar file", ZelnarFile(), &ZelnarFormat()},
+      {"a Veltrane file", VeltraneFile(), &VeltraneFormat()},
+      {"messages of both lengths", Concat({Hex("00"), kAnalogue, kPolar}), &VeltraneFormat()},
       {"two messages at the very end", Concat({Hex("00 01 02"), kPolar, kPolar}),
-       KindSignature::kVeltrane},
-      {"nothing", {}, KindSignature::kNone},
-      {"one message alone", SingleVeltraneFile(), KindSignature::kNone},
-      {"messages apart", Concat({kPolar, Hex("00"), kPolar}), KindSignature::kNone},
-      {"a failed checksum", Concat({kPolar, broken}), KindSignature::kNone},
-      {"a text line without a separator", Concat({text_line, Hex("BA 00 BA")}),
-       KindSignature::kNone},
-      {"a separator without a text line", Concat({Hex("00 0D 0A BA BA 01 02")}),
-       KindSignature::kNone},
-      {"a text line before messages", Concat({text_line, kPolar, kPolar}),
-       KindSignature::kVeltrane},
+       &VeltraneFormat()},
+      {"nothing", {}, nullptr},
+      {"one message alone", SingleVeltraneFile(), nullptr},
+      {"messages apart", Concat({kPolar, Hex("00"), kPolar}), nullptr},
+      {"a failed checksum", Concat({kPolar, broken}), nullptr},
+      {"a text line without a separator", Concat({text_line, Hex("BA 00 BA")}), nullptr},
+      {"a separator without a text line", Concat({Hex("00 0D 0A BA BA 01 02")}), nullptr},
+      {"a text line before messages", Concat({text_line, kPolar, kPolar}), &VeltraneFormat()},
   };
   for (const auto& c : cases) EXPECT_EQ(ProbeKind(c.bytes), c.kind) << c.what;
 }
@@ -53,10 +51,10 @@ TEST(ProbeKind, ReadsTheFirstBytesOfAFile) {
   ASSERT_TRUE(WriteZelnarSample(dir.File("run1.bny"), zelnar));
   ASSERT_TRUE(WriteVeltraneSample(dir.File("run2.dat"), veltrane));
   WriteBytes(dir.File("zeros"), std::vector<std::uint8_t>(100000, 0));
-  EXPECT_EQ(ProbeFileKind(dir.File("run1.bny")), KindSignature::kZelnar);
-  EXPECT_EQ(ProbeFileKind(dir.File("run2.dat")), KindSignature::kVeltrane);
-  EXPECT_EQ(ProbeFileKind(dir.File("zeros")), KindSignature::kNone);
-  EXPECT_EQ(ProbeFileKind(dir.File("missing")), KindSignature::kNone);
+  EXPECT_EQ(ProbeFileKind(dir.File("run1.bny")), &ZelnarFormat());
+  EXPECT_EQ(ProbeFileKind(dir.File("run2.dat")), &VeltraneFormat());
+  EXPECT_EQ(ProbeFileKind(dir.File("zeros")), nullptr);
+  EXPECT_EQ(ProbeFileKind(dir.File("missing")), nullptr);
 }
 
 // The outputs that a conversion writes are told from a capture that has

@@ -13,6 +13,8 @@
 #include "common/text_file_writer.h"
 #include "conversion/conversion.h"
 #include "sample_files.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ TEST(OutputWriters, AnotherOutputIsSavedWithTheLogAndTheTable) {
   TempDir dir;
   const std::string input = dir.File("run1.dat");
   WriteBytes(input, ZelnarFile());
-  ConversionRequest request{.path = input, .type = AnemometerType::kZelnar};
+  ConversionRequest request{.path = input, .type = &ZelnarFormat()};
   request.AddTable();
   request.outputs.push_back(Offsets());
   const ConversionResult result = Convert(request);
@@ -83,7 +85,7 @@ TEST(OutputWriters, OneOutputThatFailsKeepsEveryOtherFromItsPlace) {
   WriteBytes(dir.File("run1.log"), Hex("6F 6C 64"));  // "old"
   for (const bool save_log : {true, false}) {
     SCOPED_TRACE(save_log ? "with the .log" : "without the .log");
-    ConversionRequest request{.path = input, .type = AnemometerType::kZelnar, .save_log = save_log};
+    ConversionRequest request{.path = input, .type = &ZelnarFormat(), .save_log = save_log};
     request.AddTable();
     request.outputs.push_back(Offsets(/*fail=*/true));
     const ConversionResult result = Convert(request);
@@ -101,7 +103,7 @@ TEST(OutputWriters, KeepExistingAndTheInputRuleApplyToEveryOutput) {
   const std::string input = dir.File("run1.dat");
   WriteBytes(input, ZelnarFile());
   WriteBytes(dir.File("run1.offsets"), Hex("6F 6C 64"));
-  ConversionRequest request{.path = input, .type = AnemometerType::kZelnar, .keep_existing = true};
+  ConversionRequest request{.path = input, .type = &ZelnarFormat(), .keep_existing = true};
   request.AddTable();
   request.outputs.push_back(Offsets());
   ConversionResult result = Convert(request);
@@ -124,7 +126,7 @@ TEST(OutputWriters, WithoutTheLogNoOutputIsSavedWhereNoRecordWasFound) {
   TempDir dir;
   const std::string input = dir.File("empty.dat");
   WriteBytes(input, Hex("00 11 22"));
-  ConversionRequest request{.path = input, .type = AnemometerType::kVeltrane, .save_log = false};
+  ConversionRequest request{.path = input, .type = &VeltraneFormat(), .save_log = false};
   request.AddTable();
   request.outputs.push_back(Offsets());
   const ConversionResult result = Convert(request);

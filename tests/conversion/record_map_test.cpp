@@ -13,6 +13,8 @@
 #include "generated_pairs.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ std::vector<std::string> Fields(const std::string& row) {
   return fields;
 }
 
-std::unique_ptr<MapRun> ConvertWithMap(const Bytes& bytes, AnemometerType type) {
+std::unique_ptr<MapRun> ConvertWithMap(const Bytes& bytes, const AnemometerFormat* type) {
   auto run = std::make_unique<MapRun>();
   const std::string path = run->dir.File("run1.dat");
   WriteBytes(path, bytes);
@@ -86,9 +88,9 @@ void ExpectEveryByteTied(const RecordMap& map, const std::vector<std::vector<std
 TEST(RecordMap, TiesMixedVeltraneKindsAndTheStretchesBetweenThemToTheirBytes) {
   const Bytes bytes = Concat({Hex("00 11"), kPolar, kUvw, Damaged(kPolar), Hex("22"),
                               kPolarAnalogue, kUvwAnalogue, Hex("33"), Head(kUvw, 7)});
-  auto run = ConvertWithMap(bytes, AnemometerType::kVeltrane);
+  auto run = ConvertWithMap(bytes, &VeltraneFormat());
   const RecordMap& map = *run->map;
-  ASSERT_EQ(map.Kind(), Converter::kVeltrane);
+  ASSERT_EQ(map.Kind(), &VeltraneFormat());
   ASSERT_EQ(map.Records(), 4);
   ASSERT_EQ(run->table.size(), 4u);
   const std::int64_t lengths[] = {13, 13, 23, 23};
@@ -134,7 +136,7 @@ TEST(RecordMap, TiesGeneratedVeltraneFilesAndCountsWhatTheAccountCounts) {
     options.stray_rate = 0.2;
     options.damaged_rate = 0.1;
     SampleSummary summary;
-    auto run = ConvertWithMap(VeltraneSample(options, &summary), AnemometerType::kVeltrane);
+    auto run = ConvertWithMap(VeltraneSample(options, &summary), &VeltraneFormat());
     const RecordMap& map = *run->map;
     ASSERT_EQ(map.Records(), static_cast<std::int64_t>(summary.records));
     EXPECT_EQ(map.Damage().Bytes(), run->result.account.SkippedBytes());
@@ -144,7 +146,7 @@ TEST(RecordMap, TiesGeneratedVeltraneFilesAndCountsWhatTheAccountCounts) {
     for (std::int64_t i = 0; i < map.Damage().Count(); ++i)
       bad += map.Describe(map.Damage().At(i)) == "bad checksum";
     EXPECT_GT(bad, 0);
-    EXPECT_LE(bad, run->result.account.damaged_messages);
+    EXPECT_LE(bad, run->result.account.Count("damaged_messages"));
   }
 }
 
@@ -155,7 +157,7 @@ TEST(RecordMap, FindsRecordsFarIntoAFileOfManyStretches) {
   options.size = 4 << 20;
   options.stray_rate = 0.9;
   options.damaged_rate = 0.05;
-  auto run = ConvertWithMap(VeltraneSample(options), AnemometerType::kVeltrane);
+  auto run = ConvertWithMap(VeltraneSample(options), &VeltraneFormat());
   const RecordMap& map = *run->map;
   ASSERT_EQ(map.Records(), static_cast<std::int64_t>(run->table.size()));
   ASSERT_GT(map.Damage().Count(), 20000);
@@ -177,7 +179,7 @@ TEST(RecordMap, ReadsNoRecordOfAFileChangedSinceItsConversion) {
     for (FileChange change : {FileChange::kSameSizeNewTime, FileChange::kOtherSize,
                               FileChange::kOtherFile, FileChange::kGone}) {
       SCOPED_TRACE(testing::Message()
-                   << static_cast<int>(c.type) << " change " << static_cast<int>(change));
+                   << ConverterName(c.type) << " change " << static_cast<int>(change));
       auto run = ConvertWithMap(c.bytes, c.type);
       const RecordMap& map = *run->map;
       ASSERT_GT(map.Records(), 100);
@@ -196,9 +198,9 @@ TEST(RecordMap, TiesZelnarFramesToTheirBytesAndNamesTheHeaderAndTheCutFrame) {
   options.wind = ZelnarWind::kUvw;
   options.tail = ZelnarTail::kTruncated;
   SampleSummary summary;
-  auto run = ConvertWithMap(ZelnarSample(options, &summary), AnemometerType::kZelnar);
+  auto run = ConvertWithMap(ZelnarSample(options, &summary), &ZelnarFormat());
   const RecordMap& map = *run->map;
-  ASSERT_EQ(map.Kind(), Converter::kZelnar);
+  ASSERT_EQ(map.Kind(), &ZelnarFormat());
   ASSERT_EQ(map.Records(), static_cast<std::int64_t>(summary.records));
   ASSERT_GT(map.Records(), 10);
   ExpectEveryByteTied(map, run->table);
@@ -233,7 +235,7 @@ TEST(RecordMap, TiesDamagedZelnarFilesAndNamesTheStretchesDropped) {
                     {SampleDamageKind::kStraySeparator, 200}, {SampleDamageKind::kBurst, 300},
                     {SampleDamageKind::kCutRecord, 450},      {SampleDamageKind::kLoseByte, -1}};
   SampleSummary summary;
-  auto run = ConvertWithMap(ZelnarSample(options, &summary), AnemometerType::kZelnar);
+  auto run = ConvertWithMap(ZelnarSample(options, &summary), &ZelnarFormat());
   const RecordMap& map = *run->map;
   const ConversionAccount& account = run->result.account;
   ASSERT_EQ(map.Records(), account.records);
@@ -253,15 +255,15 @@ TEST(RecordMap, TiesDamagedZelnarFilesAndNamesTheStretchesDropped) {
 
 TEST(RecordMap, TheEnvelopeHoldsTheRangesOfTheRecordsReadAgain) {
   struct Case {
-    AnemometerType type;
+    const AnemometerFormat* type;
     Bytes bytes;
   };
   VeltraneSampleOptions veltrane;
   veltrane.size = 60000;
   ZelnarSampleOptions zelnar;
   zelnar.size = 60000;
-  for (const Case& c : {Case{AnemometerType::kVeltrane, VeltraneSample(veltrane)},
-                        Case{AnemometerType::kZelnar, ZelnarSample(zelnar)}}) {
+  for (const Case& c : {Case{&VeltraneFormat(), VeltraneSample(veltrane)},
+                        Case{&ZelnarFormat(), ZelnarSample(zelnar)}}) {
     auto run = ConvertWithMap(c.bytes, c.type);
     const RecordMap& map = *run->map;
     const WindEnvelope& envelope = map.Envelope();
@@ -287,8 +289,8 @@ TEST(RecordMap, TheEnvelopeHoldsTheRangesOfTheRecordsReadAgain) {
 
 TEST(RecordMap, KeepsNothingOfAnAttemptWhoseFiguresTheAccountDoesNotGive) {
   // "Unknown" mode on a Zelnar file: the Zelnar converter gives the records.
-  auto run = ConvertWithMap(ZelnarFile(), AnemometerType::kUnknown);
-  EXPECT_EQ(run->map->Kind(), Converter::kZelnar);
+  auto run = ConvertWithMap(ZelnarFile(), nullptr);
+  EXPECT_EQ(run->map->Kind(), &ZelnarFormat());
   EXPECT_EQ(run->map->Records(), kZelnarFileRecords);
   ExpectEveryByteTied(*run->map, run->table);
 }

@@ -12,6 +12,8 @@
 #include "records/record_sink.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -87,25 +89,25 @@ TEST(RecordViews, EveryValueIsTheNumberOfItsTableText) {
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
-    AnemometerType type;
+    const AnemometerFormat* type;
     std::string header;
     std::vector<std::string> units;
   } cases[] = {
       {"Veltrane, every kind",
        VeltraneSample(veltrane),
-       AnemometerType::kVeltrane,
+       &VeltraneFormat(),
        "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
        {"kind ", "STATUS ", "DIR degrees", "MAG m/s", "U m/s", "V m/s", "W m/s", "SOS m/s", "AN1 V",
         "AN2 V", "AN3 V", "AN4 V", "PRT °C"}},
       {"Zelnar, polar, speed of sound, kelvin",
        ZelnarSample(polar),
-       AnemometerType::kZelnar,
+       &ZelnarFormat(),
        "record,offset,Sa,Sb,Dir,Mag,W,SoS,AbsT_K,AIP1,AIP2,AIP3,AIP4,AIP5,AIP6",
        {"Sa ", "Sb ", "Dir degrees", "Mag m/s", "W m/s", "SoS m/s", "AbsT_K K", "AIP1 V", "AIP2 V",
         "AIP3 V", "AIP4 V", "AIP5 V", "AIP6 V"}},
       {"Zelnar, uvw, sonic and absolute temperatures in Celsius",
        ZelnarSample(uvw),
-       AnemometerType::kZelnar,
+       &ZelnarFormat(),
        "record,offset,Sa,Sb,U,V,W,SonicT_C,AbsT_C,AIP1,AIP3",
        {"Sa ", "Sb ", "U m/s", "V m/s", "W m/s", "SonicT_C °C", "AbsT_C °C", "AIP1 V", "AIP3 V"}},
   };

@@ -10,6 +10,8 @@
 #include "conversion/conversion.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -21,7 +23,7 @@ struct TableRun {
   std::vector<std::string> log;
 };
 
-TableRun ConvertWithTable(const Bytes& bytes, AnemometerType type) {
+TableRun ConvertWithTable(const Bytes& bytes, const AnemometerFormat* type) {
   TempDir dir;
   const std::string path = dir.File("run1.dat");
   WriteBytes(path, bytes);
@@ -39,7 +41,7 @@ TableRun ConvertWithTable(const Bytes& bytes, AnemometerType type) {
 TEST(TableWriter, VeltraneKindsShareOneTable) {
   TableRun run = ConvertWithTable(
       Concat({Hex("00"), kPolar, kUvw, Damaged(kPolar), kPolarAnalogue, kUvwAnalogue}),
-      AnemometerType::kVeltrane);
+      &VeltraneFormat());
   EXPECT_EQ(run.table,
             CrLfText({
                 "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
@@ -74,8 +76,8 @@ TEST(TableWriter, ZelnarValuesLoseTheirPaddingAndMissingValuesAreEmpty) {
   // Dir, Mag, W, SonicT C, AbsT C, AIP1, AIP6.
   const Bytes first = Payload(0x0A, 0xFF, {7, 125, 0xFEAC, 2137, kMissing, 0, 1000});
   const Bytes second = Payload(0x00, 0x3C, {kMissing, kMissing, 0, 0xFFFB, 2500, 1000, 0xFC18});
-  TableRun run = ConvertWithTable(Concat({header, ZelnarFrame(first), ZelnarFrame(second)}),
-                                  AnemometerType::kZelnar);
+  TableRun run =
+      ConvertWithTable(Concat({header, ZelnarFrame(first), ZelnarFrame(second)}), &ZelnarFormat());
   const std::string offset1 = std::to_string(header.size());
   const std::string offset2 = std::to_string(header.size() + first.size() + 2);
   EXPECT_EQ(run.table, CrLfText({
@@ -99,7 +101,7 @@ TEST(TableWriter, HoldsOnlyTheRecordsOfTheConverterThatGaveThem) {
                               Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10"),
                               Hex("BA BA 00 10 01"), kPolar, Hex("02 03"),
                               Hex("BA BA 00 10 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10")});
-  TableRun run = ConvertWithTable(bytes, AnemometerType::kUnknown);
+  TableRun run = ConvertWithTable(bytes, nullptr);
   const std::string table = run.table;
   EXPECT_EQ(table.substr(0, table.find('\r')), "record,offset,Sa,Sb,AX1,AX2,AX3");
   EXPECT_EQ(table.find("polar"), std::string::npos);

@@ -1,4 +1,4 @@
-#include "conversion/zelnar_recognition.h"
+#include "zelnar/zelnar_recognition.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,10 @@
 #include "memory_files.h"
 #include "test_support.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
 #include "veltrane/veltrane_message_reader.h"
 #include "veltrane_test_support.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -54,15 +56,15 @@ Bytes OneLineHeaderRecords(int count) {
 
 struct ReadCase {
   const char* name;
-  AnemometerType type;
+  const AnemometerFormat* type;
   Bytes bytes;
   std::int64_t fails_at;
-  Converter converter;            // the one that met the failure
-  std::int64_t records;           // decoded before it
-  std::int64_t in_lines;          // in the input view
-  std::int64_t in_lines_as_read;  // of them, those of a conversion that reads well
-  std::int64_t buffer_lines;      // in the configuration buffer; 1: only "earlier"
-  const char* choice = "";        // "Unknown" mode's
+  const AnemometerFormat* converter;  // the one that met the failure
+  std::int64_t records;               // decoded before it
+  std::int64_t in_lines;              // in the input view
+  std::int64_t in_lines_as_read;      // of them, those of a conversion that reads well
+  std::int64_t buffer_lines;          // in the configuration buffer; 1: only "earlier"
+  const char* choice = "";            // "Unknown" mode's
 };
 
 constexpr char kNotChosen[] = "an error ended the conversion before a converter was chosen";
@@ -122,23 +124,23 @@ TEST(ConversionReadFaults, AReadThatFailsEndsTheConversionAndIsNamed) {
   const ReadCase cases[] = {
       // The dump reads the 8,192 bytes before the failure, and stops there:
       // nothing is scanned.
-      {"Veltrane, a short read of the dump", AnemometerType::kVeltrane, veltrane, 8192,
-       Converter::kVeltrane, 0, 8192 / 16, 8192 / 16, 1},
-      {"Veltrane, in the dump: nothing is scanned", AnemometerType::kVeltrane,
-       Repeated(kPolarAnalogue, 50000), 1 << 20, Converter::kVeltrane, 0, (1 << 20) / 16,
+      {"Veltrane, a short read of the dump", &VeltraneFormat(), veltrane, 8192, &VeltraneFormat(),
+       0, 8192 / 16, 8192 / 16, 1},
+      {"Veltrane, in the dump: nothing is scanned", &VeltraneFormat(),
+       Repeated(kPolarAnalogue, 50000), 1 << 20, &VeltraneFormat(), 0, (1 << 20) / 16,
        (1 << 20) / 16, 1},
-      {"Zelnar, in the framing", AnemometerType::kZelnar, zelnar, 8192, Converter::kZelnar,
-       zelnar_records, zelnar_records, zelnar_records, 20},
-      {"Zelnar, before the frame length is known", AnemometerType::kZelnar,
-       Concat({Bytes(10000, 'H'), zelnar}), 4096, Converter::kZelnar, 0, 0, 0, 1},
+      {"Zelnar, in the framing", &ZelnarFormat(), zelnar, 8192, &ZelnarFormat(), zelnar_records,
+       zelnar_records, zelnar_records, 20},
+      {"Zelnar, before the frame length is known", &ZelnarFormat(),
+       Concat({Bytes(10000, 'H'), zelnar}), 4096, &ZelnarFormat(), 0, 0, 0, 1},
       // The buffer is emptied before it is loaded.
-      {"Zelnar, in the configuration buffer", AnemometerType::kZelnar, OneLineHeaderRecords(3000),
-       8192, Converter::kZelnar, 0, 0, 0, 0},
-      {"Unknown, a Veltrane file", AnemometerType::kUnknown, veltrane, 8192, Converter::kVeltrane,
-       0, 8192 / 16, 8192 / 16, 1, kNotChosen},
+      {"Zelnar, in the configuration buffer", &ZelnarFormat(), OneLineHeaderRecords(3000), 8192,
+       &ZelnarFormat(), 0, 0, 0, 0},
+      {"Unknown, a Veltrane file", nullptr, veltrane, 8192, &VeltraneFormat(), 0, 8192 / 16,
+       8192 / 16, 1, kNotChosen},
       // The Zelnar attempt does not run on a file that could not be read.
-      {"Unknown, a Zelnar file", AnemometerType::kUnknown, zelnar, 8192, Converter::kVeltrane, 0,
-       8192 / 16, 8192 / 16, 1, kNotChosen},
+      {"Unknown, a Zelnar file", nullptr, zelnar, 8192, &VeltraneFormat(), 0, 8192 / 16, 8192 / 16,
+       1, kNotChosen},
   };
   for (const ReadCase& c : cases) ExpectReadFailure(c);
 }
@@ -168,7 +170,7 @@ TEST(ConversionReadFaults, AFileTheFirstAttemptCannotOpenGetsNoSecond) {
                  ("Cannot open file " + kPath + " (Permission denied)").c_str());
     EXPECT_FALSE(result.failed_attempt);
     EXPECT_EQ(result.records, 0);
-    EXPECT_EQ(result.account.converter, Converter::kNone);
+    EXPECT_EQ(result.account.converter, nullptr);
     EXPECT_EQ(result.account.choice, "the file could not be opened");
     EXPECT_EQ(result.account.no_log_reason, "the file could not be opened");
     EXPECT_EQ(views.ReOutFile.Count(), 0);
@@ -184,14 +186,14 @@ TEST(ConversionReadFaults, AFileTheFirstAttemptCannotOpenGetsNoSecond) {
 // the file.
 TEST(ConversionReadFaults, AFailureAtAnyByteIsNamed) {
   struct {
-    AnemometerType type;
+    const AnemometerFormat* type;
     Bytes bytes;
   } cases[] = {
-      {AnemometerType::kVeltrane, Repeated(kPolarAnalogue, 1000)},
-      {AnemometerType::kZelnar, PolarRecords(3000)},
+      {&VeltraneFormat(), Repeated(kPolarAnalogue, 1000)},
+      {&ZelnarFormat(), PolarRecords(3000)},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.type));
+    SCOPED_TRACE(ConverterName(c.type));
     memory_files::Clear();
     memory_files::Put(kPath, std::string(c.bytes.begin(), c.bytes.end()));
     memory_files::Put(kLog, kOldLog);

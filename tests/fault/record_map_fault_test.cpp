@@ -10,6 +10,7 @@
 #include "conversion/conversion.h"
 #include "exploration/record_map.h"
 #include "memory_files.h"
+#include "veltrane/veltrane_format.h"
 #include "veltrane_test_support.h"
 
 namespace {
@@ -31,7 +32,7 @@ TEST(RecordMapFaults, AMapThatCannotSpillLeavesTheConversionWhole) {
   RecordMap map("/data/run1.dat");
   ConversionRequest request;
   request.path = "/data/run1.dat";
-  request.type = AnemometerType::kVeltrane;
+  request.type = &VeltraneFormat();
   const ConversionResult result = Convert(request, nullptr, &map);
   EXPECT_TRUE(result.failures.empty());
   EXPECT_EQ(result.records, kMessages);

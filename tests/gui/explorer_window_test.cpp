@@ -13,11 +13,14 @@
 #include "app/wind_plot.h"
 #include "common/viewed_file.h"
 #include "conversion/conversion.h"
+#include "conversion/formats.h"
 #include "conversion/table_writer.h"
 #include "exploration/record_map.h"
 #include "modal_script.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
 
 Q_DECLARE_METATYPE(std::vector<std::uint8_t>)
 
@@ -39,7 +42,8 @@ Bytes MixedVeltrane() {
 }
 
 // A record map of `bytes` converted as `type`, in `dir`.
-std::shared_ptr<RecordMap> MapOf(const TempDir& dir, const Bytes& bytes, AnemometerType type) {
+std::shared_ptr<RecordMap> MapOf(const TempDir& dir, const Bytes& bytes,
+                                 const AnemometerFormat* type) {
   const std::string path = dir.File("run1.dat");
   WriteBytes(path, bytes);
   auto map = std::make_shared<RecordMap>(path);
@@ -102,8 +106,8 @@ void ExplorerWindowTest::ChoosingARecordHighlightsItsBytes_data() {
   QTest::addColumn<int>("record");
   QTest::addColumn<qint64>("offset");
   QTest::addColumn<qint64>("length");
-  const int veltrane = static_cast<int>(AnemometerType::kVeltrane);
-  const int zelnar = static_cast<int>(AnemometerType::kZelnar);
+  const int veltrane = SelectorItemOf(&VeltraneFormat());
+  const int zelnar = SelectorItemOf(&ZelnarFormat());
   QTest::newRow("polar") << MixedVeltrane() << veltrane << 0 << qint64{2} << qint64{13};
   QTest::newRow("U-V-W") << MixedVeltrane() << veltrane << 1 << qint64{15} << qint64{13};
   QTest::newRow("polar analogue") << MixedVeltrane() << veltrane << 2 << qint64{42} << qint64{23};
@@ -120,7 +124,7 @@ void ExplorerWindowTest::ChoosingARecordHighlightsItsBytes() {
   QFETCH(qint64, offset);
   QFETCH(qint64, length);
   TempDir dir;
-  ExplorerWindow window(MapOf(dir, bytes, static_cast<AnemometerType>(type)));
+  ExplorerWindow window(MapOf(dir, bytes, TypeOfSelectorItem(type)));
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   ClickRow(window.Records(), record);
@@ -140,21 +144,20 @@ void ExplorerWindowTest::TheRecordsAreTheRowsOfTheTable_data() {
   QTest::addColumn<int>("type");
   ZelnarSampleOptions zelnar;
   zelnar.size = 2000;
-  QTest::newRow("Veltrane") << MixedVeltrane() << static_cast<int>(AnemometerType::kVeltrane);
-  QTest::newRow("Zelnar") << ZelnarFile() << static_cast<int>(AnemometerType::kZelnar);
-  QTest::newRow("Zelnar, generated")
-      << ZelnarSample(zelnar) << static_cast<int>(AnemometerType::kZelnar);
+  QTest::newRow("Veltrane") << MixedVeltrane() << SelectorItemOf(&VeltraneFormat());
+  QTest::newRow("Zelnar") << ZelnarFile() << SelectorItemOf(&ZelnarFormat());
+  QTest::newRow("Zelnar, generated") << ZelnarSample(zelnar) << SelectorItemOf(&ZelnarFormat());
 }
 
 void ExplorerWindowTest::TheRecordsAreTheRowsOfTheTable() {
   QFETCH(Bytes, bytes);
   QFETCH(int, type);
   TempDir dir;
-  const auto map = MapOf(dir, bytes, static_cast<AnemometerType>(type));
+  const auto map = MapOf(dir, bytes, TypeOfSelectorItem(type));
   ExplorerWindow window(map);
   ConversionRequest request;
   request.path = dir.File("run1.dat");
-  request.type = static_cast<AnemometerType>(type);
+  request.type = TypeOfSelectorItem(type);
   request.save_log = false;
   TableWriter table(dir.File("run1.csv"));
   Convert(request, nullptr, &table);
@@ -173,8 +176,8 @@ void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch_data() {
   QTest::addColumn<qint64>("offset");
   QTest::addColumn<int>("record");  // -1: in no record
   QTest::addColumn<QString>("what");
-  const int veltrane = static_cast<int>(AnemometerType::kVeltrane);
-  const int zelnar = static_cast<int>(AnemometerType::kZelnar);
+  const int veltrane = SelectorItemOf(&VeltraneFormat());
+  const int zelnar = SelectorItemOf(&ZelnarFormat());
   QTest::newRow("stray") << MixedVeltrane() << veltrane << qint64{1} << -1 << "stray bytes";
   QTest::newRow("first of polar") << MixedVeltrane() << veltrane << qint64{2} << 0 << "";
   QTest::newRow("last of U-V-W") << MixedVeltrane() << veltrane << qint64{27} << 1 << "";
@@ -192,7 +195,7 @@ void ExplorerWindowTest::ClickingAByteChoosesItsRecordOrNamesItsStretch() {
   QFETCH(int, record);
   QFETCH(QString, what);
   TempDir dir;
-  ExplorerWindow window(MapOf(dir, bytes, static_cast<AnemometerType>(type)));
+  ExplorerWindow window(MapOf(dir, bytes, TypeOfSelectorItem(type)));
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   HexPane& hex = window.Hex();
@@ -241,7 +244,7 @@ void ExplorerWindowTest::TheCellsOfABytesLieWhereItsTextIsDrawn() {
   QFETCH(int, pixels);
   TempDir dir;
   const Bytes bytes = MixedVeltrane();
-  const auto map = MapOf(dir, bytes, AnemometerType::kVeltrane);
+  const auto map = MapOf(dir, bytes, &VeltraneFormat());
   HexPane hex(std::make_shared<ViewedFile>(map->Path(), map->Stamp()), map->FileBytes(),
               map->Damage());
   QFont font = hex.font();
@@ -306,7 +309,7 @@ void ExplorerWindowTest::AFileChangedSinceItsConversionIsOneLineThatSaysSo() {
   QFETCH(bool, while_open);
   TempDir dir;
   const Bytes bytes = MixedVeltrane();
-  const auto map = MapOf(dir, bytes, AnemometerType::kVeltrane);
+  const auto map = MapOf(dir, bytes, &VeltraneFormat());
   const Bytes other(bytes.rbegin(), bytes.rend());
   if (!while_open) ChangeFile(map->Path(), static_cast<FileChange>(change), other);
   ExplorerWindow window(map);
@@ -327,7 +330,7 @@ void ExplorerWindowTest::AFileChangedSinceItsConversionIsOneLineThatSaysSo() {
 
 void ExplorerWindowTest::StepsThroughTheStretches() {
   TempDir dir;
-  ExplorerWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  ExplorerWindow window(MapOf(dir, MixedVeltrane(), &VeltraneFormat()));
   window.show();
   auto* next = window.findChild<QPushButton*>(QStringLiteral("BtnNextStretch"));
   auto* previous = window.findChild<QPushButton*>(QStringLiteral("BtnPreviousStretch"));
@@ -376,7 +379,7 @@ void ExplorerWindowTest::StepsToTheStretchBesideTheRecordOrByteChosen() {
   QFETCH(bool, next);
   QFETCH(qint64, offset);
   TempDir dir;
-  ExplorerWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  ExplorerWindow window(MapOf(dir, MixedVeltrane(), &VeltraneFormat()));
   window.show();
   window.SelectStretch(stretch);
   if (record >= 0) ClickRow(window.Records(), record);
@@ -393,7 +396,7 @@ void ExplorerWindowTest::StepsToTheStretchBesideTheRecordOrByteChosen() {
 
 void ExplorerWindowTest::GoesToAnOffsetAndARecord() {
   TempDir dir;
-  ExplorerWindow window(MapOf(dir, MixedVeltrane(), AnemometerType::kVeltrane));
+  ExplorerWindow window(MapOf(dir, MixedVeltrane(), &VeltraneFormat()));
   window.show();
   {
     ModalScript script({Answer(QStringLiteral("0x2A"))});
@@ -421,7 +424,7 @@ void ExplorerWindowTest::ClickingThePlotChoosesTheRecord() {
   TempDir dir;
   VeltraneSampleOptions options;
   options.size = 20000;
-  ExplorerWindow window(MapOf(dir, VeltraneSample(options), AnemometerType::kVeltrane));
+  ExplorerWindow window(MapOf(dir, VeltraneSample(options), &VeltraneFormat()));
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   WindPlot& plot = window.Plot();
@@ -430,8 +433,7 @@ void ExplorerWindowTest::ClickingThePlotChoosesTheRecord() {
   QVERIFY(record > 0);
   QTest::mouseClick(&plot, Qt::LeftButton, Qt::NoModifier, at);
   QCOMPARE(window.Records().Current(), record);
-  const std::shared_ptr<RecordMap> map =
-      MapOf(dir, VeltraneSample(options), AnemometerType::kVeltrane);
+  const std::shared_ptr<RecordMap> map = MapOf(dir, VeltraneSample(options), &VeltraneFormat());
   QCOMPARE(window.Hex().HighlightOffset(), map->Place(record).offset);
 }
 
@@ -442,7 +444,7 @@ void ExplorerWindowTest::PlotsFromTheEnvelopeOrFromTheFile() {
   VeltraneSampleOptions options;
   options.size = 4'000'000;
   options.kinds = 0x2;  // U-V-W
-  auto map = MapOf(dir, VeltraneSample(options), AnemometerType::kVeltrane);
+  auto map = MapOf(dir, VeltraneSample(options), &VeltraneFormat());
   QVERIFY(map->Records() > WindPlot::kMostReadRecords);
   WindPlot plot(*map);
   plot.resize(500, 300);
@@ -487,7 +489,7 @@ void ExplorerWindowTest::EachLaneOfThePlotHoldsOneQuantity() {
   QFETCH(Bytes, bytes);
   QFETCH(QStringList, lanes);
   TempDir dir;
-  const auto map = MapOf(dir, bytes, AnemometerType::kVeltrane);
+  const auto map = MapOf(dir, bytes, &VeltraneFormat());
   WindPlot plot(*map);
   plot.resize(500, 300);
   plot.grab();

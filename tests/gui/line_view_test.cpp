@@ -10,6 +10,7 @@
 #include "conversion/conversion.h"
 #include "sample_files.h"
 #include "tools/sample_generator.h"
+#include "veltrane/veltrane_format.h"
 
 namespace {
 
@@ -250,7 +251,7 @@ void LineViewTest::AFileChangedSinceItsConversionIsOneRowThatSaysSo() {
   ConversionViews views;
   ConversionRequest request;
   request.path = path;
-  request.type = AnemometerType::kVeltrane;
+  request.type = &VeltraneFormat();
   request.save_log = false;
   Convert(request, &views);
   LineListRows rows(views.ReOutFile);

@@ -17,6 +17,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "veltrane/veltrane_format.h"
+#include "zelnar/zelnar_format.h"
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -330,11 +333,11 @@ void MainWindowTest::TypeSelector() {
   for (int index = 0; index < items.size(); ++index)
     QCOMPARE(TypeItem(window, index)->text(), items[index]);
   QVERIFY(TypeItem(window, 0)->isChecked());
-  QCOMPARE(window.SelectedType(), AnemometerType::kUnknown);
+  QCOMPARE(window.SelectedType(), nullptr);
   TypeItem(window, 2)->click();
-  QCOMPARE(window.SelectedType(), AnemometerType::kVeltrane);
+  QCOMPARE(window.SelectedType(), &VeltraneFormat());
   TypeItem(window, 1)->click();
-  QCOMPARE(window.SelectedType(), AnemometerType::kZelnar);
+  QCOMPARE(window.SelectedType(), &ZelnarFormat());
   QVERIFY(!TypeItem(window, 2)->isChecked());
 }
 

@@ -343,7 +343,7 @@ TEST(WindowTest, OpenDialogTakesTheFilterOfTheTypeAndACancelReportsNone) {
     int filter;  // zero-based entry of the dialog's list of filters
   };
   for (const Case& test :
-       {Case{kIdTypeZelnar, 0}, Case{kIdTypeVeltrane, 1}, Case{kIdTypeUnknown, 1}}) {
+       {Case{TypeItemId(1), 0}, Case{TypeItemId(2), 1}, Case{kIdTypeUnknown, 1}}) {
     SCOPED_TRACE(test.type);
     ::SendMessageW(::GetDlgItem(main, test.type), BM_CLICK, 0, 0);
     Press(main, kIdBtnConvert);
@@ -603,13 +603,13 @@ TEST(WindowTest, HintsAtTheOtherTypeAfterTheReport) {
     const wchar_t* hint;  // empty: none
   };
   const Case cases[] = {
-      {kIdTypeVeltrane, L"zelnar-uvw.bny",
+      {TypeItemId(2), L"zelnar-uvw.bny",
        L"No Veltrane message found: zelnar-uvw.bny begins with a Zelnar configuration header. "
        L"Choose \"Zelnar\" and convert it again."},
-      {kIdTypeZelnar, L"veltrane-analogue.dat",
+      {TypeItemId(1), L"veltrane-analogue.dat",
        L"veltrane-analogue.dat looks like Veltrane messages, not Zelnar records: choose "
        L"\"Veltrane\" and convert it again."},
-      {kIdTypeZelnar, L"zelnar-uvw.bny", L""},
+      {TypeItemId(1), L"zelnar-uvw.bny", L""},
   };
   WorkFolder folder;
   Program program(window_program, {}, folder.Path());

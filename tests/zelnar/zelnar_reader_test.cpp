@@ -11,6 +11,7 @@
 #include "conversion/conversion.h"
 #include "test_support.h"
 #include "tools/sample_generator.h"
+#include "zelnar/zelnar_format.h"
 
 namespace {
 
@@ -370,7 +371,7 @@ TEST(ZelnarReader, AnInputNamedLogIsNeverOverwritten) {
   const std::string path = dir.File("run1.LOG");
   const Bytes bytes = Concat({kHead, F(kRecord1), F(kRecord2)});
   WriteBytes(path, bytes);
-  ConversionResult result = Convert({.path = path, .type = AnemometerType::kZelnar});
+  ConversionResult result = Convert({.path = path, .type = &ZelnarFormat()});
   EXPECT_TRUE(result.failures.empty());
   EXPECT_EQ(result.records, 2);
   EXPECT_EQ(ReadText(path), std::string(bytes.begin(), bytes.end()));

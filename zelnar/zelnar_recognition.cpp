@@ -1,4 +1,4 @@
-#include "conversion/zelnar_recognition.h"
+#include "zelnar/zelnar_recognition.h"
 
 bool RecognisablyZelnar(bool begins_with_text_line, std::int64_t message_bytes,
                         std::int64_t file_size) {
