@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,19 @@
 #endif
 
 namespace {
+
+// Whether `name` is a draft's hidden name for "run1.log":
+// ".run1.log.anemconv-" and six letters or digits, then ".tmp".
+bool IsDraftOfRun1Log(const std::string& name) {
+  const std::string start = ".run1.log.anemconv-";
+  if (name.size() != start.size() + 6 + 4 || name.compare(0, start.size(), start) != 0 ||
+      name.compare(name.size() - 4, 4, ".tmp") != 0)
+    return false;
+  return std::all_of(
+      name.begin() + static_cast<std::ptrdiff_t>(start.size()), name.end() - 4, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      });
+}
 
 std::vector<std::string> Names(const TempDir& dir) {
   std::vector<std::string> names;
@@ -46,9 +58,7 @@ TEST(FileReplacer, WritesBesideAndReplacesOnlyOnCommit) {
     // The draft has a hidden name made from the target's.
     const auto names = Names(dir);
     ASSERT_EQ(names.size(), 2u);
-    EXPECT_TRUE(
-        std::regex_match(names[0], std::regex(R"(\.run1\.log\.anemconv-[0-9A-Za-z]{6}\.tmp)")))
-        << names[0];
+    EXPECT_TRUE(IsDraftOfRun1Log(names[0])) << names[0];
 #else
     EXPECT_EQ(Names(dir), std::vector<std::string>{"run1.log"});  // the draft has no name
 #endif
@@ -282,9 +292,7 @@ TEST(NamedDraft, IsNamedAfterItsTarget) {
   ASSERT_TRUE(os_file::CreateNamedDraft(dir.File("run1.log"), draft, random));
   const auto names = Names(dir);
   ASSERT_EQ(names.size(), 1u);
-  EXPECT_TRUE(
-      std::regex_match(names[0], std::regex(R"(\.run1\.log\.anemconv-[0-9A-Za-z]{6}\.tmp)")))
-      << names[0];
+  EXPECT_TRUE(IsDraftOfRun1Log(names[0])) << names[0];
   EXPECT_EQ(draft.stand_in, dir.File(names[0]));
   os_file::DiscardDraft(draft);
   EXPECT_TRUE(Names(dir).empty());
