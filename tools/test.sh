@@ -18,24 +18,45 @@ export QT_QPA_PLATFORM=offscreen
 phase "source layout (clang-format)"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
+# The trees compile their sources four at a time (a unity build): the
+# headers of the tests and of the core are read once per four files.
+unity=(-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=4)
+
 phase "build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release "${unity[@]}" > /dev/null
 cmake --build build
 ctest --test-dir build --output-on-failure -j 2
 
 phase "build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DANEMCONV_SANITIZE=ON \
-  -DANEMCONV_BENCH=OFF > /dev/null
+  -DANEMCONV_BENCH=OFF "${unity[@]}" > /dev/null
 cmake --build build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   ctest --test-dir build-asan --output-on-failure -j 2
 
+phase "Windows build"
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF "${unity[@]}" > /dev/null
+cmake --build build-win
+
+# The tests under Wine mostly wait on their windows: they run beside the
+# next steps, and their output follows once they end.
+phase "Windows tests under Wine, beside the next steps"
+(
+  # Wine reads file names and arguments in the encoding of the locale.
+  export LC_ALL=C.UTF-8
+  WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all \
+    ctest --test-dir build-win --output-on-failure -j 2 > build-win/wine-tests.log 2>&1
+) &
+wine_tests=$!
+trap 'kill "$wine_tests" 2> /dev/null || true' EXIT
+
 # The text store's background writer, with the files beneath it working
 # and failing.
 phase "core tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANEMCONV_TSAN=ON \
-  -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
+  -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF "${unity[@]}" > /dev/null
 cmake --build build-tsan --target core_tests zelnar_tests fault_tests
 for tests in build-tsan/tests/core_tests build-tsan/tests/zelnar/zelnar_tests \
   build-tsan/tests/fault_tests; do
@@ -45,13 +66,11 @@ done
 phase "fuzz targets, briefly"
 bash tools/fuzz.sh 15
 
-phase "Windows build, tests under Wine"
-cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
-cmake --build build-win
-# Wine reads file names and arguments in the encoding of the locale.
-export LC_ALL=C.UTF-8
-WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all ctest --test-dir build-win --output-on-failure
+phase "Windows tests under Wine: their output"
+wine_status=0
+wait "$wine_tests" || wine_status=$?
+cat build-win/wine-tests.log
+[ "$wine_status" -eq 0 ]
 
 phase "packages: the Debian package and the Windows zip"
 rm -rf build/package build-win/package

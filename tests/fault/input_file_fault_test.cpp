@@ -10,7 +10,9 @@
 #include "common/input_file.h"
 #include "memory_files.h"
 
-namespace {
+// Named, so that its helpers keep to themselves in a build that compiles
+// several test files as one.
+namespace input_file_faults {
 
 const std::string kPath = "/data/run1.dat";
 
@@ -110,4 +112,4 @@ TEST(InputFileFaults, AFailureInsideTheWindowIsKept) {
   }
 }
 
-}  // namespace
+}  // namespace input_file_faults

@@ -11,7 +11,9 @@
 #include "memory_files.h"
 #include "test_support.h"
 
-namespace {
+// Named, so that its helpers keep to themselves in a build that compiles
+// several test files as one.
+namespace line_list_faults {
 
 using memory_files::Faults;
 
@@ -94,4 +96,4 @@ TEST(LineListFaults, LinesReadBackFromAFileThatFailsAreEmpty) {
   EXPECT_EQ(list.Get(1).substr(0, 6), "5A,5A,");
 }
 
-}  // namespace
+}  // namespace line_list_faults

@@ -11,7 +11,9 @@
 #include "memory_files.h"
 #include "test_support.h"
 
-namespace {
+// Named, so that its helpers keep to themselves in a build that compiles
+// several test files as one.
+namespace text_file_writer_faults {
 
 using memory_files::Faults;
 
@@ -78,4 +80,4 @@ TEST(TextFileWriterFaults, AWriteThatFailsIsRaisedByEveryLaterBlockAndCommit) {
   }
 }
 
-}  // namespace
+}  // namespace text_file_writer_faults
