@@ -41,13 +41,15 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
 cmake --build build-win
 
 # The tests under Wine mostly wait on their windows: they run beside the
-# next steps, and their output follows once they end.
+# next steps, and their output follows once they end. They run one at a
+# time: tests that ran together would share one Wine server, and the
+# window test's display would be that of whichever started it.
 phase "Windows tests under Wine, beside the next steps"
 (
   # Wine reads file names and arguments in the encoding of the locale.
   export LC_ALL=C.UTF-8
   WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all \
-    ctest --test-dir build-win --output-on-failure -j 2 > build-win/wine-tests.log 2>&1
+    ctest --test-dir build-win --output-on-failure > build-win/wine-tests.log 2>&1
 ) &
 wine_tests=$!
 trap 'kill "$wine_tests" 2> /dev/null || true' EXIT
