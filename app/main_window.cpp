@@ -216,7 +216,8 @@ std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   SinkList sinks;
   sinks.Add(*map);
   if (sink_) sinks.Add(*sink_);
-  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_, &sinks);
+  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_,
+                    sinks.Single() ? sinks.Single() : &sinks);
   if (!result_.cancelled && result_.account.converter) {
     try {
       map->Finish(result_.account);
@@ -345,14 +346,17 @@ bool TFrmMain::Continue(std::int64_t done, std::int64_t total) {
     since_views_.start();
     RefreshViews();
   }
-  const int value =
-      total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * kSteps / total, 0, kSteps)) : 0;
-  if (value != progress_->value()) progress_->setValue(value);
   if (since_views_.elapsed() >= 500) {
     RefreshViews();
     since_views_.restart();
   }
   if (since_events_.elapsed() >= 50) {
+    // The bar moves as often as the window repaints: a modal dialog's
+    // setValue repaints it there and then.
+    const int value =
+        total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * kSteps / total, 0, kSteps))
+                  : 0;
+    if (value != progress_->value()) progress_->setValue(value);
     QCoreApplication::processEvents();
     since_events_.restart();
   }
