@@ -102,7 +102,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
                                 [&](char* out) { return WriteVeltraneLine(out, message); });
     lines->NoteScan(records, position);
     lines->Found(records, message.kind);
-    if (outputs.output_lines) {
+    if (outputs.output_lines && !drop_messages_if) {
       if (records == 0)
         outputs.output_lines->AppendSource(record_lines, 0, 2);
       else
@@ -115,8 +115,18 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
   }
   account.record_bytes = message_bytes;
   account.counts[kDamagedMessages] = damaged;
+  // While the messages may still be dropped, the output view shows none of
+  // them: they are shown once they are known to stay, the header line and
+  // each message as they came.
+  auto show_held_lines = [&] {
+    if (drop_messages_if && outputs.output_lines && records != 0)
+      outputs.output_lines->AppendSource(record_lines, 0, records + 1);
+  };
   // A conversion stopped part-way keeps its lines and count, and no ".log".
-  if (!conversion.EndReading()) return records;
+  if (!conversion.EndReading()) {
+    show_held_lines();
+    return records;
+  }
   if (drop_messages_if && records != 0 &&
       drop_messages_if({text_line_start.Found(), message_bytes, file_bytes})) {
     account.dropped[kDroppedVeltraneRecords] = records;
@@ -124,6 +134,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
     if (outputs.output_lines) outputs.output_lines->Clear();
     return 0;
   }
+  show_held_lines();
   conversion.PlaceLog(records != 0);
   return records;
 }

@@ -301,6 +301,41 @@ TEST_F(ConversionTest, UnknownDropsVeltraneMessagesFoundInARecognisablyZelnarFil
   EXPECT_EQ(Shown(veltrane), std::vector<std::string>{Report(1)});
 }
 
+TEST_F(ConversionTest, UnknownShowsNoVeltraneLineWhileTheMessagesMayBeDropped) {
+  // A message early in a recognisably Zelnar file of more than one step of
+  // the progress: the output view is looked at each time the progress is.
+  const std::string path = Sample(Concat({ZelnarFileWithAVeltraneMessage(), Bytes(3 << 20, 0x00)}));
+  struct Watch final : public ConversionProgress {
+    const LineList* output = nullptr;
+    std::string phase;
+    std::int64_t looked = 0;
+    std::int64_t lines_while_looking = 0;
+    void Phase(std::string_view name) override { phase = name; }
+    bool Continue(std::int64_t, std::int64_t) override {
+      if (phase == "looking for Veltrane messages") {
+        ++looked;
+        lines_while_looking += output->Count();
+      }
+      return true;
+    }
+  } watch;
+  watch.output = &views_.ReOutFile;
+  ConversionRequest request;
+  request.path = path;
+  const ConversionResult result = Convert(request, &views_, nullptr, &watch);
+  EXPECT_EQ(result.account.Count("dropped_veltrane_records"), 1);
+  EXPECT_GT(watch.looked, 2);
+  EXPECT_EQ(watch.lines_while_looking, 0);
+
+  // A Veltrane file in "Unknown" mode shows its lines once they stay, as
+  // the type Veltrane shows them.
+  const std::string veltrane = Sample(VeltraneFile(), "run2.dat");
+  ConvertAs(veltrane, &VeltraneFormat());
+  const std::vector<std::string> as_veltrane = Lines(views_.ReOutFile);
+  ConvertAs(veltrane, kUnknownType);
+  EXPECT_EQ(Lines(views_.ReOutFile), as_veltrane);
+}
+
 TEST_F(ConversionTest, UnknownKeepsVeltraneMessagesUnlessTheFileIsRecognisablyZelnar) {
   const Bytes kText = Hex("41 42 43 09 44 45 0D 0A");  // "ABC\tDE\r\n"
   const struct {
