@@ -12,8 +12,6 @@
 
 namespace {
 
-// The records of a chunk whose lanes a worker works out: 768 KiB.
-constexpr std::size_t kChunkRecords = std::size_t{1} << 14;
 // At most this many index entries: 1.5 MiB.
 constexpr std::size_t kMostEntries = std::size_t{1} << 15;
 
@@ -39,8 +37,6 @@ void TableFields(const RecordView& record, RecordRow& row) {
 
 RecordMap::RecordMap(std::string path) : path_(std::move(path)) {}
 
-RecordMap::~RecordMap() { Drop(); }
-
 const ViewedFile& RecordMap::File() const {
   // Opened only once the records are read again, not while the file is
   // converted.
@@ -49,7 +45,6 @@ const ViewedFile& RecordMap::File() const {
 }
 
 void RecordMap::Start(const AnemometerFormat* converter) {
-  Drop();
   converter_ = converter;
   failure_.clear();
   records_ = 0;
@@ -146,28 +141,7 @@ void RecordMap::Map(const RecordView& record) {
     contiguous_ = false;
   }
   if (record.Length() != first_.length) contiguous_ = false;
-  const std::span<const std::uint8_t> bytes = record.DecoderBytes();
-  Note(offset, bytes);
-  end_ = offset + record.Length();
-  ++records_;
-  // The lanes of the records that a decoder gives again are worked out
-  // beside the conversion, a chunk at a time.
-  if (!schema_.decoder || bytes.size() > kMostDecoderBytes) {
-    // In the order of the records, after those handed on.
-    Settle();
-    Digest(gathering_);
-    gathering_.clear();
-    Lanes(record);
-    return;
-  }
-  Pending& pending = gathering_.emplace_back();
-  pending.offset = offset;
-  pending.length = record.Length();
-  std::copy_n(bytes.begin(), bytes.size(), pending.bytes);
-  if (gathering_.size() == kChunkRecords) Hand();
-}
-
-void RecordMap::Lanes(const RecordView& record) {
+  Note(offset, record.DecoderBytes());
   float values[WindEnvelope::kChannels];
   ChannelValues(record, values);
   // A lane named by the records is named once one that has a value for it
@@ -181,38 +155,11 @@ void RecordMap::Lanes(const RecordView& record) {
       }
     }
   envelope_.Add(values);
-}
-
-void RecordMap::Digest(const std::vector<Pending>& chunk) {
-  for (const Pending& pending : chunk)
-    schema_.decoder->Decode(pending.bytes, pending.offset, pending.length,
-                            [this](const RecordView& record) { Lanes(record); });
-}
-
-void RecordMap::Hand() {
-  Settle();
-  gathering_.swap(digesting_);
-  gathering_.clear();
-  digest_ = std::async(std::launch::async, [this] { Digest(digesting_); });
-}
-
-void RecordMap::Settle() {
-  if (digest_.valid()) digest_.get();
-}
-
-void RecordMap::Drop() {
-  if (digest_.valid()) digest_.wait();
-  digest_ = {};
-  gathering_.clear();
+  end_ = offset + record.Length();
+  ++records_;
 }
 
 void RecordMap::Finish(const ConversionAccount& account) {
-  // The chunk in the works, and the one gathered since.
-  RunKeepingFailure([&] {
-    Settle();
-    Digest(gathering_);
-    gathering_.clear();
-  });
   if (!failure_.empty()) throw AppError(failure_);
   // The records of an attempt whose figures the account does not give
   // belong to no exploration.
@@ -303,6 +250,5 @@ std::string RecordMap::Describe(const DamagedStretch& stretch) const {
 }
 
 std::size_t RecordMap::MemoryUsed() const {
-  return index_.capacity() * sizeof(Entry) +
-         (gathering_.capacity() + digesting_.capacity()) * sizeof(Pending) + envelope_.MemoryUsed();
+  return index_.capacity() * sizeof(Entry) + envelope_.MemoryUsed();
 }

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,7 +38,6 @@ struct RecordRow {
 class RecordMap final : public RecordSink {
  public:
   explicit RecordMap(std::string path);
-  ~RecordMap() override;
 
   void Begin(const RecordSchema& schema) override;
   void Record(const RecordView& record) override;
@@ -100,25 +98,7 @@ class RecordMap final : public RecordSink {
 
   void Start(const AnemometerFormat* converter);
   const ViewedFile& File() const;
-  // A record waiting for its lanes: where it lies and its decoder bytes.
-  struct Pending {
-    std::int64_t offset;
-    std::int64_t length;
-    std::uint8_t bytes[kMostDecoderBytes];
-  };
-
   void Map(const RecordView& record);
-  // Adds the numbers of `record` to the envelope, naming its lanes.
-  void Lanes(const RecordView& record);
-  // Gives each record of `chunk` again through the schema's decoder, for
-  // Lanes.
-  void Digest(const std::vector<Pending>& chunk);
-  // Hands the chunk gathered to a worker, once the one before it is done.
-  void Hand();
-  // Waits for the worker's chunk, raising what it raised.
-  void Settle();
-  // Waits for the worker's chunk and drops it, and the one gathered.
-  void Drop();
   // The numbers of the envelope's channels in `record`, NaN for those it
   // has not.
   void ChannelValues(const RecordView& record, float (&values)[WindEnvelope::kChannels]) const;
@@ -157,10 +137,4 @@ class RecordMap final : public RecordSink {
   DamageList damage_;
   WindEnvelope envelope_;
   std::string failure_;  // what kept the map from being made
-  // The records gathered for the worker, and those it works on (the
-  // envelope, the lanes' names): the map's other figures are the
-  // converting thread's.
-  std::vector<Pending> gathering_;
-  std::vector<Pending> digesting_;
-  std::future<void> digest_;
 };

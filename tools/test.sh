@@ -55,19 +55,15 @@ wine_tests=$!
 trap 'kill "$wine_tests" 2> /dev/null || true' EXIT
 
 # The text store's background writer, with the files beneath it working
-# and failing, and the record map's worker.
+# and failing.
 phase "core tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANEMCONV_TSAN=ON \
   -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF "${unity[@]}" > /dev/null
-cmake --build build-tsan --target core_tests zelnar_tests fault_tests conversion_tests
+cmake --build build-tsan --target core_tests zelnar_tests fault_tests
 for tests in build-tsan/tests/core_tests build-tsan/tests/zelnar/zelnar_tests \
   build-tsan/tests/fault_tests; do
   TSAN_OPTIONS=halt_on_error=1 "$tests" --gtest_brief=1
 done
-# The record map, whose envelope a worker thread works out beside the
-# conversion.
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/conversion/conversion_tests --gtest_brief=1 \
-  --gtest_filter='RecordMap.TheEnvelope*:RecordMap.FindsRecordsFar*'
 
 phase "fuzz targets, briefly"
 bash tools/fuzz.sh 15

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // The four kinds of Veltrane message, as their doubled first byte reads
@@ -14,12 +13,10 @@ inline constexpr std::uint16_t kVeltraneUvwAnalogue = 0xB4B4;
 // length, and its fields. Only the fields of its kind are meaningful: the
 // polar kinds carry Dir and Mag, the U-V-W kinds U and V, the analogue kinds
 // (23 bytes) An1 to An4 and Prt besides; every kind carries Status, W and Sos.
-// The kind and the fields lie one after the other with no gap, from `kind`
-// on: kVeltraneFieldBytes bytes that give the message again.
 struct VeltraneMessage {
   std::int64_t offset = 0;
-  std::int32_t length = 0;
   std::uint16_t kind = 0;
+  std::int32_t length = 0;
   std::uint16_t status = 0;
   std::uint16_t dir = 0;
   std::uint16_t mag = 0;
@@ -33,15 +30,6 @@ struct VeltraneMessage {
   std::int16_t an4 = 0;
   std::int16_t prt = 0;
 
-  // The bytes of the kind and the fields.
-  const std::uint8_t* FieldBytes() const { return reinterpret_cast<const std::uint8_t*>(&kind); }
-  std::uint8_t* FieldBytes() { return reinterpret_cast<std::uint8_t*>(&kind); }
-
   bool Polar() const { return kind == kVeltranePolar || kind == kVeltranePolarAnalogue; }
   bool Analogue() const { return kind == kVeltranePolarAnalogue || kind == kVeltraneUvwAnalogue; }
 };
-
-inline constexpr std::size_t kVeltraneFieldBytes = 13 * sizeof(std::uint16_t);
-static_assert(offsetof(VeltraneMessage, prt) + sizeof(std::int16_t) -
-                  offsetof(VeltraneMessage, kind) ==
-              kVeltraneFieldBytes);

@@ -1,9 +1,7 @@
 #include "veltrane/veltrane_record_view.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
 #include "common/number_text.h"
@@ -86,19 +84,9 @@ const RecordSchema& VeltraneSchema() {
        Column("SOS", "m/s", 2, 0.01, 5), Column("AN1", "V", 4, 0.0002),
        Column("AN2", "V", 4, 0.0002), Column("AN3", "V", 4, 0.0002), Column("AN4", "V", 4, 0.0002),
        Column("PRT", "°C", 2, 0.01)},
-      std::make_shared<VeltraneRecordDecoder>(),
+      nullptr,
       true};
   return schema;
-}
-
-void VeltraneRecordDecoder::Decode(const std::uint8_t* bytes, std::int64_t offset,
-                                   std::int64_t length,
-                                   const std::function<void(const RecordView&)>& use) const {
-  VeltraneMessage message;
-  message.offset = offset;
-  message.length = static_cast<std::int32_t>(length);
-  std::copy_n(bytes, kVeltraneFieldBytes, message.FieldBytes());
-  use(VeltraneRecordView(message));
 }
 
 std::optional<std::int64_t> VeltraneRecordView::Raw(std::size_t index) const {

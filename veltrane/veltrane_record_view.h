@@ -9,13 +9,6 @@
 // kind has not given none.
 const RecordSchema& VeltraneSchema();
 
-// Gives a Veltrane message again from its kind and fields.
-class VeltraneRecordDecoder final : public RecordDecoder {
- public:
-  void Decode(const std::uint8_t* bytes, std::int64_t offset, std::int64_t length,
-              const std::function<void(const RecordView&)>& use) const override;
-};
-
 // A Veltrane message as a record of that schema. The kind's raw integer is
 // its kind byte (0xB1 to 0xB4); its table text is the kind's name ("polar",
 // "uvw", "polar_analogue", "uvw_analogue").
@@ -28,10 +21,6 @@ class VeltraneRecordView final : public RecordView {
   double Number(std::size_t index) const override;
   void Numbers(std::span<const std::size_t> columns, double* out) const override;
   char* WriteTableValuesSpilling(char* out) const override;
-  // The message's kind and fields (VeltraneRecordDecoder).
-  std::span<const std::uint8_t> DecoderBytes() const override {
-    return {message_.FieldBytes(), kVeltraneFieldBytes};
-  }
 
  private:
   const VeltraneMessage& message_;
