@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <string_view>
 
 #include "conversion/formats.h"
@@ -97,16 +98,9 @@ std::string TypeList(const std::string& unknown, const std::string& last_joint) 
 // Takes the anemometer type named in any letter case: "unknown" or a
 // format's key.
 bool ParseType(const std::string& text, const AnemometerFormat*& type) {
-  if (FindFormat(text)) {
-    type = FindFormat(text);
-    return true;
-  }
-  std::string name = text;
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  if (name != "unknown") return false;
-  type = nullptr;
-  return true;
+  const std::optional<const AnemometerFormat*> found = FindType(text);
+  if (found) type = *found;
+  return found.has_value();
 }
 
 // Sets the value of --type or --output-dir; returns "" or why it is unusable.

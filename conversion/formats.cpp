@@ -44,6 +44,12 @@ const AnemometerFormat* FindFormat(std::string_view key) {
   return nullptr;
 }
 
+std::optional<const AnemometerFormat*> FindType(std::string_view key) {
+  if (Lower(key) == "unknown") return kUnknownType;
+  if (const AnemometerFormat* format = FindFormat(key)) return format;
+  return std::nullopt;
+}
+
 void RegisterFormat(const AnemometerFormat& format) { Registry().push_back(&format); }
 
 std::vector<std::string> TypeSelectorItems() {

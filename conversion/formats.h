@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ std::vector<const AnemometerFormat*> AttemptOrder();
 // The format whose key is `key`, in any letter case; none where no format
 // has it.
 const AnemometerFormat* FindFormat(std::string_view key);
+
+// The type named `key`, in any letter case: "unknown" (kUnknownType) or a
+// format's key; nothing where no type has that name.
+std::optional<const AnemometerFormat*> FindType(std::string_view key);
 
 // Adds `format`, which lives as long as the program, after those
 // registered: before the first conversion.

@@ -1,6 +1,5 @@
 #include "conversion/kind_signature.h"
 
-#include <algorithm>
 #include <string_view>
 #include <vector>
 
