@@ -104,17 +104,30 @@ void RecordMap::Begin(const RecordSchema& schema) {
   if (schema.format) cursor_ = schema.format->Cursor(schema);
   columns_ = Split(schema.TableHeader());
   // The columns that the lanes of the plot show, each named at once or
-  // once a record that has it comes.
+  // once a record that has it comes. The envelope keeps their raw
+  // integers, and works out their numbers when it is drawn.
+  WindEnvelope::Values values;
   for (std::size_t column = 0; column < schema.columns.size(); ++column) {
     const int channel = schema.columns[column].channel;
-    if (channel < 0 || channel >= WindEnvelope::kChannels) continue;
+    // A lane shows one column.
+    if (channel < 0 || channel >= WindEnvelope::kChannels ||
+        std::find(values.channels.begin(), values.channels.end(), channel) != values.channels.end())
+      continue;
+    const ValueColumn& value = schema.columns[column];
     channel_columns_.push_back(column);
-    column_channels_.push_back(static_cast<std::size_t>(channel));
+    values.channels.push_back(channel);
+    values.missing.push_back(value.has_missing ? value.missing : kNoRaw);
     if (schema.lanes_named_by_records)
       unnamed_ |= 1u << channel;
     else
-      channels_[static_cast<std::size_t>(channel)] = schema.columns[column].name;
+      channels_[static_cast<std::size_t>(channel)] = value.name;
   }
+  column_channels_.assign(values.channels.begin(), values.channels.end());
+  values.number = [numbers = std::make_shared<const RecordSchema>(schema),
+                   columns = channel_columns_](std::size_t value, std::int64_t raw) {
+    return numbers->NumberOf(columns[value], raw);
+  };
+  envelope_.Clear(std::move(values));
 }
 
 void RecordMap::Record(const RecordView& record) {
@@ -133,29 +146,36 @@ void RecordMap::ChannelValues(const RecordView& record,
 
 void RecordMap::Map(const RecordView& record) {
   const std::int64_t offset = record.Offset();
-  if (records_ == 0) {
-    first_ = {offset, record.Length()};
-    damage_.Add(0, offset, cursor_ ? cursor_->Lead() : StretchKind::kStray);
-  } else if (offset > end_) {
-    damage_.Add(end_, offset - end_, cursor_ ? cursor_->Between() : StretchKind::kStray);
-    contiguous_ = false;
+  const std::int64_t length = record.Length();
+  // Most records follow the one before at its length.
+  if (offset != end_ || length != first_.length || records_ == 0) {
+    if (records_ == 0) {
+      first_ = {offset, length};
+      damage_.Add(0, offset, cursor_ ? cursor_->Lead() : StretchKind::kStray);
+    } else if (offset > end_) {
+      damage_.Add(end_, offset - end_, cursor_ ? cursor_->Between() : StretchKind::kStray);
+      contiguous_ = false;
+    }
+    if (length != first_.length) contiguous_ = false;
   }
-  if (record.Length() != first_.length) contiguous_ = false;
-  Note(offset, record.DecoderBytes());
-  float values[WindEnvelope::kChannels];
-  ChannelValues(record, values);
+  if ((records_ & ((std::int64_t{1} << stride_shift_) - 1)) == 0)
+    Note(offset, record.DecoderBytes());
+  std::int64_t raws[WindEnvelope::kChannels];
+  record.Raws(channel_columns_, raws);
   // A lane named by the records is named once one that has a value for it
   // comes.
   if (unnamed_ != 0)
     for (std::size_t k = 0; k < channel_columns_.size(); ++k) {
       const std::size_t c = column_channels_[k];
-      if ((unnamed_ >> c & 1) != 0 && !std::isnan(values[c])) {
-        channels_[c] = schema_.columns[channel_columns_[k]].name;
+      const ValueColumn& column = schema_.columns[channel_columns_[k]];
+      if ((unnamed_ >> c & 1) != 0 && raws[k] != kNoRaw &&
+          !(column.has_missing && raws[k] == column.missing)) {
+        channels_[c] = column.name;
         unnamed_ &= ~(1u << c);
       }
     }
-  envelope_.Add(values);
-  end_ = offset + record.Length();
+  envelope_.Add(raws);
+  end_ = offset + length;
   ++records_;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -36,6 +38,9 @@ struct ValueColumn {
 
 class RecordView;
 
+// The raw integer that RecordView::Raws gives for a value a record has not.
+inline constexpr std::int64_t kNoRaw = std::numeric_limits<std::int64_t>::min();
+
 // The most bytes a decoder takes to give a record again
 // (RecordView::DecoderBytes).
 inline constexpr std::size_t kMostDecoderBytes = 32;
@@ -63,12 +68,28 @@ struct RecordSchema {
   // value for it comes (the records being of kinds that hold different
   // quantities), rather than at once.
   bool lanes_named_by_records = false;
+  // The number that raw integer `raw` of column `index` stands for, as
+  // RecordView::Number gives it; none where the column's scale and decimals
+  // say it (NumberOf). A column's numbers rise, or fall, with its raw
+  // integers, so the least and greatest raw integers of some records stand
+  // for their least and greatest numbers.
+  std::function<double(std::size_t index, std::int64_t raw)> number;
 
   // The table's header row: "record,offset," and the columns' names.
   std::string TableHeader() const {
     std::string header = "record,offset";
     for (const ValueColumn& column : columns) header += "," + column.name;
     return header;
+  }
+  // The number that raw integer `raw` of column `index` stands for: NaN for
+  // the missing value, otherwise raw x scale rounded to the column's
+  // decimals, unless the schema says otherwise (`number`).
+  double NumberOf(std::size_t index, std::int64_t raw) const {
+    if (number) return number(index, raw);
+    const ValueColumn& column = columns[index];
+    if (column.has_missing && raw == column.missing) return std::nan("");
+    const double unit = std::pow(10.0, column.decimals);
+    return static_cast<double>(std::llround(static_cast<double>(raw) * column.scale * unit)) / unit;
   }
   // The index of the column named `name`, if there is one.
   std::optional<std::size_t> Find(const std::string& name) const {
@@ -91,6 +112,11 @@ class RecordView {
   // The raw integer of the value in column `index`; none where the record
   // has no such value (a Veltrane message of a kind without it).
   virtual std::optional<std::int64_t> Raw(std::size_t index) const = 0;
+  // The raw integers of `columns` in turn, as Raw gives them, kNoRaw for
+  // none, at `out`.
+  virtual void Raws(std::span<const std::size_t> columns, std::int64_t* out) const {
+    for (std::size_t column : columns) *out++ = Raw(column).value_or(kNoRaw);
+  }
   // Its number, as its text in the table stands for it; NaN where the
   // record has none, or it is the missing value.
   virtual double Number(std::size_t index) const = 0;

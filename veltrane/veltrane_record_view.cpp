@@ -85,7 +85,8 @@ const RecordSchema& VeltraneSchema() {
        Column("AN2", "V", 4, 0.0002), Column("AN3", "V", 4, 0.0002), Column("AN4", "V", 4, 0.0002),
        Column("PRT", "°C", 2, 0.01)},
       nullptr,
-      true};
+      true,
+      {}};
   return schema;
 }
 
@@ -122,6 +123,26 @@ std::optional<std::int64_t> VeltraneRecordView::Raw(std::size_t index) const {
     default:
       return std::nullopt;
   }
+}
+
+void VeltraneRecordView::Raws(std::span<const std::size_t> columns, std::int64_t* raws) const {
+  // Every field at once, then those asked for.
+  std::int64_t out[kPrt + 1];
+  const VeltraneMessage& m = message_;
+  const bool polar = m.Polar();
+  const bool analogue = m.Analogue();
+  out[kKind] = m.kind & 0xFF;
+  out[kStatus] = m.status;
+  out[kDir] = polar ? m.dir : kNoRaw;
+  out[kMag] = polar ? m.mag : kNoRaw;
+  out[kU] = polar ? kNoRaw : m.u;
+  out[kV] = polar ? kNoRaw : m.v;
+  out[kW] = m.w;
+  out[kSos] = m.sos;
+  const std::int16_t an[] = {m.an1, m.an2, m.an3, m.an4};
+  for (int i = 0; i < 4; ++i) out[kAn1 + i] = analogue ? an[i] : kNoRaw;
+  out[kPrt] = analogue ? m.prt : kNoRaw;
+  for (std::size_t column : columns) *raws++ = column <= kPrt ? out[column] : kNoRaw;
 }
 
 double VeltraneRecordView::Number(std::size_t index) const {

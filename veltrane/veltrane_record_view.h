@@ -18,6 +18,7 @@ class VeltraneRecordView final : public RecordView {
       : RecordView(message.offset, message.length), message_(message) {}
 
   std::optional<std::int64_t> Raw(std::size_t index) const override;
+  void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override;
   double Number(std::size_t index) const override;
   void Numbers(std::span<const std::size_t> columns, double* out) const override;
   char* WriteTableValuesSpilling(char* out) const override;

@@ -268,6 +268,7 @@ void ZelnarDecoder::AddColumn(int offset, ZelnarTextForm form, std::string_view 
   Column& column = columns_[column_count_++];
   column.offset = static_cast<std::uint8_t>(offset);
   column.form = form;
+  column.is_signed = SignedForm(form);
   column.missing_length = static_cast<std::uint8_t>(missing.size());
   missing.copy(column.missing, sizeof column.missing);
   column.separator_length = static_cast<std::uint8_t>(separator.size());
@@ -330,15 +331,12 @@ char* ZelnarDecoder::WritePlainValues(char* out, const std::uint8_t* payload) co
   return out;
 }
 
-std::int64_t ZelnarDecoder::Raw(std::size_t index, const std::uint8_t* payload) const {
-  const Column& column = columns_[index];
-  const std::uint16_t raw = FieldWord(payload + column.offset);
-  return SignedForm(column.form) ? std::int64_t{static_cast<std::int16_t>(raw)} : raw;
+double ZelnarDecoder::Number(std::size_t index, const std::uint8_t* payload) const {
+  return WordNumber(index, FieldWord(payload + columns_[index].offset));
 }
 
-double ZelnarDecoder::Number(std::size_t index, const std::uint8_t* payload) const {
+double ZelnarDecoder::WordNumber(std::size_t index, std::uint16_t raw) const {
   const Column& column = columns_[index];
-  const std::uint16_t raw = FieldWord(payload + column.offset);
   if (column.missing_length != 0 && raw == ZelnarMissingValue) return std::nan("");
   // Hundredths divided by a hundred round as their decimal text does.
   switch (column.form) {

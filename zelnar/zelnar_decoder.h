@@ -58,16 +58,24 @@ class ZelnarDecoder final {
   // the end; stores up to 12 bytes past the end of each value.
   char* WritePlainValues(char* out, const std::uint8_t* payload) const;
   // Value `index`'s raw 16-bit field, read signed where its text has a sign.
-  std::int64_t Raw(std::size_t index, const std::uint8_t* payload) const;
+  std::int64_t Raw(std::size_t index, const std::uint8_t* payload) const {
+    const Column& column = columns_[index];
+    const auto word =
+        static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
+    return column.is_signed ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};
+  }
   // Its number, as its text in the data line stands for it; NaN where that
   // is the missing text.
   double Number(std::size_t index, const std::uint8_t* payload) const;
+  // The number of value `index` whose 16-bit field is `word`.
+  double WordNumber(std::size_t index, std::uint16_t word) const;
 
  private:
   // One value of the data line after the two status bytes.
   struct Column {
     std::uint8_t offset = 0;  // of its big-endian 16-bit field
     ZelnarTextForm form = ZelnarTextForm::kDirection;
+    bool is_signed = false;           // its text has a sign: its field is read signed
     std::uint8_t missing_length = 0;  // 0: the missing value is written as a number
     std::uint8_t separator_length = 0;
     char missing[8] = {};

@@ -7,6 +7,11 @@ std::optional<std::int64_t> ZelnarRecordView::Raw(std::size_t index) const {
   return decoder_.Raw(index - 2, payload_);
 }
 
+void ZelnarRecordView::Raws(std::span<const std::size_t> columns, std::int64_t* out) const {
+  for (std::size_t column : columns)
+    *out++ = column < 2 ? payload_[column] : decoder_.Raw(column - 2, payload_);
+}
+
 double ZelnarRecordView::Number(std::size_t index) const {
   if (index < 2) return payload_[index];
   return decoder_.Number(index - 2, payload_);

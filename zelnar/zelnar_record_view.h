@@ -16,6 +16,7 @@ class ZelnarRecordView final : public RecordView {
       : RecordView(offset, length), decoder_(decoder), payload_(payload) {}
 
   std::optional<std::int64_t> Raw(std::size_t index) const override;
+  void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override;
   double Number(std::size_t index) const override;
   void Numbers(std::span<const std::size_t> columns, double* out) const override;
   char* WriteTableValuesSpilling(char* out) const override;
@@ -37,6 +38,11 @@ class ZelnarRecordDecoder final : public RecordDecoder {
               const std::function<void(const RecordView&)>& use) const override {
     use(ZelnarRecordView(decoder_, bytes, offset, length));
   }
+  // The number that raw integer `raw` of column `index` stands for.
+  double Number(std::size_t index, std::int64_t raw) const {
+    if (index < 2) return static_cast<double>(raw);
+    return decoder_.WordNumber(index - 2, static_cast<std::uint16_t>(raw));
+  }
 
  private:
   ZelnarDecoder decoder_;
@@ -46,6 +52,11 @@ class ZelnarRecordDecoder final : public RecordDecoder {
 // of its own.
 inline RecordSchema ZelnarSchema(const ZelnarDecoder& decoder) {
   RecordSchema schema = decoder.Schema();
-  schema.decoder = std::make_shared<ZelnarRecordDecoder>(decoder);
+  auto record_decoder = std::make_shared<ZelnarRecordDecoder>(decoder);
+  schema.decoder = record_decoder;
+  // Volts are rounded to significant digits as the decoder's texts are.
+  schema.number = [record_decoder](std::size_t index, std::int64_t raw) {
+    return record_decoder->Number(index, raw);
+  };
   return schema;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,11 +42,22 @@ class CheckingSink : public RecordSink {
       field = comma + 1;
     }
     ASSERT_EQ(fields.size(), schema_->columns.size());
+    std::vector<std::size_t> all(fields.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    std::vector<std::int64_t> raws(fields.size());
+    record.Raws(all, raws.data());
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const ValueColumn& column = schema_->columns[i];
       const double number = record.Number(i);
       const std::optional<std::int64_t> raw = record.Raw(i);
       SCOPED_TRACE(column.name + " at " + std::to_string(record.Offset()) + ": " + fields[i]);
+      // The raw integers at once are those one by one, and the schema
+      // gives the number of each.
+      EXPECT_EQ(raws[i], raw.value_or(kNoRaw));
+      if (raw) {
+        const double of_raw = schema_->NumberOf(i, *raw);
+        EXPECT_TRUE(of_raw == number || (std::isnan(of_raw) && std::isnan(number))) << of_raw;
+      }
       if (fields[i].empty()) {
         EXPECT_TRUE(std::isnan(number));
         EXPECT_TRUE(!raw || (column.has_missing && *raw == column.missing));

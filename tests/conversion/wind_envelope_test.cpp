@@ -2,40 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
 
 namespace {
 
-using Values = std::vector<std::array<float, WindEnvelope::kChannels>>;
+using Values = std::vector<std::array<std::int64_t, WindEnvelope::kChannels>>;
 
-// Random values, now and then a missing one.
+// Random raw integers, now and then none or the missing one.
 Values RandomValues(std::size_t count, unsigned seed) {
   std::mt19937 random(seed);
-  std::uniform_real_distribution<float> value(-50.0f, 400.0f);
+  std::uniform_int_distribution<std::int64_t> value(-5000, 40000);
   Values values(count);
   for (auto& record : values)
-    for (float& v : record) v = random() % 17 == 0 ? std::nanf("") : value(random);
+    for (std::int64_t& v : record) v = random() % 17 == 0 ? kNoRaw : value(random);
+  for (std::size_t r = 0; r < count; r += 5) values[r][2] = 777;
   return values;
 }
 
-// The ranges of records `first` to `last - 1`, computed directly.
+// What a record's values are: the first in channel 5, the last in channel
+// 0; the second falls as its raw integer rises; 777 is the third's missing
+// value.
+const std::vector<int> kChannelOf = {5, 1, 2, 3, 4, 0};
+constexpr std::int64_t kMissing = 777;
+
+double Number(std::size_t value, std::int64_t raw) {
+  if (value == 1) return -static_cast<double>(raw) / 4.0;
+  return static_cast<double>(raw) / 100.0;
+}
+
+// The ranges of the numbers of records `first` to `last - 1`, computed
+// directly.
 WindEnvelope::Ranges Direct(const Values& values, std::int64_t first, std::int64_t last) {
   WindEnvelope::Ranges ranges;
   for (std::int64_t r = first; r < last; ++r)
-    for (int c = 0; c < WindEnvelope::kChannels; ++c)
-      if (!std::isnan(values[static_cast<std::size_t>(r)][c]))
-        ranges.channel[c].Take(values[static_cast<std::size_t>(r)][c]);
+    for (std::size_t v = 0; v < kChannelOf.size(); ++v) {
+      const std::int64_t raw = values[static_cast<std::size_t>(r)][v];
+      if (raw == kNoRaw || (v == 2 && raw == kMissing)) continue;
+      ranges.channel[kChannelOf[v]].Take(static_cast<float>(Number(v, raw)));
+    }
   return ranges;
 }
 
 void Fill(WindEnvelope& envelope, const Values& values) {
-  for (const auto& record : values) {
-    float v[WindEnvelope::kChannels];
-    std::copy(record.begin(), record.end(), v);
-    envelope.Add(v);
-  }
+  envelope.Clear({kChannelOf, {kNoRaw, kNoRaw, kMissing, kNoRaw, kNoRaw, kNoRaw}, Number});
+  for (const auto& record : values) envelope.Add(record.data());
 }
 
 void ExpectSame(const WindEnvelope::Ranges& got, const WindEnvelope::Ranges& want) {
@@ -99,10 +112,11 @@ TEST(WindEnvelope, OverASpanIsExactOnBlockEdgesAndCoversItElsewhere) {
 
 TEST(WindEnvelope, AChannelWithoutValuesStaysEmpty) {
   WindEnvelope envelope;
-  const float values[WindEnvelope::kChannels] = {1.5f, std::nanf(""), -2.0f, 0.0f};
+  const std::int64_t values[WindEnvelope::kChannels] = {15, kNoRaw, -2, 0, kNoRaw, kNoRaw};
+  envelope.Clear();
   envelope.Add(values);
   const WindEnvelope::Ranges ranges = envelope.Over(0, 1);
-  EXPECT_EQ(ranges.channel[0].low, 1.5f);
+  EXPECT_EQ(ranges.channel[0].low, 15.0f);
   EXPECT_TRUE(ranges.channel[1].Empty());
   EXPECT_EQ(ranges.channel[2].high, -2.0f);
 }

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
+#include "zelnar/zelnar_record_view.h"
 #include "zelnar/zelnar_settings.h"
 
 namespace {
@@ -212,6 +215,44 @@ TEST(ZelnarDecoder, NumbersAreThoseOfTheTexts) {
       } else {
         ASSERT_EQ(number, std::strtod(text, nullptr)) << raw << " " << value << " " << text;
       }
+    }
+  }
+}
+
+// A value's number rises with its raw integer, in every form, as the
+// explorer's envelope, which keeps raw integers, takes it to; the schema
+// gives the number of each raw integer.
+TEST(ZelnarDecoder, NumbersRiseWithTheRawIntegers) {
+  for (const ZelnarDecoder& decoder :
+       {ZelnarDecoder{Settings(wfPolar)
+                          .Sos(true, true, true, false)
+                          .AbsTemp(true, false, false)
+                          .Inputs({true, false, false, false, false, false})},
+        ZelnarDecoder{Settings(wfUvw).Sos(false, true, false, true).AbsTemp(false, true, false)}}) {
+    const RecordSchema schema = ZelnarSchema(decoder);
+    for (std::size_t value = 0; value < decoder.ValueCount(); ++value) {
+      std::vector<std::pair<std::int64_t, double>> numbers;
+      for (int word = 0; word <= 0xFFFF; ++word) {
+        std::uint8_t payload[kZelnarPayloadSize];
+        for (std::size_t i = 0; i < kZelnarPayloadSize; i += 2) {
+          payload[i] = static_cast<std::uint8_t>(word >> 8);
+          payload[i + 1] = static_cast<std::uint8_t>(word);
+        }
+        const std::int64_t raw = decoder.Raw(value, payload);
+        const double number = decoder.Number(value, payload);
+        const double of_raw = schema.NumberOf(value + 2, raw);
+        ASSERT_TRUE(of_raw == number || (std::isnan(of_raw) && std::isnan(number)))
+            << value << " " << word;
+        const ValueColumn& column = schema.columns[value + 2];
+        if (std::isnan(number))
+          ASSERT_TRUE(column.has_missing && raw == column.missing) << value << " " << word;
+        else
+          numbers.emplace_back(raw, number);
+      }
+      std::sort(numbers.begin(), numbers.end());
+      for (std::size_t i = 1; i < numbers.size(); ++i)
+        ASSERT_LE(numbers[i - 1].second, numbers[i].second)
+            << "value " << value << ", raw " << numbers[i].first;
     }
   }
 }
