@@ -1,62 +1,63 @@
 #include "veltrane/veltrane_formatter.h"
 
-#include "common/number_text.h"
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include "veltrane/veltrane_columns.h"
 
 namespace {
 
-constexpr std::string_view kPolarHeader = "STATUS,DIR,MAG,W,SOS";
-constexpr std::string_view kUvwHeader = "STATUS,U,V,W,SOS";
-constexpr std::string_view kPolarAnalogueHeader = "STATUS,DIR,MAG,W,SOS,AN1,AN2,AN3,AN4,PRT";
-constexpr std::string_view kUvwAnalogueHeader = "STATUS,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT";
+// The header line of the kind at `K`: its columns' names, "," between them.
+template <std::size_t K>
+constexpr std::size_t HeaderSize() {
+  std::size_t size = kVeltraneKinds[K].columns.size() - 1;
+  for (const VeltraneColumn* column : kVeltraneKinds[K].columns)
+    size += std::string_view(column->name).size();
+  return size;
+}
 
-// A value in hundredths, as the picture "0.00", then ",".
-char* Hundredths(char* out, std::int32_t raw) {
-  out = AppendHundredthsSpilling(out, raw);
+template <std::size_t K>
+constexpr std::array<char, HeaderSize<K>()> kHeader = [] {
+  std::array<char, HeaderSize<K>()> text{};
+  std::size_t at = 0;
+  for (const VeltraneColumn* column : kVeltraneKinds[K].columns) {
+    if (at != 0) text[at++] = ',';
+    for (char c : std::string_view(column->name)) text[at++] = c;
+  }
+  return text;
+}();
+
+// The ".log" text of the value at `I` of the kind at `K`, then ",".
+template <std::size_t K, std::size_t I>
+char* LineValue(char* out, const VeltraneMessage& message, const std::uint64_t* hundredths) {
+  constexpr const VeltraneColumn* column = kVeltraneKinds[K].columns[I];
+  out = WriteVeltraneText<VeltraneColumnIndex(column), column->log_form>(out, message, hundredths);
   *out = ',';
   return out + 1;
 }
 
-// An analogue input: raw times 2, in ten-thousandths, as "0.0000", then ",".
-char* Analogue(char* out, std::int16_t raw) {
-  out = AppendTenThousandthsSpilling(out, std::int32_t{raw} * 2);
-  *out = ',';
-  return out + 1;
+// The data line of a message of the kind at `K`, of the values at `I...`.
+template <std::size_t K, std::size_t... I>
+char* Line(char* out, const VeltraneMessage& message, std::index_sequence<I...>) {
+  const std::uint64_t* const hundredths = HundredthsTexts();
+  ((out = LineValue<K, I>(out, message, hundredths)), ...);
+  return out;
 }
 
 }  // namespace
 
 std::string_view VeltraneHeader(std::uint16_t kind) {
-  switch (kind) {
-    case kVeltranePolar:
-      return kPolarHeader;
-    case kVeltranePolarAnalogue:
-      return kPolarAnalogueHeader;
-    case kVeltraneUvwAnalogue:
-      return kUvwAnalogueHeader;
-    default:
-      return kUvwHeader;
-  }
+  return WithVeltraneKind(kind, [](auto k) {
+    constexpr auto& header = kHeader<decltype(k)::value>;
+    return std::string_view(header.data(), header.size());
+  });
 }
 
 char* WriteVeltraneLine(char* out, const VeltraneMessage& message) {
-  out = AppendHexWordSpilling(out, message.status);
-  *out++ = ',';
-  if (message.Polar()) {
-    out = AppendDecimalSpilling(out, message.dir);
-    *out++ = ',';
-    out = Hundredths(out, message.mag);
-  } else {
-    out = Hundredths(out, message.u);
-    out = Hundredths(out, message.v);
-  }
-  out = Hundredths(out, message.w);
-  out = Hundredths(out, message.sos);
-  if (message.Analogue()) {
-    out = Analogue(out, message.an1);
-    out = Analogue(out, message.an2);
-    out = Analogue(out, message.an3);
-    out = Analogue(out, message.an4);
-    out = Hundredths(out, message.prt);
-  }
-  return out;
+  return WithVeltraneKind(message.kind, [&](auto k) {
+    constexpr std::size_t kind = decltype(k)::value;
+    return Line<kind>(out, message,
+                      std::make_index_sequence<kVeltraneKinds[kind].columns.size()>{});
+  });
 }

@@ -29,7 +29,4 @@ struct VeltraneMessage {
   std::int16_t an3 = 0;
   std::int16_t an4 = 0;
   std::int16_t prt = 0;
-
-  bool Polar() const { return kind == kVeltranePolar || kind == kVeltranePolarAnalogue; }
-  bool Analogue() const { return kind == kVeltranePolarAnalogue || kind == kVeltraneUvwAnalogue; }
 };

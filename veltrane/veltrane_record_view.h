@@ -4,9 +4,10 @@
 #include "veltrane/veltrane_message.h"
 
 // The schema of the records of a Veltrane file: one table for every kind,
-// its columns the message's kind and the union of the fields of all kinds
-// (kind, STATUS, DIR, MAG, U, V, W, SOS, AN1 to AN4, PRT), a field that a
-// kind has not given none.
+// its columns the message's kind and those of kVeltraneColumns, the union of
+// the fields of all kinds (kind, STATUS, DIR, MAG, U, V, W, SOS, AN1 to AN4,
+// PRT), a field that a kind has not given none. The values' texts are their
+// table forms there.
 const RecordSchema& VeltraneSchema();
 
 // A Veltrane message as a record of that schema. The kind's raw integer is
