@@ -55,7 +55,7 @@ void RecordMap::Start(const AnemometerFormat* converter) {
   cursor_.reset();
   channel_columns_.clear();
   column_channels_.clear();
-  unnamed_ = 0;
+  unnamed_.clear();
   first_ = {};
   contiguous_ = true;
   index_.clear();
@@ -118,7 +118,7 @@ void RecordMap::Begin(const RecordSchema& schema) {
     values.channels.push_back(channel);
     values.missing.push_back(value.has_missing ? value.missing : kNoRaw);
     if (schema.lanes_named_by_records)
-      unnamed_ |= 1u << channel;
+      unnamed_.push_back(channel_columns_.size() - 1);
     else
       channels_[static_cast<std::size_t>(channel)] = value.name;
   }
@@ -130,11 +130,6 @@ void RecordMap::Begin(const RecordSchema& schema) {
   envelope_.Clear(std::move(values));
 }
 
-void RecordMap::Record(const RecordView& record) {
-  if (!converter_ || !failure_.empty()) return;
-  RunKeepingFailure([&] { Map(record); });
-}
-
 void RecordMap::ChannelValues(const RecordView& record,
                               float (&values)[WindEnvelope::kChannels]) const {
   double numbers[WindEnvelope::kChannels];
@@ -144,39 +139,61 @@ void RecordMap::ChannelValues(const RecordView& record,
     values[column_channels_[k]] = static_cast<float>(numbers[k]);
 }
 
-void RecordMap::Map(const RecordView& record) {
-  const std::int64_t offset = record.Offset();
-  const std::int64_t length = record.Length();
-  // Most records follow the one before at its length.
-  if (offset != end_ || length != first_.length || records_ == 0) {
-    if (records_ == 0) {
-      first_ = {offset, length};
-      damage_.Add(0, offset, cursor_ ? cursor_->Lead() : StretchKind::kStray);
-    } else if (offset > end_) {
-      damage_.Add(end_, offset - end_, cursor_ ? cursor_->Between() : StretchKind::kStray);
-      contiguous_ = false;
-    }
-    if (length != first_.length) contiguous_ = false;
+void RecordMap::NameLanes(const std::int64_t* raws) {
+  std::erase_if(unnamed_, [&](std::size_t k) {
+    const ValueColumn& column = schema_.columns[channel_columns_[k]];
+    const std::int64_t raw = raws[k];
+    if (raw == kNoRaw || (column.has_missing && raw == column.missing)) return false;
+    channels_[column_channels_[k]] = column.name;
+    return true;
+  });
+}
+
+void RecordMap::Follow(std::int64_t offset, std::int64_t length) {
+  if (records_ == 0) {
+    first_ = {offset, length};
+    damage_.Add(0, offset, cursor_ ? cursor_->Lead() : StretchKind::kStray);
+  } else if (offset > end_) {
+    damage_.Add(end_, offset - end_, cursor_ ? cursor_->Between() : StretchKind::kStray);
+    contiguous_ = false;
   }
-  if ((records_ & ((std::int64_t{1} << stride_shift_) - 1)) == 0)
-    Note(offset, record.DecoderBytes());
-  std::int64_t raws[WindEnvelope::kChannels];
-  record.Raws(channel_columns_, raws);
+  if (length != first_.length) contiguous_ = false;
+}
+
+template <class DecoderBytes>
+void RecordMap::Map(std::int64_t offset, std::int64_t length, const std::int64_t* raws,
+                    const DecoderBytes& decoder_bytes) {
+  // Most records follow the one before at its length.
+  if (offset != end_ || length != first_.length || records_ == 0) Follow(offset, length);
+  if ((records_ & ((std::int64_t{1} << stride_shift_) - 1)) == 0) Note(offset, decoder_bytes());
   // A lane named by the records is named once one that has a value for it
   // comes.
-  if (unnamed_ != 0)
-    for (std::size_t k = 0; k < channel_columns_.size(); ++k) {
-      const std::size_t c = column_channels_[k];
-      const ValueColumn& column = schema_.columns[channel_columns_[k]];
-      if ((unnamed_ >> c & 1) != 0 && raws[k] != kNoRaw &&
-          !(column.has_missing && raws[k] == column.missing)) {
-        channels_[c] = column.name;
-        unnamed_ &= ~(1u << c);
-      }
-    }
+  if (!unnamed_.empty()) NameLanes(raws);
   envelope_.Add(raws);
   end_ = offset + length;
   ++records_;
+}
+
+void RecordMap::Record(const RecordView& record) {
+  if (!converter_ || !failure_.empty()) return;
+  RunKeepingFailure([&] {
+    std::int64_t raws[WindEnvelope::kChannels];
+    record.Raws(channel_columns_, raws);
+    Map(record.Offset(), record.Length(), raws, [&] { return record.DecoderBytes(); });
+  });
+}
+
+void RecordMap::Records(const RecordBatch& batch) {
+  if (!converter_ || !failure_.empty()) return;
+  RunKeepingFailure([&] {
+    // The raw integers of every record first, in one call.
+    std::int64_t raws[RecordBatch::kMost * WindEnvelope::kChannels];
+    batch.Raws(channel_columns_, raws);
+    const std::size_t lanes = channel_columns_.size();
+    for (std::size_t i = 0; i < batch.Count(); ++i)
+      Map(batch.Offset(i), batch.Length(i), raws + i * lanes,
+          [&] { return batch.DecoderBytes(i); });
+  });
 }
 
 void RecordMap::Finish(const ConversionAccount& account) {

@@ -41,6 +41,7 @@ class RecordMap final : public RecordSink {
 
   void Begin(const RecordSchema& schema) override;
   void Record(const RecordView& record) override;
+  void Records(const RecordBatch& batch) override;
   // The conversion ended as `account` says: the converter whose records
   // count, the file's size and how the last stretch ended. Raises what kept
   // the map from being made (its scratch file could not be written, memory
@@ -98,7 +99,18 @@ class RecordMap final : public RecordSink {
 
   void Start(const AnemometerFormat* converter);
   const ViewedFile& File() const;
-  void Map(const RecordView& record);
+  // Names the lanes still unnamed that the record with raw integers `raws`
+  // has a value for.
+  void NameLanes(const std::int64_t* raws);
+  // Notes a record that does not follow the one before at its length (or
+  // is the first): the stretch before it, and whether records lie at one
+  // length one after another.
+  void Follow(std::int64_t offset, std::int64_t length);
+  // Maps the next record: where it lies, the raw integers of the lanes'
+  // columns, and its decoder bytes as `decoder_bytes()` gives them.
+  template <class DecoderBytes>
+  void Map(std::int64_t offset, std::int64_t length, const std::int64_t* raws,
+           const DecoderBytes& decoder_bytes);
   // The numbers of the envelope's channels in `record`, NaN for those it
   // has not.
   void ChannelValues(const RecordView& record, float (&values)[WindEnvelope::kChannels]) const;
@@ -120,7 +132,7 @@ class RecordMap final : public RecordSink {
   // The schema's columns that the channels show, and the channel of each.
   std::vector<std::size_t> channel_columns_;
   std::vector<std::size_t> column_channels_;
-  unsigned unnamed_ = 0;  // the channels still to be named, a bit each
+  std::vector<std::size_t> unnamed_;  // the lanes still to be named (k of channel_columns_)
   // The records' schema, and the format's cursor that finds them again;
   // none where the format has none.
   RecordSchema schema_;

@@ -20,6 +20,9 @@ WindEnvelope::WindEnvelope(std::size_t most_blocks)
 
 void WindEnvelope::Clear(Values values) {
   blocks_.clear();
+  // Room for every block at once: the pages are taken only as the blocks
+  // fill them, and none is copied as the blocks grow.
+  blocks_.reserve(most_blocks_);
   records_ = 0;
   shift_ = 0;
   if (values.channels.empty())
@@ -30,23 +33,18 @@ void WindEnvelope::Clear(Values values) {
   std::copy_n(values_.missing.begin(), count_, missing_);
 }
 
-std::size_t WindEnvelope::NewBlock() {
-  if (blocks_.size() == most_blocks_) {
-    // Neighbours merge: half the blocks, each of twice the records.
-    for (std::size_t i = 0; i < most_blocks_ / 2; ++i) {
-      RawRanges merged = blocks_[2 * i];
-      merged.Take(blocks_[2 * i + 1]);
-      blocks_[i] = merged;
-    }
-    blocks_.resize(most_blocks_ / 2);
-    ++shift_;
+const WindEnvelope::RawRanges WindEnvelope::kEmpty;
+
+std::size_t WindEnvelope::Merge() {
+  // Half the blocks, each of twice the records.
+  for (std::size_t i = 0; i < most_blocks_ / 2; ++i) {
+    RawRanges merged = blocks_[2 * i];
+    merged.Take(blocks_[2 * i + 1]);
+    blocks_[i] = merged;
   }
-  const auto block = static_cast<std::size_t>(records_ >> shift_);
-  // Room for every block at once: the pages are taken only as the blocks
-  // fill them, and none is copied as the blocks grow.
-  if (blocks_.capacity() == 0) blocks_.reserve(most_blocks_);
-  if (block == blocks_.size()) blocks_.emplace_back();
-  return block;
+  blocks_.resize(most_blocks_ / 2);
+  ++shift_;
+  return static_cast<std::size_t>(records_ >> shift_);
 }
 
 WindEnvelope::Ranges WindEnvelope::NumbersOf(const RawRanges& raw) const {

@@ -63,7 +63,10 @@ class WindEnvelope {
   // The raw integers of the next record's values, kNoRaw for one it has not.
   void Add(const std::int64_t* raws) {
     auto block = static_cast<std::size_t>(records_ >> shift_);
-    if (block == blocks_.size()) block = NewBlock();
+    if (block == blocks_.size()) {
+      if (block == most_blocks_) block = Merge();
+      blocks_.push_back(kEmpty);
+    }
     RawRanges& ranges = blocks_[block];
     // Without branches, as Range::Take.
     for (std::size_t v = 0; v < count_; ++v) {
@@ -101,9 +104,12 @@ class WindEnvelope {
     void Take(const RawRanges& other);
   };
 
-  // Opens the block that the next record goes to, neighbours merging first
-  // where the blocks are at their bound; returns its index.
-  std::size_t NewBlock();
+  // No value yet.
+  static const RawRanges kEmpty;
+
+  // Neighbours merge, as the blocks are at their bound; returns the index
+  // of the block that the next record goes to.
+  std::size_t Merge();
   Ranges NumbersOf(const RawRanges& raw) const;
 
   std::size_t most_blocks_;

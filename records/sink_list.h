@@ -18,6 +18,9 @@ class SinkList final : public RecordSink {
   void Record(const RecordView& record) override {
     for (RecordSink* sink : sinks_) sink->Record(record);
   }
+  void Records(const RecordBatch& batch) override {
+    for (RecordSink* sink : sinks_) sink->Records(batch);
+  }
 
  private:
   std::vector<RecordSink*> sinks_;

@@ -27,6 +27,7 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
                                  const std::function<bool(const AttemptScan&)>& drop_messages_if) {
   FileConversion conversion(path, outputs, account, VeltraneFormat());
   if (outputs.sink) outputs.sink->Begin(VeltraneSchema());
+  BatchingSink<VeltraneRecordBatch> sink(outputs.sink);
   if (!conversion.Open()) {
     // The dump of no bytes still gives its last line.
     if (outputs.input_lines) outputs.input_lines->AppendHex({}, ',');
@@ -108,11 +109,12 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
       else
         outputs.output_lines->AppendSource(record_lines, records + 1, 1);
     }
-    if (outputs.sink) outputs.sink->Record(VeltraneRecordView(message));
+    if (outputs.sink) sink.Add(message);
     ++records;
     message_bytes += message.length;
     position += message.length;
   }
+  sink.Flush();
   account.record_bytes = message_bytes;
   account.counts[kDamagedMessages] = damaged;
   // While the messages may still be dropped, the output view shows none of

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/record_schema.h"
+#include "records/record_sink.h"
 #include "veltrane/veltrane_message.h"
 
 // The schema of the records of a Veltrane file: one table for every kind,
@@ -26,4 +27,23 @@ class VeltraneRecordView final : public RecordView {
 
  private:
   const VeltraneMessage& message_;
+};
+
+// Veltrane messages gathered for a sink.
+class VeltraneRecordBatch final : public RecordBatch {
+ public:
+  void Add(const VeltraneMessage& message) {
+    messages_[Place(message.offset, message.length)] = message;
+  }
+  void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override {
+    for (std::size_t i = 0; i < Count(); ++i, out += columns.size())
+      VeltraneRecordView(messages_[i]).Raws(columns, out);
+  }
+  std::span<const std::uint8_t> DecoderBytes(std::size_t) const override { return {}; }
+  void HandEach(RecordSink& sink) const override {
+    for (std::size_t i = 0; i < Count(); ++i) sink.Record(VeltraneRecordView(messages_[i]));
+  }
+
+ private:
+  VeltraneMessage messages_[kMost];
 };

@@ -64,6 +64,10 @@ class ZelnarDecoder final {
         static_cast<std::uint16_t>(payload[column.offset] << 8 | payload[column.offset + 1]);
     return column.is_signed ? std::int64_t{static_cast<std::int16_t>(word)} : std::int64_t{word};
   }
+  // Where value `index`'s field lies in the payload buffer, and whether it
+  // is read signed.
+  std::size_t FieldOffset(std::size_t index) const { return columns_[index].offset; }
+  bool FieldSigned(std::size_t index) const { return columns_[index].is_signed; }
   // Its number, as its text in the data line stands for it; NaN where that
   // is the missing text.
   double Number(std::size_t index, const std::uint8_t* payload) const;

@@ -107,6 +107,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   TextFileWriter* const log = conversion.MakeLog();
   const RecordSchema schema = ZelnarSchema(decoder);
   if (outputs.sink) outputs.sink->Begin(schema);
+  BatchingSink<ZelnarRecordBatch> sink(outputs.sink, decoder);
   const bool asks_progress = conversion.AsksProgress();
   // Not cleared between frames: a short frame leaves the bytes of earlier
   // frames past its own.
@@ -128,8 +129,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
         if (outputs.output_lines)
           outputs.output_lines->AppendSource(record_lines, records == 0 ? 0 : records + 1,
                                              records == 0 ? 2 : 1);
-        if (outputs.sink)
-          outputs.sink->Record(ZelnarRecordView(decoder, bytes, start, frame_length));
+        if (outputs.sink) sink.Add(bytes, start, frame_length);
         ++records;
         if (asks_progress && start >= next_report) {
           next_report = start + kProgressStep;
@@ -143,6 +143,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
                             ZelnarFrameFaultText(stretch.fault));
       },
       [&](std::int64_t at) { return !asks_progress || conversion.MayContinue(at, size); });
+  sink.Flush();
   account.record_bytes = records * frame_length;
   // A frame cut short by the end of the file, not by a failed read.
   if (end == ZelnarFramingEnd::kCutShort && ZelnarStream.FailedAt() < 0)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "records/record_schema.h"
+#include "records/record_sink.h"
 #include "zelnar/zelnar_decoder.h"
 #include "zelnar/zelnar_framing.h"
 
@@ -27,6 +29,49 @@ class ZelnarRecordView final : public RecordView {
  private:
   const ZelnarDecoder& decoder_;
   const std::uint8_t* payload_;
+};
+
+// Zelnar records gathered for a sink: the payload buffer of each as its
+// frame left it.
+class ZelnarRecordBatch final : public RecordBatch {
+ public:
+  explicit ZelnarRecordBatch(const ZelnarDecoder& decoder) : decoder_(decoder) {}
+
+  void Add(const std::uint8_t* payload, std::int64_t offset, std::int64_t length) {
+    std::memcpy(payloads_[Place(offset, length)], payload, kZelnarPayloadSize);
+  }
+  void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override {
+    // A column at a time, its field's place and sign looked up once.
+    const std::size_t stride = columns.size();
+    for (std::size_t k = 0; k < stride; ++k) {
+      const std::size_t column = columns[k];
+      std::int64_t* to = out + k;
+      if (column < 2) {
+        for (std::size_t i = 0; i < Count(); ++i) to[i * stride] = payloads_[i][column];
+        continue;
+      }
+      const std::size_t at = decoder_.FieldOffset(column - 2);
+      auto word = [&](std::size_t i) {
+        return static_cast<std::uint16_t>(payloads_[i][at] << 8 | payloads_[i][at + 1]);
+      };
+      if (decoder_.FieldSigned(column - 2))
+        for (std::size_t i = 0; i < Count(); ++i)
+          to[i * stride] = static_cast<std::int16_t>(word(i));
+      else
+        for (std::size_t i = 0; i < Count(); ++i) to[i * stride] = word(i);
+    }
+  }
+  std::span<const std::uint8_t> DecoderBytes(std::size_t index) const override {
+    return {payloads_[index], kZelnarPayloadSize};
+  }
+  void HandEach(RecordSink& sink) const override {
+    for (std::size_t i = 0; i < Count(); ++i)
+      sink.Record(ZelnarRecordView(decoder_, payloads_[i], Offset(i), Length(i)));
+  }
+
+ private:
+  const ZelnarDecoder& decoder_;
+  std::uint8_t payloads_[kMost][kZelnarPayloadSize];
 };
 
 // Gives a Zelnar record again from its payload buffer, under the settings of
