@@ -31,13 +31,20 @@ cat "$work"/in/* > /dev/null  # every run starts from a warm page cache
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Runs the batch with --jobs $1 and prints "WALL CPU" (user and system) in
-# seconds.
+# The processors' idle and total time so far, in the system's ticks.
+ticks() { awk '/^cpu / { print $5 + $6, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat; }
+
+# Runs the batch with --jobs $1 and prints "WALL CPU IDLE": seconds, the
+# run's user and system seconds, and the share of the machine's processor
+# time left idle meanwhile (on a shared machine, what other work left).
 timed() {
   rm -f "$work"/out/*
+  read -r idle_before total_before < <(ticks)
   /usr/bin/time -f "%e %U %S" -o "$work/time.txt" \
     "$build/anemconv-cli" --quiet --jobs "$1" --output-dir "$work/out" "$work"/in/*
-  awk '{ print $1, $2 + $3 }' "$work/time.txt"
+  read -r idle_after total_after < <(ticks)
+  awk -v i=$((idle_after - idle_before)) -v t=$((total_after - total_before)) \
+    '{ print $1, $2 + $3, (t > 0 ? i / t : 0) }' "$work/time.txt"
 }
 
 timed 1 > /dev/null  # a warm-up, not counted
@@ -48,13 +55,16 @@ done
 
 one=$(cut -d' ' -f1 "$work/pairs.txt" | median)
 one_cpu=$(cut -d' ' -f2 "$work/pairs.txt" | median)
-several=$(cut -d' ' -f3 "$work/pairs.txt" | median)
-several_cpu=$(cut -d' ' -f4 "$work/pairs.txt" | median)
-ratio=$(awk '{ print $3 / $1 }' "$work/pairs.txt" | median)
-awk -v o="$one" -v oc="$one_cpu" -v s="$several" -v sc="$several_cpu" -v r="$ratio" -v f="$files" \
-  -v m="$size_mb" -v j="$jobs" -v n="$pairs" -v c="$(nproc)" 'BEGIN {
+one_idle=$(cut -d' ' -f3 "$work/pairs.txt" | median)
+several=$(cut -d' ' -f4 "$work/pairs.txt" | median)
+several_cpu=$(cut -d' ' -f5 "$work/pairs.txt" | median)
+several_idle=$(cut -d' ' -f6 "$work/pairs.txt" | median)
+ratio=$(awk '{ print $4 / $1 }' "$work/pairs.txt" | median)
+awk -v o="$one" -v oc="$one_cpu" -v oi="$one_idle" -v s="$several" -v sc="$several_cpu" \
+  -v si="$several_idle" -v r="$ratio" -v f="$files" -v m="$size_mb" -v j="$jobs" -v n="$pairs" \
+  -v c="$(nproc)" 'BEGIN {
   printf "%d files of %d MB, medians of %d pairs, %d processors\n", f, m, n, c
-  printf "--jobs 1:  %.2f s (processor time %.2f s)\n", o, oc
-  printf "--jobs %d:  %.2f s (processor time %.2f s)\n", j, s, sc
+  printf "--jobs 1:  %.2f s (processor time %.2f s; processors idle %.0f%%)\n", o, oc, oi * 100
+  printf "--jobs %d:  %.2f s (processor time %.2f s; processors idle %.0f%%)\n", j, s, sc, si * 100
   printf "--jobs %d / --jobs 1: %.2f (median of the pairs; target at most 0.65 with 2)\n", j, r
 }'
