@@ -153,11 +153,23 @@ bool MayBecomeOneFile(const std::string& path, const std::string& other) {
   const auto [folder, name] = FolderAndName(path);
   const auto [other_folder, other_name] = FolderAndName(other);
   if (FileIdentity::Of(folder) != FileIdentity::Of(other_folder)) return false;
-  auto plain = [](std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '~'; });
+  // A short name ("RUN1~1.LOG") may be given to any long one.
+  if (name.find('~') != std::string_view::npos || other_name.find('~') != std::string_view::npos)
+    return true;
+  // Folding and normalising make no ASCII digit and change none: the
+  // digits of the names stay as they are, in their order.
+  auto digits = [](std::string_view text) {
+    std::string digits;
+    for (char c : text)
+      if (c >= '0' && c <= '9') digits += c;
+    return digits;
   };
-  return !plain(name) || !plain(other_name) || FoldAscii(name) == FoldAscii(other_name);
+  if (digits(name) != digits(other_name)) return false;
+  auto ascii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  return !ascii(name) || !ascii(other_name) || FoldAscii(name) == FoldAscii(other_name);
 }
 
 FileStamp FileStamp::Of(const std::string& path) {

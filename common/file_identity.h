@@ -50,9 +50,10 @@ class FileIdentity {
 
 // Whether `path` and `other`, naming no file yet or different ones now, may
 // name one file once either is made: where they go into one folder, and
-// their names differ at most in the case of ASCII letters, or either name
-// holds a character beyond ASCII or a "~", which a file system may fold,
-// normalise or take for another file's short name.
+// their names differ at most in the case of ASCII letters, or in anything
+// but their digits where either name holds a character beyond ASCII (which
+// a file system may fold or normalise), or either name holds a "~" (a short
+// name that may be given to the other file).
 bool MayBecomeOneFile(const std::string& path, const std::string& other);
 
 // What a file was at one moment: the file itself, its size and the time of

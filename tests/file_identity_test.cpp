@@ -162,8 +162,14 @@ TEST_F(FileIdentityTest, NamesInOneFolderMayBecomeOneFile) {
       {"d/\xC3\xB8rsted.log", "d/\xC3\x98rsted.log", true, false},
       {"d/\xC3\xA9t\xC3\xA9.log", "d/e\xCC\x81te\xCC\x81.log", true, false},
       {"d/\xC3\xB8rsted.log", "d/sub/\xC3\xB8rsted.log", false, false},
+      // The Kelvin sign against the letter k.
+      {"d/\xE2\x84\xAA.log", "d/k.log", true, false},
+      // Folding changes no digit: numbered names stay apart.
+      {"d/m\xC3\xBCnster-1.log", "d/m\xC3\xBCnster-2.log", false, false},
+      {"d/m\xC3\xBCnster-1.log", "d/M\xC3\x9CNSTER-1.log", true, false},
       // A short name that Windows may give the other file.
       {"d/LONGNA~1.LOG", "d/longname.log", true, false},
+      {"d/LONGNA~1.LOG", "d/other-7.csv", true, false},
       {"d/new.log", "new.log", false, false},
   };
   int skipped = 0;
