@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -37,6 +38,8 @@ constexpr char kUsageOptions[] =
     "                    error when that is a terminal\n"
     "  --strict          a FILE from which damaged stretches were dropped is an\n"
     "                    error\n"
+    "  --jobs N          convert N FILEs at once (0: one per core; default 1);\n"
+    "                    everything is printed and written as with one at a time\n"
     "  --help            print this text\n"
     "  --version         print the version\n"
     "  --                take every later argument as a FILE\n"
@@ -103,11 +106,18 @@ bool ParseType(const std::string& text, const AnemometerFormat*& type) {
   return found.has_value();
 }
 
-// Sets the value of --type or --output-dir; returns "" or why it is unusable.
+// Sets the value of --type, --output-dir or --jobs; returns "" or why it is
+// unusable.
 std::string TakeValue(std::string_view name, const std::string& value, CliOptions& options) {
   if (name == "--type") {
     if (!ParseType(value, options.type))
       return "unknown anemometer type '" + value + "': the types are " + TypeList("unknown", "and");
+  } else if (name == "--jobs") {
+    if (value.empty()) return "--jobs needs a number";
+    const char* end = value.data() + value.size();
+    const auto [stop, error] = std::from_chars(value.data(), end, options.jobs);
+    if (error != std::errc() || stop != end)
+      return "invalid number of jobs '" + value + "': --jobs takes 0 (one per core) or more";
   } else {
     if (value.empty()) return "--output-dir needs a folder";
     options.output_dir = value;
@@ -166,7 +176,7 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       {"--progress", &CliOptions::progress},
       {"--strict", &CliOptions::strict},
   };
-  const char* const value_options[] = {"--type", "--output-dir"};
+  const char* const value_options[] = {"--type", "--output-dir", "--jobs"};
 
   // "--json=FILE" names the file of the JSON Lines; "--json" alone, or
   // with FILE as the next argument, is the flag, followed by a FILE to

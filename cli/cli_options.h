@@ -18,6 +18,7 @@ struct CliOptions {
   bool progress = false;    // how far each conversion has come, on a terminal
   bool strict = false;      // damaged stretches dropped make the FILE an error
   std::string output_dir;   // empty: beside each FILE
+  unsigned jobs = 1;        // FILEs converted at once; 0: one per core
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

@@ -1,14 +1,22 @@
 // anemconv-cli: converts anemometer data files from the command line with
-// the conversion call that the window makes, one FILE after another.
+// the conversion call that the window makes, one FILE after another or
+// several at once, printing what each gave in the order of the FILEs.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,13 +56,6 @@ void PrintLines(const LineList& lines) {
     }
     std::fputc('\n', stdout);
   }
-}
-
-// Says what went wrong with `file` on standard error, after what standard
-// output holds so far.
-void PrintFileError(const std::string& file, const std::string& reason) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "anemconv-cli: %s: %s\n", file.c_str(), reason.c_str());
 }
 
 // The path as the file system takes it, from UTF-8 on every platform.
@@ -116,6 +117,72 @@ class ProgressLine : public ConversionProgress {
   bool written_ = false;  // a line is on the terminal
 };
 
+// How far one of several conversions at once has come, in thousandths,
+// for the line of the whole batch to read from another thread.
+class JobProgress : public ConversionProgress {
+ public:
+  bool Continue(std::int64_t done, std::int64_t total) override {
+    const std::int64_t share = total > 0 ? std::min<std::int64_t>(done * 1000 / total, 1000) : 0;
+    thousandths_.store(static_cast<int>(share), std::memory_order_relaxed);
+    return true;
+  }
+  int Thousandths() const { return thousandths_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int> thousandths_{0};
+};
+
+// How far a batch of conversions at once has come, as one line on the
+// terminal that is written over, and cleared before anything else is
+// printed. The files count by their size, so that a large one weighs as
+// much as the small ones that take as long.
+class BatchLine {
+ public:
+  // The sizes of the files in the order of the run.
+  explicit BatchLine(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+      std::error_code error;
+      const std::uintmax_t size = std::filesystem::file_size(FileSystemPath(file), error);
+      // A file that cannot be read or is empty still counts for a little.
+      weights_.push_back(1 + (error ? 0 : static_cast<std::int64_t>(size)));
+    }
+    for (std::int64_t weight : weights_) total_ += weight;
+  }
+  // The files before `done` are through; `share(index)` gives in
+  // thousandths how far the one at `index`, from `done` on, has come.
+  template <typename Share>
+  void Show(std::size_t done, Share&& share) {
+    std::int64_t through = 0;
+    for (std::size_t i = 0; i < weights_.size(); ++i) {
+      if (i < done)
+        through += weights_[i];
+      else if (const int thousandths = share(i); thousandths > 0)
+        through += static_cast<std::int64_t>(static_cast<double>(weights_[i]) * thousandths / 1000);
+    }
+    const int percent = static_cast<int>(through * 100 / total_);
+    if (written_ && percent == percent_ && done == done_) return;
+    percent_ = percent;
+    done_ = done;
+    std::fprintf(stderr, "\r%zu of %zu files: %d%%\033[K", done, weights_.size(), percent);
+    std::fflush(stderr);
+    written_ = true;
+  }
+  void Clear() {
+    if (written_) {
+      std::fputs("\r\033[K", stderr);
+      std::fflush(stderr);
+    }
+    written_ = false;
+  }
+
+ private:
+  std::vector<std::int64_t> weights_;
+  std::int64_t total_ = 0;
+  std::size_t done_ = 0;
+  int percent_ = -1;
+  bool written_ = false;
+};
+
 // Makes the output folder and its parents where it is missing, and says
 // so; false, with the reason named, when it cannot be made.
 bool MakeOutputFolder(const std::string& folder, bool quiet) {
@@ -132,6 +199,72 @@ bool MakeOutputFolder(const std::string& folder, bool quiet) {
   return true;
 }
 
+// What one FILE has to print, held until the FILEs before it are printed:
+// texts for standard output and standard error, JSON lines, and the lines
+// of its views, in the order they are printed.
+class Printout {
+ public:
+  void Out(std::string text) { pieces_.push_back({Stream::kOut, std::move(text), nullptr}); }
+  // "anemconv-cli: FILE: REASON" on standard error.
+  void FileError(const std::string& file, const std::string& reason) {
+    pieces_.push_back({Stream::kError, file + ": " + reason, nullptr});
+  }
+  void Json(std::string line) { pieces_.push_back({Stream::kJson, std::move(line), nullptr}); }
+  // The lines, which must stay until printed.
+  void Lines(const LineList& lines) { pieces_.push_back({Stream::kOut, {}, &lines}); }
+
+  // Prints it all; each JSON line through `json`.
+  template <typename JsonPrinter>
+  void Print(JsonPrinter&& json) const {
+    for (const Piece& piece : pieces_) {
+      if (piece.lines)
+        PrintLines(*piece.lines);
+      else if (piece.stream == Stream::kOut)
+        std::fputs(piece.text.c_str(), stdout);
+      else if (piece.stream == Stream::kError)
+        PrintError(piece.text);
+      else
+        json(piece.text);
+    }
+  }
+
+ private:
+  // Says what went wrong on standard error, after what standard output
+  // holds so far.
+  static void PrintError(const std::string& text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "anemconv-cli: %s\n", text.c_str());
+  }
+
+  enum class Stream { kOut, kError, kJson };
+  struct Piece {
+    Stream stream;
+    std::string text;
+    const LineList* lines;
+  };
+  std::vector<Piece> pieces_;
+};
+
+// One FILE of the run: what was decided for it, and what it gave.
+struct FileJob {
+  explicit FileJob(std::size_t index) : index(index) {}
+
+  std::size_t index;
+  // The outputs it would write, the ".log" first.
+  std::vector<std::string> outputs;
+  // To be converted, rather than skipped or refused before.
+  bool convert = false;
+  // The conversion has ended (set and read under the run's lock).
+  bool done = false;
+  // Converted or skipped, with no error.
+  bool ok = true;
+  FileAccount account;
+  RunTotals totals;  // its share of the run's totals
+  ConversionViews views;
+  Printout printout;
+  JobProgress progress;
+};
+
 // One run over the files: the options, the state the files share, what
 // has been written, and the totals.
 class Run {
@@ -146,25 +279,40 @@ class Run {
   // could not be written whole.
   bool CloseJsonFile();
 
-  // Converts the FILE at `index`; false when it could not be read or its
-  // output was not written. A skipped FILE is no failure.
-  bool ConvertOne(std::size_t index);
+  // Converts every FILE, `jobs` at a time, and prints what each gave in the
+  // order of the FILEs; false when one could not be read or its output was
+  // not written. A skipped FILE is no failure.
+  bool ConvertAll(unsigned jobs);
 
   const RunTotals& Totals() const { return totals_; }
   // Prints one JSON line, to standard output or the JSON file.
   void PrintJson(const std::string& line);
 
  private:
-  void PrintFileResult(const FileAccount& account, const ConversionViews& views);
-  void Skip(FileAccount& account, const std::string& reason, bool report_line);
-  bool Convert(const std::string& file, FileAccount& account);
+  // Decides whether the FILE of `job` is converted, in the order of the
+  // FILEs, before it is.
+  void Plan(FileJob& job);
+  // Converts the FILE of `job`, on any thread: it reads only the options
+  // and writes only the job.
+  void Convert(FileJob& job, ConversionProgress* progress) const;
+  // Notes what the FILE of `job` made and prints what it gave, in the order
+  // of the FILEs; false when it failed.
+  bool Finish(FileJob& job);
+  // Whether the FILE at `index` must wait for `earlier`, under way, before
+  // it is planned: their outputs may be one file, which the plan tells
+  // only once the earlier one's are made.
+  bool MustWaitFor(std::size_t index, const FileJob& earlier) const;
+  std::vector<std::string> OutputsOf(std::size_t index) const;
+
+  void PrintFileResult(FileJob& job) const;
+  void Skip(FileJob& job, const std::string& reason, bool report_line) const;
 
   const CliOptions& options_;
   // Each FILE that is the ".log" or table of another FILE of the run (an
   // output of an earlier run over the same folder), and the outputs given.
   RunPlan plan_;
-  ProgressLine progress_;
-  ConversionProgress* progress_listener_ = nullptr;
+  bool progress_ = false;  // a progress line is shown
+  ProgressLine progress_line_;
   RunTotals totals_;
   std::unique_ptr<FileReplacer> json_file_;
   std::string json_error_;  // the first failure to write the JSON file
@@ -173,7 +321,7 @@ class Run {
 Run::Run(const CliOptions& options)
     : options_(options),
       plan_(options.files, options.output_dir, options.json_file, "the --json file") {
-  if (options.progress && StandardErrorIsATerminal()) progress_listener_ = &progress_;
+  progress_ = options.progress && StandardErrorIsATerminal();
 }
 
 bool Run::OpenJsonFile() {
@@ -241,53 +389,64 @@ bool Run::CloseJsonFile() {
   return false;
 }
 
-bool Run::ConvertOne(std::size_t index) {
+std::vector<std::string> Run::OutputsOf(std::size_t index) const {
   const std::string& file = options_.files[index];
-  ++totals_.files;
-  FileAccount account;
-  account.file = file;
-  if (!plan_.OutputOf(index).empty()) {
+  std::vector<std::string> outputs = {OutputPathIn(options_.output_dir, file, ".log")};
+  if (options_.csv) outputs.push_back(OutputPathIn(options_.output_dir, file, ".csv"));
+  return outputs;
+}
+
+bool Run::MustWaitFor(std::size_t index, const FileJob& earlier) const {
+  if (!earlier.convert || !plan_.OutputOf(index).empty()) return false;
+  for (const std::string& output : OutputsOf(index))
+    for (const std::string& other : earlier.outputs)
+      if (MayBecomeOneFile(output, other)) return true;
+  return false;
+}
+
+void Run::Plan(FileJob& job) {
+  const std::string& file = options_.files[job.index];
+  ++job.totals.files;
+  job.account.file = file;
+  if (!plan_.OutputOf(job.index).empty()) {
     // Left by an earlier run: its FILE is converted again instead.
-    const std::string reason = plan_.OutputOf(index) + " of this run";
-    if (!options_.quiet) PrintFileError(file, "skipped (" + reason + ")");
-    Skip(account, reason, false);
-    return true;
+    const std::string reason = plan_.OutputOf(job.index) + " of this run";
+    if (!options_.quiet) job.printout.FileError(file, "skipped (" + reason + ")");
+    Skip(job, reason, false);
+    return;
   }
-  const std::string log_path = OutputPathIn(options_.output_dir, file, ".log");
-  const std::string csv_path = OutputPathIn(options_.output_dir, file, ".csv");
+  job.outputs = OutputsOf(job.index);
   // Outputs may meet (run1.bny and run1.dat both give run1.log): the second
   // is never written over the first, nor over another FILE of the run.
-  std::vector<std::string> outputs = {log_path};
-  if (options_.csv) outputs.push_back(csv_path);
-  for (const std::string& output : outputs) {
+  for (const std::string& output : job.outputs) {
     const RunPlan::Clash clash = plan_.ClashOf(output);
     const char* whose = clash == RunPlan::Clash::kEarlierOutput ? "that of an earlier FILE"
                         : clash == RunPlan::Clash::kFile        ? "a FILE of this run"
                                                                 : nullptr;
     if (!whose) continue;
-    account.outcome = FileAccount::Outcome::kFailed;
-    account.error = "its output " + output + " is " + whose;
-    PrintFileError(file, account.error);
-    ++totals_.with_errors;
-    if (options_.json) PrintJson(AccountJson(account));
-    return false;
+    job.account.outcome = FileAccount::Outcome::kFailed;
+    job.account.error = "its output " + output + " is " + whose;
+    job.printout.FileError(file, job.account.error);
+    ++job.totals.with_errors;
+    if (options_.json) job.printout.Json(AccountJson(job.account));
+    job.ok = false;
+    return;
   }
-  for (const std::string& output : outputs) plan_.Give(output);
-  // With every output there already, the FILE is skipped; where some are
-  // missing, it is converted and those are made, the others kept.
-  if (options_.no_clobber && std::all_of(outputs.begin(), outputs.end(), Exists)) {
-    Skip(account, outputs.front() + " exists", true);
-    return true;
-  }
-  const bool converted = Convert(file, account);
-  // An output made or replaced is a new file, known so from now on.
-  for (const std::string& output : outputs) plan_.Give(output);
-  return converted;
+  for (const std::string& output : job.outputs) plan_.Give(output);
+  job.convert = true;
 }
 
-// Converts `file` into `account`, and tells what was asked; false on any
-// error, each named on standard error.
-bool Run::Convert(const std::string& file, FileAccount& account) {
+// Converts the FILE of `job` into its account, and tells what was asked;
+// not ok on any error, each named.
+void Run::Convert(FileJob& job, ConversionProgress* progress) const {
+  const std::string& file = job.account.file;
+  FileAccount& account = job.account;
+  // With every output there already, the FILE is skipped; where some are
+  // missing, it is converted and those are made, the others kept.
+  if (options_.no_clobber && std::all_of(job.outputs.begin(), job.outputs.end(), Exists)) {
+    Skip(job, job.outputs.front() + " exists", true);
+    return;
+  }
   // The path is used as given: a relative one stays relative, so that it
   // works under a folder of any depth.
   ConversionRequest request;
@@ -297,26 +456,22 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   if (options_.csv) request.AddTable();
   request.keep_existing = options_.no_clobber;
   // The views are filled only to be printed.
-  ConversionViews views;
   const bool print = options_.print_input || options_.print_output;
-  progress_.Start(file);
   const ConversionResult result =
-      ::Convert(request, print ? &views : nullptr, nullptr, progress_listener_);
-  progress_.End();
+      ::Convert(request, print ? &job.views : nullptr, nullptr, progress);
   account.conversion = result.account;
-  const std::size_t outputs = options_.csv ? 2 : 1;
-  if (result.kept_existing.size() == outputs && result.failures.empty()) {
+  if (result.kept_existing.size() == job.outputs.size() && result.failures.empty()) {
     // Files of those names came while this one was converted: kept too.
-    Skip(account, result.kept_existing.front() + " exists", true);
-    return true;
+    Skip(job, result.kept_existing.front() + " exists", true);
+    return;
   }
   // The others were made, and these kept as they were.
   if (!options_.quiet)
     for (const std::string& kept : result.kept_existing)
-      PrintFileError(file, kept + " exists: kept");
+      job.printout.FileError(file, kept + " exists: kept");
   bool converted = true;
   auto fail = [&](const std::string& error) {
-    PrintFileError(file, error);
+    job.printout.FileError(file, error);
     account.outcome = FileAccount::Outcome::kFailed;
     account.error += (account.error.empty() ? "" : "; ") + error;
     converted = false;
@@ -332,56 +487,161 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
   if (result.report && opened) {
     account.report = ReportText(result.records);
     if (result.records == 0 && converted && !options_.quiet)
-      PrintFileError(file, NoRecordText(options_.type, result.other_kind));
+      job.printout.FileError(file, NoRecordText(options_.type, result.other_kind));
     // Records all the same: said, since they may well be nonsense.
     if (result.records != 0 && converted && !options_.quiet) {
       if (options_.type && result.other_kind)
-        PrintFileError(file, OtherKindText(*options_.type, *result.other_kind));
+        job.printout.FileError(file, OtherKindText(*options_.type, *result.other_kind));
     }
     const std::string dropped = DroppedText(result.account);
     if (!dropped.empty() && converted) {
       if (options_.strict)
         fail(dropped);
       else if (!options_.quiet)
-        PrintFileError(file, dropped);
+        job.printout.FileError(file, dropped);
     }
   }
   account.records = result.records;
   // The table is the one output asked for besides the ".log".
   if (!result.saved_outputs.empty()) account.csv_path = result.saved_outputs.front();
   account.other_kind = result.other_kind;
-  if (!converted) ++totals_.with_errors;
-  totals_.records += account.records;
-  PrintFileResult(account, views);
-  return converted;
+  if (!converted) ++job.totals.with_errors;
+  job.totals.records += account.records;
+  job.ok = converted;
+  PrintFileResult(job);
 }
 
-// Tells that the FILE of `account` was skipped, and why: in its account,
-// and with `report_line` in place of its report.
-void Run::Skip(FileAccount& account, const std::string& reason, bool report_line) {
+bool Run::Finish(FileJob& job) {
+  // An output made or replaced is a new file, known so from now on.
+  if (job.convert)
+    for (const std::string& output : job.outputs) plan_.Give(output);
+  totals_.files += job.totals.files;
+  totals_.records += job.totals.records;
+  totals_.with_errors += job.totals.with_errors;
+  totals_.skipped += job.totals.skipped;
+  job.printout.Print([this](const std::string& line) { PrintJson(line); });
+  return job.ok;
+}
+
+bool Run::ConvertAll(unsigned jobs) {
+  const std::size_t count = options_.files.size();
+  jobs = static_cast<unsigned>(std::min<std::size_t>(std::max(jobs, 1u), count));
+  // Each FILE from the one to print next up to the one to plan next, at
+  // most `jobs` of them: under way, or done and waiting for those before
+  // it to be printed. So the run holds what `jobs` conversions hold.
+  std::vector<std::unique_ptr<FileJob>> files(count);
+  std::size_t next_plan = 0;
+  std::size_t next_finish = 0;
+  std::mutex mutex;
+  std::condition_variable work;   // the workers: a FILE to convert, or the end
+  std::condition_variable ended;  // the run: a conversion has ended
+  std::deque<FileJob*> queue;
+  bool closing = false;
+  std::vector<std::thread> workers;
+  auto convert_next = [&] {
+    for (;;) {
+      FileJob* job = nullptr;
+      {
+        std::unique_lock lock(mutex);
+        work.wait(lock, [&] { return closing || !queue.empty(); });
+        if (queue.empty()) return;
+        job = queue.front();
+        queue.pop_front();
+      }
+      Convert(*job, progress_ ? &job->progress : nullptr);
+      {
+        std::lock_guard lock(mutex);
+        job->done = true;
+      }
+      ended.notify_one();
+    }
+  };
+  if (jobs > 1)
+    for (unsigned i = 0; i < jobs; ++i) workers.emplace_back(convert_next);
+
+  std::optional<BatchLine> batch_line;
+  if (progress_ && jobs > 1) batch_line.emplace(options_.files);
+  bool all_ok = true;
+  while (next_finish < count) {
+    while (next_plan < count && next_plan - next_finish < jobs &&
+           std::none_of(files.begin() + static_cast<std::ptrdiff_t>(next_finish),
+                        files.begin() + static_cast<std::ptrdiff_t>(next_plan),
+                        [&](const auto& earlier) { return MustWaitFor(next_plan, *earlier); })) {
+      auto job = std::make_unique<FileJob>(next_plan);
+      Plan(*job);
+      if (!job->convert) {
+        job->done = true;
+      } else if (jobs == 1) {
+        // One at a time: converted here, with the line of its own progress.
+        progress_line_.Start(job->account.file);
+        Convert(*job, progress_ ? &progress_line_ : nullptr);
+        progress_line_.End();
+        job->done = true;
+      } else {
+        std::lock_guard lock(mutex);
+        queue.push_back(job.get());
+        work.notify_one();
+      }
+      files[next_plan++] = std::move(job);
+    }
+    FileJob& head = *files[next_finish];
+    {
+      std::unique_lock lock(mutex);
+      if (!batch_line) {
+        ended.wait(lock, [&] { return head.done; });
+      } else if (!ended.wait_for(lock, std::chrono::milliseconds(200), [&] { return head.done; })) {
+        batch_line->Show(next_finish, [&](std::size_t i) {
+          return i >= next_plan ? 0 : files[i]->done ? 1000 : files[i]->progress.Thousandths();
+        });
+        continue;
+      }
+    }
+    if (batch_line) batch_line->Clear();
+    if (!Finish(head)) all_ok = false;
+    files[next_finish++].reset();
+  }
+  {
+    std::lock_guard lock(mutex);
+    closing = true;
+  }
+  work.notify_all();
+  for (std::thread& worker : workers) worker.join();
+  return all_ok;
+}
+
+// Tells that the FILE of `job` was skipped, and why: in its account, and
+// with `report_line` in place of its report.
+void Run::Skip(FileJob& job, const std::string& reason, bool report_line) const {
+  FileAccount& account = job.account;
   account.outcome = FileAccount::Outcome::kSkipped;
   account.skip_reason = reason;
-  ++totals_.skipped;
+  ++job.totals.skipped;
   if (options_.json)
-    PrintJson(AccountJson(account));
+    job.printout.Json(AccountJson(account));
   else if (!options_.quiet && report_line)
-    std::printf("%s: skipped (%s)\n", account.file.c_str(), account.skip_reason.c_str());
+    job.printout.Out(account.file + ": skipped (" + account.skip_reason + ")\n");
 }
 
 // Prints what was asked for one file that has a report.
-void Run::PrintFileResult(const FileAccount& account, const ConversionViews& views) {
+void Run::PrintFileResult(FileJob& job) const {
+  const FileAccount& account = job.account;
   if (account.report.empty()) {
-    if (options_.json) PrintJson(AccountJson(account));
+    if (options_.json) job.printout.Json(AccountJson(account));
     return;
   }
-  if (options_.print_input) PrintLines(views.ReInFile);
-  if (options_.print_output) PrintLines(views.ReOutFile);
+  if (options_.print_input) job.printout.Lines(job.views.ReInFile);
+  if (options_.print_output) job.printout.Lines(job.views.ReOutFile);
   if (options_.json) {
-    PrintJson(AccountJson(account));
+    job.printout.Json(AccountJson(account));
   } else if (!options_.quiet) {
-    std::printf("%s: %s\n", account.file.c_str(), account.report.c_str());
-    if (options_.report) std::fputs(AccountText(account).c_str(), stdout);
+    job.printout.Out(account.file + ": " + account.report + "\n");
+    if (options_.report) job.printout.Out(AccountText(account));
   }
+}
+
+unsigned JobsOf(const CliOptions& options) {
+  if (options.jobs != 0) return options.jobs;
+  return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
 int RunAll(const std::vector<std::string>& arguments) {
@@ -403,10 +663,7 @@ int RunAll(const std::vector<std::string>& arguments) {
   if (!options.output_dir.empty() && !MakeOutputFolder(options.output_dir, options.quiet)) return 1;
   Run run(options);
   if (!run.OpenJsonFile()) return 1;
-  int status = 0;
-  for (std::size_t i = 0; i < options.files.size(); ++i) {
-    if (!run.ConvertOne(i)) status = 1;
-  }
+  int status = run.ConvertAll(JobsOf(options)) ? 0 : 1;
   if (options.files.size() > 1) {
     if (options.json)
       run.PrintJson(TotalsJson(run.Totals()));

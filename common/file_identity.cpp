@@ -1,5 +1,6 @@
 #include "common/file_identity.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #ifdef _WIN32
@@ -121,17 +122,21 @@ std::string_view NameAsStored(std::string_view name) { return name; }
 
 #endif
 
+// The folder part of `path` and the name in it. "." after the separator
+// makes the folder itself be looked at, even where the folder part is a
+// drive or the root alone.
+std::pair<std::string, std::string_view> FolderAndName(const std::string& path) {
+  const std::size_t cut = path.find_last_of(kSeparators);
+  if (cut == std::string::npos) return {".", NameAsStored(path)};
+  return {path.substr(0, cut + 1) + ".", NameAsStored(std::string_view(path).substr(cut + 1))};
+}
+
 }  // namespace
 
 FileIdentity FileIdentity::Of(const std::string& path) {
   Found found;
   if (Find(path, found)) return {Kind::kFile, found.device, found.index, {}};
-  const std::size_t cut = path.find_last_of(kSeparators);
-  // "." after the separator makes the folder itself be looked at, even
-  // where the folder part is a drive or the root alone.
-  const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut + 1) + ".";
-  const std::string_view name = NameAsStored(
-      cut == std::string::npos ? std::string_view(path) : std::string_view(path).substr(cut + 1));
+  const auto [folder, name] = FolderAndName(path);
   if (!name.empty() && name != "." && name != ".." && Find(folder, found) && found.folder)
     return InFolder({Kind::kFile, found.device, found.index, {}}, name, IgnoresCase(folder));
   return {Kind::kPath, 0, 0, PlainPath(path)};
@@ -142,6 +147,29 @@ FileIdentity FileIdentity::InFolder(const FileIdentity& folder, std::string_view
   std::string key = folder.kind_ == Kind::kFile ? std::string() : folder.name_ + '/';
   key += ignores_case ? FoldAscii(name) : std::string(name);
   return {Kind::kInFolder, folder.device_, folder.index_, std::move(key)};
+}
+
+bool MayBecomeOneFile(const std::string& path, const std::string& other) {
+  const auto [folder, name] = FolderAndName(path);
+  const auto [other_folder, other_name] = FolderAndName(other);
+  if (FileIdentity::Of(folder) != FileIdentity::Of(other_folder)) return false;
+  // A short name ("RUN1~1.LOG") may be given to any long one.
+  if (name.find('~') != std::string_view::npos || other_name.find('~') != std::string_view::npos)
+    return true;
+  // Folding and normalising make no ASCII digit and change none: the
+  // digits of the names stay as they are, in their order.
+  auto digits = [](std::string_view text) {
+    std::string digits;
+    for (char c : text)
+      if (c >= '0' && c <= '9') digits += c;
+    return digits;
+  };
+  if (digits(name) != digits(other_name)) return false;
+  auto ascii = [](std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  return !ascii(name) || !ascii(other_name) || FoldAscii(name) == FoldAscii(other_name);
 }
 
 FileStamp FileStamp::Of(const std::string& path) {

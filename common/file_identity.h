@@ -48,6 +48,14 @@ class FileIdentity {
   std::string name_;  // the folded name (kInFolder) or the plain path (kPath)
 };
 
+// Whether `path` and `other`, naming no file yet or different ones now, may
+// name one file once either is made: where they go into one folder, and
+// their names differ at most in the case of ASCII letters, or in anything
+// but their digits where either name holds a character beyond ASCII (which
+// a file system may fold or normalise), or either name holds a "~" (a short
+// name that may be given to the other file).
+bool MayBecomeOneFile(const std::string& path, const std::string& other);
+
 // What a file was at one moment: the file itself, its size and the time of
 // its last change, to tell later whether a path still names that file with
 // those bytes. A stamp that could not be taken (no file, no access) is not

@@ -142,4 +142,48 @@ TEST_F(FileIdentityTest, NamesToBeMadeMeetInOneCaseWhereTheFolderIgnoresIt) {
   }
 }
 
+// The files that a name folded, normalised or shortened may name once made,
+// in one folder, which the identities before cannot tell.
+TEST_F(FileIdentityTest, NamesInOneFolderMayBecomeOneFile) {
+  struct {
+    std::string a;
+    std::string b;
+    bool may;
+    bool through_links;
+  } cases[] = {
+      {"d/new.log", "d/new.log", true, false},
+      {"d/new.log", "@/d/sub/../new.log", true, false},
+      {"d/new.log", "d/NEW.LOG", true, false},
+      {"d/new.log", "d/new.csv", false, false},
+      {"d/new.log", "d/sub/new.log", false, false},
+      {"d/new.log", "L/new.log", true, true},
+      // Another case of a letter beyond ASCII, or a precomposed letter
+      // against one and its accent.
+      {"d/\xC3\xB8rsted.log", "d/\xC3\x98rsted.log", true, false},
+      {"d/\xC3\xA9t\xC3\xA9.log", "d/e\xCC\x81te\xCC\x81.log", true, false},
+      {"d/\xC3\xB8rsted.log", "d/sub/\xC3\xB8rsted.log", false, false},
+      // The Kelvin sign against the letter k.
+      {"d/\xE2\x84\xAA.log", "d/k.log", true, false},
+      // Folding changes no digit: numbered names stay apart.
+      {"d/m\xC3\xBCnster-1.log", "d/m\xC3\xBCnster-2.log", false, false},
+      {"d/m\xC3\xBCnster-1.log", "d/M\xC3\x9CNSTER-1.log", true, false},
+      // A short name that Windows may give the other file.
+      {"d/LONGNA~1.LOG", "d/longname.log", true, false},
+      {"d/LONGNA~1.LOG", "d/other-7.csv", true, false},
+      {"d/new.log", "new.log", false, false},
+  };
+  int skipped = 0;
+  for (const auto& c : cases) {
+    if (c.through_links && !links_) {
+      ++skipped;
+      continue;
+    }
+    const std::string a = c.a.starts_with("@/") ? Utf8(temp_.Path() / c.a.substr(2)) : c.a;
+    const std::string b = c.b.starts_with("@/") ? Utf8(temp_.Path() / c.b.substr(2)) : c.b;
+    EXPECT_EQ(MayBecomeOneFile(a, b), c.may) << c.a << ", " << c.b;
+    EXPECT_EQ(MayBecomeOneFile(b, a), c.may) << c.b << ", " << c.a;
+  }
+  if (skipped > 0) GTEST_SKIP() << skipped << " cases need symbolic links, which cannot be made";
+}
+
 }  // namespace
