@@ -122,3 +122,32 @@ char* VeltraneRecordView::WriteTableValuesSpilling(char* out) const {
     return TableValues<decltype(k)::value>(out, message_, ColumnIndices{});
   });
 }
+
+void VeltraneRecordBatch::Raws(std::span<const std::size_t> columns, std::int64_t* out) const {
+  // A column at a time: its field and the kinds that have it looked up
+  // once, each message's kind once.
+  std::uint8_t kinds[kMost];
+  for (std::size_t i = 0; i < Count(); ++i)
+    kinds[i] = static_cast<std::uint8_t>(
+        WithVeltraneKind(messages_[i].kind, [](auto k) { return decltype(k)::value; }));
+  const std::size_t stride = columns.size();
+  for (std::size_t k = 0; k < stride; ++k) {
+    std::int64_t* to = out + k;
+    const std::size_t index = columns[k];
+    if (index == 0 || index > kColumns) {
+      for (std::size_t i = 0; i < Count(); ++i)
+        to[i * stride] = index == 0 ? messages_[i].kind & 0xFF : kNoRaw;
+      continue;
+    }
+    const VeltraneColumn& column = *kVeltraneColumns[index - 1];
+    bool has[kVeltraneKinds.size()];
+    for (std::size_t kind = 0; kind < kVeltraneKinds.size(); ++kind)
+      has[kind] = VeltraneKindHas(kind, index - 1);
+    if (column.Signed())
+      for (std::size_t i = 0; i < Count(); ++i)
+        to[i * stride] = has[kinds[i]] ? messages_[i].*column.signed_word : kNoRaw;
+    else
+      for (std::size_t i = 0; i < Count(); ++i)
+        to[i * stride] = has[kinds[i]] ? messages_[i].*column.word : kNoRaw;
+  }
+}

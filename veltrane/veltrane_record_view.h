@@ -35,10 +35,7 @@ class VeltraneRecordBatch final : public RecordBatch {
   void Add(const VeltraneMessage& message) {
     messages_[Place(message.offset, message.length)] = message;
   }
-  void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override {
-    for (std::size_t i = 0; i < Count(); ++i, out += columns.size())
-      VeltraneRecordView(messages_[i]).Raws(columns, out);
-  }
+  void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override;
   std::span<const std::uint8_t> DecoderBytes(std::size_t) const override { return {}; }
   void HandEach(RecordSink& sink) const override {
     for (std::size_t i = 0; i < Count(); ++i) sink.Record(VeltraneRecordView(messages_[i]));
