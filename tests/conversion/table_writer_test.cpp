@@ -44,7 +44,7 @@ TEST(TableWriter, VeltraneKindsShareOneTable) {
       &VeltraneFormat());
   EXPECT_EQ(run.table,
             CrLfText({
-                "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
+                "record,offset,kind,STATUS,Dir,Mag,U,V,W,SoS,AN1,AN2,AN3,AN4,PRT",
                 "0,1,polar,6699,275,12.34,,,-0.12,343.21,,,,,",
                 "1,14,uvw,0,,,1.23,-2.50,0.05,340.12,,,,,",
                 "2,40,polar_analogue,0,90,5.01,,,-0.03,340.00,2.5000,-0.0002,0.0000,6.5534,21.50",
