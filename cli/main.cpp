@@ -17,7 +17,6 @@
 #include "common/app_error.h"
 #include "common/file_identity.h"
 #include "common/file_replacer.h"
-#include "common/output_path.h"
 #include "common/standard_streams.h"
 #include "conversion/conversion.h"
 #include "conversion/kind_hint.h"
@@ -61,11 +60,6 @@ void PrintFileError(const std::string& file, const std::string& reason) {
 std::filesystem::path FileSystemPath(const std::string& path) {
   return std::filesystem::path(
       std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(path), ignored));
 }
 
 bool StandardErrorIsATerminal() {
@@ -157,7 +151,9 @@ class Run {
  private:
   void PrintFileResult(const FileAccount& account, const ConversionViews& views);
   void Skip(FileAccount& account, const std::string& reason, bool report_line);
-  bool Convert(const std::string& file, FileAccount& account);
+  // The conversion of `file` that the options ask for.
+  ConversionRequest Request(const std::string& file) const;
+  bool Convert(const ConversionRequest& request, FileAccount& account);
 
   const CliOptions& options_;
   // Each FILE that is the ".log" or table of another FILE of the run (an
@@ -185,9 +181,10 @@ bool Run::OpenJsonFile() {
     // A FILE skipped as an earlier run's output is neither.
     if (!plan_.OutputOf(i).empty()) continue;
     const bool input = FileIdentity::Of(file) == key;
-    const bool output =
-        FileIdentity::Of(OutputPathIn(options_.output_dir, file, ".log")) == key ||
-        (options_.csv && FileIdentity::Of(OutputPathIn(options_.output_dir, file, ".csv")) == key);
+    const std::vector<std::string> outputs = Request(file).OutputFiles();
+    const bool output = std::any_of(outputs.begin(), outputs.end(), [&](const std::string& output) {
+      return FileIdentity::Of(output) == key;
+    });
     if (!input && !output) continue;
     std::fprintf(stderr, "anemconv-cli: --json=%s: it is %s\n", path.c_str(),
                  input ? ("the FILE " + file).c_str() : ("an output of " + file).c_str());
@@ -253,12 +250,10 @@ bool Run::ConvertOne(std::size_t index) {
     Skip(account, reason, false);
     return true;
   }
-  const std::string log_path = OutputPathIn(options_.output_dir, file, ".log");
-  const std::string csv_path = OutputPathIn(options_.output_dir, file, ".csv");
+  const ConversionRequest request = Request(file);
   // Outputs may meet (run1.bny and run1.dat both give run1.log): the second
   // is never written over the first, nor over another FILE of the run.
-  std::vector<std::string> outputs = {log_path};
-  if (options_.csv) outputs.push_back(csv_path);
+  const std::vector<std::string> outputs = request.OutputFiles();
   for (const std::string& output : outputs) {
     const RunPlan::Clash clash = plan_.ClashOf(output);
     const char* whose = clash == RunPlan::Clash::kEarlierOutput ? "that of an earlier FILE"
@@ -275,27 +270,32 @@ bool Run::ConvertOne(std::size_t index) {
   for (const std::string& output : outputs) plan_.Give(output);
   // With every output there already, the FILE is skipped; where some are
   // missing, it is converted and those are made, the others kept.
-  if (options_.no_clobber && std::all_of(outputs.begin(), outputs.end(), Exists)) {
+  if (options_.no_clobber && request.OutputsExist()) {
     Skip(account, outputs.front() + " exists", true);
     return true;
   }
-  const bool converted = Convert(file, account);
+  const bool converted = Convert(request, account);
   // An output made or replaced is a new file, known so from now on.
   for (const std::string& output : outputs) plan_.Give(output);
   return converted;
 }
 
-// Converts `file` into `account`, and tells what was asked; false on any
-// error, each named on standard error.
-bool Run::Convert(const std::string& file, FileAccount& account) {
+ConversionRequest Run::Request(const std::string& file) const {
   // The path is used as given: a relative one stays relative, so that it
   // works under a folder of any depth.
   ConversionRequest request;
   request.path = file;
   request.type = options_.type;
   request.output_folder = options_.output_dir;
-  if (options_.csv) request.AddTable();
+  if (options_.csv) request.AddTable({}, options_.split);
   request.keep_existing = options_.no_clobber;
+  return request;
+}
+
+// Converts the file of `request` into `account`, and tells what was asked;
+// false on any error, each named on standard error.
+bool Run::Convert(const ConversionRequest& request, FileAccount& account) {
+  const std::string& file = request.path;
   // The views are filled only to be printed.
   ConversionViews views;
   const bool print = options_.print_input || options_.print_output;
@@ -304,16 +304,20 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
       ::Convert(request, print ? &views : nullptr, nullptr, progress_listener_);
   progress_.End();
   account.conversion = result.account;
-  const std::size_t outputs = options_.csv ? 2 : 1;
-  if (result.kept_existing.size() == outputs && result.failures.empty()) {
+  if (!result.kept_existing.empty() && result.saved_outputs.empty() &&
+      result.account.log_path.empty() && result.failures.empty()) {
     // Files of those names came while this one was converted: kept too.
     Skip(account, result.kept_existing.front() + " exists", true);
     return true;
   }
   // The others were made, and these kept as they were.
-  if (!options_.quiet)
+  if (!options_.quiet) {
     for (const std::string& kept : result.kept_existing)
       PrintFileError(file, kept + " exists: kept");
+    for (const std::string& removed : result.removed_outputs)
+      PrintFileError(file, "removed " + removed + ", left from an earlier table");
+    for (const std::string& note : result.notes) PrintFileError(file, note);
+  }
   bool converted = true;
   auto fail = [&](const std::string& error) {
     PrintFileError(file, error);
@@ -347,8 +351,12 @@ bool Run::Convert(const std::string& file, FileAccount& account) {
     }
   }
   account.records = result.records;
-  // The table is the one output asked for besides the ".log".
-  if (!result.saved_outputs.empty()) account.csv_path = result.saved_outputs.front();
+  // The table is the one output asked for besides the ".log": one file, or
+  // its parts.
+  if (options_.split == 0 && !result.saved_outputs.empty())
+    account.csv_path = result.saved_outputs.front();
+  account.csv_parts = result.saved_outputs;
+  account.columns = result.table_columns;
   account.other_kind = result.other_kind;
   if (!converted) ++totals_.with_errors;
   totals_.records += account.records;
