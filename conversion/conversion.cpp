@@ -169,20 +169,31 @@ void ConversionRequest::AddTable(std::string table_path, std::int64_t rows_per_p
   OutputRequest table{std::move(table_path), ".csv", [rows_per_part](const std::string& path) {
                         return std::make_unique<TableWriter>(path, rows_per_part);
                       }};
-  if (rows_per_part != 0) table.files = TableFiles;
+  if (rows_per_part != 0)
+    table.files = [rows_per_part](const std::string& path, std::int64_t input_bytes) {
+      return TableFiles(path, MostTableParts(input_bytes, rows_per_part));
+    };
   outputs.push_back(std::move(table));
 }
 
 std::vector<std::string> ConversionRequest::OutputFiles() const {
   std::vector<std::string> files;
   if (save_log) files.push_back(LogPath());
+  std::int64_t input_bytes = -1;
   for (const OutputRequest& output : outputs) {
     const std::string path = OutputPath(output);
     if (!output.files) {
       files.push_back(path);
       continue;
     }
-    for (std::string& file : output.files(path)) files.push_back(std::move(file));
+    if (input_bytes < 0) {
+      // The input as it is now; one that cannot be read gives no record.
+      std::error_code error;
+      const std::uintmax_t size = std::filesystem::file_size(
+          std::filesystem::path(std::u8string(this->path.begin(), this->path.end())), error);
+      input_bytes = error ? 0 : static_cast<std::int64_t>(size);
+    }
+    for (std::string& file : output.files(path, input_bytes)) files.push_back(std::move(file));
   }
   return files;
 }
@@ -192,7 +203,7 @@ bool ConversionRequest::OutputsExist() const {
   for (const OutputRequest& output : outputs) {
     const std::string path = OutputPath(output);
     // A table in parts is there where its first part is.
-    const std::string first = output.files ? output.files(path).at(1) : path;
+    const std::string first = output.files ? output.files(path, 0).at(1) : path;
     if (!Exists(first)) return false;
   }
   return true;

@@ -37,9 +37,11 @@ struct OutputRequest {
   std::string extension{};
   // Makes the writer of the output at the path given.
   std::function<std::unique_ptr<OutputWriter>(const std::string& path)> make{};
-  // Every file that the output at the path given may write or remove,
-  // where that is more than the path itself (a table in parts).
-  std::function<std::vector<std::string>(const std::string& path)> files{};
+  // Every file that the output at the path given may write or remove, for
+  // an input of the size given, where that is more than the path itself (a
+  // table in parts).
+  std::function<std::vector<std::string>(const std::string& path, std::int64_t input_bytes)>
+      files{};
 };
 
 // One conversion to make: of which file, read as which type, and which

@@ -52,10 +52,16 @@ std::string TablePartPath(const std::string& path, int part) {
   return path.substr(0, dot) + number + path.substr(dot);
 }
 
-std::vector<std::string> TableFiles(const std::string& path) {
+std::vector<std::string> TableFiles(const std::string& path, int parts) {
   std::vector<std::string> files = {path};
-  for (int part = 1; part <= kMostTableParts; ++part) files.push_back(TablePartPath(path, part));
+  for (int part = 1; part <= parts; ++part) files.push_back(TablePartPath(path, part));
   return files;
+}
+
+int MostTableParts(std::int64_t input_bytes, std::int64_t rows_per_part) {
+  if (rows_per_part <= 0) return 1;
+  const std::int64_t parts = input_bytes / rows_per_part + 1;
+  return static_cast<int>(std::clamp<std::int64_t>(parts, 1, kMostTableParts));
 }
 
 TableWriter::TableWriter(std::string path, std::int64_t rows_per_part)
@@ -138,9 +144,15 @@ CommittedFiles TableWriter::Commit(os_file::Placement placement) {
   parts_.clear();
   if (rows_per_part_ == 0 || placement != os_file::Placement::kReplace) return committed;
   // The files of an earlier table of this name that this one did not
-  // write: the table in one file, and the parts past the last of these.
-  std::vector<std::string> stale = TableFiles(path_);
-  stale.erase(stale.begin() + 1, stale.begin() + 1 + static_cast<std::ptrdiff_t>(parts));
+  // write: the table in one file, and the parts past the last of these, as
+  // far as they go on.
+  std::vector<std::string> stale = {path_};
+  for (int part = static_cast<int>(parts) + 1; part <= kMostTableParts; ++part) {
+    std::string file = TablePartPath(path_, part);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(file), ignored)))
+      break;
+    stale.push_back(std::move(file));
+  }
   for (const std::string& file : stale) {
     if (!IsTable(file)) continue;
     std::error_code error;

@@ -25,9 +25,14 @@ inline constexpr int kMostTableParts = 999;
 // gives "run1_001.csv"), or at the end of a name without one.
 std::string TablePartPath(const std::string& path, int part);
 
-// Every file that the table at `path` may be written as: `path` itself, then
-// each of its parts in their order.
-std::vector<std::string> TableFiles(const std::string& path);
+// The files that the table at `path` may be written as: `path` itself, then
+// its first `parts` parts in their order.
+std::vector<std::string> TableFiles(const std::string& path, int parts = kMostTableParts);
+
+// The most parts of `rows_per_part` records that the table of an input of
+// `input_bytes` bytes can take (a record takes one byte at least): 1 to
+// kMostTableParts.
+int MostTableParts(std::int64_t input_bytes, std::int64_t rows_per_part);
 
 // The table of a conversion's records as comma-separated values that load
 // with no options: one header row, then one row per record with as many
@@ -49,8 +54,9 @@ std::vector<std::string> TableFiles(const std::string& path);
 // places them all. Keeping what is there, a split table whose first part is
 // there is kept whole: none of its parts is written. Replacing, a split
 // table removes the files of an earlier table of its name that it did not
-// write (`path` itself, and the parts past its last) where they begin as a
-// table does, so that none is left to look like one of its own.
+// write (`path` itself, and the parts past its last, up to the first number
+// that no file has) where they begin as a table does, so that none is left
+// to look like one of its own.
 class TableWriter final : public OutputWriter {
  public:
   // `rows_per_part` 0: one file.

@@ -236,6 +236,10 @@ TEST(TableWriter, PartsAreNamedToSortInTheirOrder) {
   ASSERT_EQ(files.size(), 1u + kMostTableParts);
   EXPECT_EQ(files[0], "run1.csv");
   EXPECT_TRUE(std::is_sorted(files.begin() + 1, files.end()));
+  // As many parts as the input's bytes could fill, a record a byte at least.
+  EXPECT_EQ(MostTableParts(0, 10), 1);
+  EXPECT_EQ(MostTableParts(95, 10), 10);
+  EXPECT_EQ(MostTableParts(std::int64_t{1} << 40, 1), kMostTableParts);
 }
 
 }  // namespace
