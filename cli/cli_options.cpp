@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 #include "conversion/formats.h"
 
@@ -22,6 +23,11 @@ constexpr char kUsageOptions[] =
     "  --csv             also write the records as a table that loads with no\n"
     "                    options, named as the \".log\" with \".csv\", when the\n"
     "                    \".log\" is written\n"
+    "  --split ROWS      with --csv, write the table as parts of at most ROWS\n"
+    "                    records each, with the header row: run1_001.csv,\n"
+    "                    run1_002.csv, ... in place of run1.csv (at most 999);\n"
+    "                    files of an earlier table of that name that are not\n"
+    "                    rewritten (run1.csv, later parts) are removed\n"
     "  --output-dir DIR  write the \".log\" (and \".csv\") into DIR under the same\n"
     "                    names; DIR and its parents are made where missing\n"
     "  --no-clobber      keep an existing \".log\" (with --csv, also \".csv\"): the\n"
@@ -52,6 +58,8 @@ constexpr char kUsageOptions[] =
     "to try where its first bytes show the other kind. Stretches of a Zelnar FILE\n"
     "whose frames do not end on a record boundary are dropped, and a line on\n"
     "standard error tells how many, their bytes and the records they held.\n"
+    "A table of more rows than a spreadsheet keeps (1048576 with the header) is\n"
+    "noted on standard error.\n"
     "A value follows its option as the next argument or after \"=\"\n";
 constexpr char kUsageEnd[] =
     "For each FILE the last line printed is\n"
@@ -106,8 +114,8 @@ bool ParseType(const std::string& text, const AnemometerFormat*& type) {
   return found.has_value();
 }
 
-// Sets the value of --type, --output-dir or --jobs; returns "" or why it is
-// unusable.
+// Sets the value of --type, --split, --output-dir or --jobs; returns "" or
+// why it is unusable.
 std::string TakeValue(std::string_view name, const std::string& value, CliOptions& options) {
   if (name == "--type") {
     if (!ParseType(value, options.type))
@@ -118,6 +126,12 @@ std::string TakeValue(std::string_view name, const std::string& value, CliOption
     const auto [stop, error] = std::from_chars(value.data(), end, options.jobs);
     if (error != std::errc() || stop != end)
       return "invalid number of jobs '" + value + "': --jobs takes 0 (one per core) or more";
+  } else if (name == "--split") {
+    std::int64_t rows = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), rows);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || rows <= 0)
+      return "--split needs a number of rows greater than 0, not '" + value + "'";
+    options.split = rows;
   } else {
     if (value.empty()) return "--output-dir needs a folder";
     options.output_dir = value;
@@ -176,7 +190,7 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       {"--progress", &CliOptions::progress},
       {"--strict", &CliOptions::strict},
   };
-  const char* const value_options[] = {"--type", "--output-dir", "--jobs"};
+  const char* const value_options[] = {"--type", "--split", "--output-dir", "--jobs"};
 
   // "--json=FILE" names the file of the JSON Lines; "--json" alone, or
   // with FILE as the next argument, is the flag, followed by a FILE to
@@ -264,6 +278,7 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
     }
   }
   if (!reason.empty()) return reason;
+  if (options.split != 0 && !options.csv) return "--split needs --csv";
   if (!options.help && !options.version && options.files.empty()) return "no FILE given";
   return {};
 }

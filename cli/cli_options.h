@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@ struct CliOptions {
   bool print_input = false;
   bool print_output = false;
   bool csv = false;         // also the table of the records, as ".csv"
+  std::int64_t split = 0;   // --split ROWS: the table in parts of ROWS records; 0: one file
   bool report = false;      // an account under each report line
   bool json = false;        // the account as JSON in place of the report line
   std::string json_file;    // --json=FILE: the JSON Lines go there; empty: standard output

@@ -97,7 +97,12 @@ std::string AccountText(const FileAccount& account) {
                      ")"
                : conversion.log_path) +
           "\n";
-  if (!account.csv_path.empty()) text += "  .csv: " + account.csv_path + "\n";
+  if (!account.csv_path.empty())
+    text += "  .csv: " + account.csv_path + "\n";
+  else if (!account.csv_parts.empty())
+    text += "  .csv: " + account.csv_parts.front() +
+            (account.csv_parts.size() == 1 ? "" : " to " + account.csv_parts.back()) + " (" +
+            Count(static_cast<std::int64_t>(account.csv_parts.size()), "part", "parts") + ")\n";
   return text;
 }
 
@@ -142,6 +147,12 @@ std::string AccountJson(const FileAccount& account) {
           ? Json()
           : Json{{"offset", conversion.read_error_offset}, {"reason", conversion.read_error}};
   json["header"] = conversion.header;
+  // After the keys that scripts already read, in their order.
+  json["csv_parts"] = account.csv_parts;
+  Json columns = Json::array();
+  for (const TableColumn& column : account.columns)
+    columns.push_back({{"name", column.name}, {"unit", TextOrNull(column.unit)}});
+  json["columns"] = columns;
   return Dump(json);
 }
 

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conversion/kind_signature.h"
 #include "records/conversion_account.h"
+#include "records/record_schema.h"
 
 // What the command line did with one FILE, for its account.
 struct FileAccount {
@@ -19,6 +21,10 @@ struct FileAccount {
   std::int64_t records = 0;
   // The table written, empty when none was.
   std::string csv_path;
+  // Every file of the table written, in order: the table, or its parts.
+  std::vector<std::string> csv_parts;
+  // Its columns, with their units.
+  std::vector<TableColumn> columns;
   // Why the file was skipped.
   std::string skip_reason;
   ConversionAccount conversion;

@@ -25,7 +25,6 @@
 #include "common/app_error.h"
 #include "common/file_identity.h"
 #include "common/file_replacer.h"
-#include "common/output_path.h"
 #include "common/standard_streams.h"
 #include "conversion/conversion.h"
 #include "conversion/kind_hint.h"
@@ -62,11 +61,6 @@ void PrintLines(const LineList& lines) {
 std::filesystem::path FileSystemPath(const std::string& path) {
   return std::filesystem::path(
       std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::symlink_status(FileSystemPath(path), ignored));
 }
 
 bool StandardErrorIsATerminal() {
@@ -303,6 +297,8 @@ class Run {
   // only once the earlier one's are made.
   bool MustWaitFor(std::size_t index, const FileJob& earlier) const;
   std::vector<std::string> OutputsOf(std::size_t index) const;
+  // The conversion of `file` that the options ask for.
+  ConversionRequest Request(const std::string& file) const;
 
   void PrintFileResult(FileJob& job) const;
   void Skip(FileJob& job, const std::string& reason, bool report_line) const;
@@ -333,9 +329,10 @@ bool Run::OpenJsonFile() {
     // A FILE skipped as an earlier run's output is neither.
     if (!plan_.OutputOf(i).empty()) continue;
     const bool input = FileIdentity::Of(file) == key;
-    const bool output =
-        FileIdentity::Of(OutputPathIn(options_.output_dir, file, ".log")) == key ||
-        (options_.csv && FileIdentity::Of(OutputPathIn(options_.output_dir, file, ".csv")) == key);
+    const std::vector<std::string> outputs = Request(file).OutputFiles();
+    const bool output = std::any_of(outputs.begin(), outputs.end(), [&](const std::string& output) {
+      return FileIdentity::Of(output) == key;
+    });
     if (!input && !output) continue;
     std::fprintf(stderr, "anemconv-cli: --json=%s: it is %s\n", path.c_str(),
                  input ? ("the FILE " + file).c_str() : ("an output of " + file).c_str());
@@ -390,10 +387,7 @@ bool Run::CloseJsonFile() {
 }
 
 std::vector<std::string> Run::OutputsOf(std::size_t index) const {
-  const std::string& file = options_.files[index];
-  std::vector<std::string> outputs = {OutputPathIn(options_.output_dir, file, ".log")};
-  if (options_.csv) outputs.push_back(OutputPathIn(options_.output_dir, file, ".csv"));
-  return outputs;
+  return Request(options_.files[index]).OutputFiles();
 }
 
 bool Run::MustWaitFor(std::size_t index, const FileJob& earlier) const {
@@ -436,39 +430,49 @@ void Run::Plan(FileJob& job) {
   job.convert = true;
 }
 
-// Converts the FILE of `job` into its account, and tells what was asked;
-// not ok on any error, each named.
-void Run::Convert(FileJob& job, ConversionProgress* progress) const {
-  const std::string& file = job.account.file;
-  FileAccount& account = job.account;
-  // With every output there already, the FILE is skipped; where some are
-  // missing, it is converted and those are made, the others kept.
-  if (options_.no_clobber && std::all_of(job.outputs.begin(), job.outputs.end(), Exists)) {
-    Skip(job, job.outputs.front() + " exists", true);
-    return;
-  }
+ConversionRequest Run::Request(const std::string& file) const {
   // The path is used as given: a relative one stays relative, so that it
   // works under a folder of any depth.
   ConversionRequest request;
   request.path = file;
   request.type = options_.type;
   request.output_folder = options_.output_dir;
-  if (options_.csv) request.AddTable();
+  if (options_.csv) request.AddTable({}, options_.split);
   request.keep_existing = options_.no_clobber;
+  return request;
+}
+
+// Converts the FILE of `job` into its account, and tells what was asked;
+// not ok on any error, each named.
+void Run::Convert(FileJob& job, ConversionProgress* progress) const {
+  const std::string& file = job.account.file;
+  FileAccount& account = job.account;
+  const ConversionRequest request = Request(file);
+  // With every output there already, the FILE is skipped; where some are
+  // missing, it is converted and those are made, the others kept.
+  if (options_.no_clobber && request.OutputsExist()) {
+    Skip(job, job.outputs.front() + " exists", true);
+    return;
+  }
   // The views are filled only to be printed.
   const bool print = options_.print_input || options_.print_output;
   const ConversionResult result =
       ::Convert(request, print ? &job.views : nullptr, nullptr, progress);
   account.conversion = result.account;
-  if (result.kept_existing.size() == job.outputs.size() && result.failures.empty()) {
+  if (!result.kept_existing.empty() && result.saved_outputs.empty() &&
+      result.account.log_path.empty() && result.failures.empty()) {
     // Files of those names came while this one was converted: kept too.
     Skip(job, result.kept_existing.front() + " exists", true);
     return;
   }
   // The others were made, and these kept as they were.
-  if (!options_.quiet)
+  if (!options_.quiet) {
     for (const std::string& kept : result.kept_existing)
       job.printout.FileError(file, kept + " exists: kept");
+    for (const std::string& removed : result.removed_outputs)
+      job.printout.FileError(file, "removed " + removed + ", left from an earlier table");
+    for (const std::string& note : result.notes) job.printout.FileError(file, note);
+  }
   bool converted = true;
   auto fail = [&](const std::string& error) {
     job.printout.FileError(file, error);
@@ -502,8 +506,12 @@ void Run::Convert(FileJob& job, ConversionProgress* progress) const {
     }
   }
   account.records = result.records;
-  // The table is the one output asked for besides the ".log".
-  if (!result.saved_outputs.empty()) account.csv_path = result.saved_outputs.front();
+  // The table is the one output asked for besides the ".log": one file, or
+  // its parts.
+  if (options_.split == 0 && !result.saved_outputs.empty())
+    account.csv_path = result.saved_outputs.front();
+  account.csv_parts = result.saved_outputs;
+  account.columns = result.table_columns;
   account.other_kind = result.other_kind;
   if (!converted) ++job.totals.with_errors;
   job.totals.records += account.records;

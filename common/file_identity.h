@@ -33,6 +33,9 @@ class FileIdentity {
   static FileIdentity InFolder(const FileIdentity& folder, std::string_view name,
                                bool ignores_case);
 
+  // Whether a file had the path when the identity was taken.
+  bool Exists() const { return kind_ == Kind::kFile; }
+
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
   friend std::strong_ordering operator<=>(const FileIdentity&, const FileIdentity&) = default;
 

@@ -142,6 +142,10 @@ void TextFileWriter::NextBlock() {
 }
 
 void TextFileWriter::RaiseIfFailed() const {
+  if (!writer_) {
+    if (failed_) throw AppError(FileOperation::kWrite, target_, failure_);
+    return;
+  }
   if (writer_->Failed()) throw AppError(FileOperation::kWrite, target_, writer_->FailureReason());
 }
 
@@ -154,6 +158,15 @@ void TextFileWriter::Finish() {
     room_ = 0;
     writer_->Drain();
     finished_ = true;
+    failed_ = writer_->Failed();
+    if (failed_) failure_ = writer_->FailureReason();
+    // Nothing more is written: the thread stops before the blocks go.
+    writer_.reset();
+    written_.clear();
+    spare_.clear();
+    block_.reset();
+    stage_.reset();
+    write_ = nullptr;
   }
   RaiseIfFailed();
 }

@@ -63,7 +63,8 @@ class TextFileWriter {
 
   // Writes every line out and waits until they are; raises "Cannot write
   // file TARGET (reason)" when a write failed. Nothing may be appended
-  // after it.
+  // after it: its memory and its thread go, and only the draft stays open,
+  // so that many finished writers awaiting Commit cost little.
   void Finish();
 
   // Puts the file in place of the target, once every line has been written;
@@ -104,6 +105,9 @@ class TextFileWriter {
   AlignedBlock block_;     // being filled
   std::int64_t size_ = 0;  // bytes handed to the writer
   bool finished_ = false;
+  // After Finish: the writer's failure, where one happened.
+  bool failed_ = false;
+  std::string failure_;
   std::size_t filled_ = 0;  // bytes in block_
   AlignedBlock stage_;      // where lines are made
   char* write_ = nullptr;   // in stage_

@@ -26,6 +26,13 @@ constexpr char kLogFailed[] = "the .log could not be written";
 constexpr char kIsTheInput[] = "it is the input file";
 constexpr char kOutputIsTheInput[] = "an output is the input file";
 
+// Whether a file, a folder or a link of that name is there.
+bool Exists(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), ignored));
+}
+
 // Whether `error` is one of making or writing the ".log".
 bool LogFailure(const AppError& error, const std::string& log_path) {
   return !log_path.empty() && error.Path() == log_path &&
@@ -158,10 +165,48 @@ std::string ConversionRequest::OutputPath(const OutputRequest& output) const {
   return output.path.empty() ? OutputPathIn(output_folder, path, output.extension) : output.path;
 }
 
-void ConversionRequest::AddTable(std::string table_path) {
-  outputs.push_back({std::move(table_path), ".csv", [](const std::string& table) {
-                       return std::make_unique<TableWriter>(table);
-                     }});
+void ConversionRequest::AddTable(std::string table_path, std::int64_t rows_per_part) {
+  OutputRequest table{std::move(table_path), ".csv", [rows_per_part](const std::string& path) {
+                        return std::make_unique<TableWriter>(path, rows_per_part);
+                      }};
+  if (rows_per_part != 0)
+    table.files = [rows_per_part](const std::string& path, std::int64_t input_bytes) {
+      return TableFiles(path, MostTableParts(input_bytes, rows_per_part));
+    };
+  outputs.push_back(std::move(table));
+}
+
+std::vector<std::string> ConversionRequest::OutputFiles() const {
+  std::vector<std::string> files;
+  if (save_log) files.push_back(LogPath());
+  std::int64_t input_bytes = -1;
+  for (const OutputRequest& output : outputs) {
+    const std::string path = OutputPath(output);
+    if (!output.files) {
+      files.push_back(path);
+      continue;
+    }
+    if (input_bytes < 0) {
+      // The input as it is now; one that cannot be read gives no record.
+      std::error_code error;
+      const std::uintmax_t size = std::filesystem::file_size(
+          std::filesystem::path(std::u8string(this->path.begin(), this->path.end())), error);
+      input_bytes = error ? 0 : static_cast<std::int64_t>(size);
+    }
+    for (std::string& file : output.files(path, input_bytes)) files.push_back(std::move(file));
+  }
+  return files;
+}
+
+bool ConversionRequest::OutputsExist() const {
+  if (save_log && !Exists(LogPath())) return false;
+  for (const OutputRequest& output : outputs) {
+    const std::string path = OutputPath(output);
+    // A table in parts is there where its first part is.
+    const std::string first = output.files ? output.files(path, 0).at(1) : path;
+    if (!Exists(first)) return false;
+  }
+  return true;
 }
 
 ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* converter,
@@ -185,11 +230,9 @@ std::string FailedAttemptText(const ConversionResult& result) {
 
 std::string OutputThatIsTheInput(const ConversionRequest& request) {
   const FileIdentity input = FileIdentity::Of(request.path);
-  if (request.save_log && FileIdentity::Of(request.LogPath()) == input) return request.LogPath();
-  for (const OutputRequest& output : request.outputs) {
-    const std::string path = request.OutputPath(output);
-    if (FileIdentity::Of(path) == input) return path;
-  }
+  // The input is there: a file that is not cannot be it.
+  for (const std::string& file : request.OutputFiles())
+    if (Exists(file) && FileIdentity::Of(file) == input) return file;
   return {};
 }
 
@@ -232,7 +275,7 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
   auto finish_writers = [&] {
     for (const auto& writer : writers) {
       writer->Finish();
-      CheckPlaceable(writer->Path());
+      for (const std::string& file : writer->Files()) CheckPlaceable(file);
     }
   };
   if (!writers.empty() && request.save_log) outputs.before_placing_log = finish_writers;
@@ -283,10 +326,19 @@ ConversionResult Convert(const ConversionRequest& request, ConversionViews* view
       } else {
         if (!request.save_log) finish_writers();
         for (const auto& writer : writers) {
-          if (writer->Commit(placement))
-            result.saved_outputs.push_back(writer->Path());
-          else
-            result.kept_existing.push_back(writer->Path());
+          CommittedFiles committed = writer->Commit(placement);
+          auto append = [](std::vector<std::string>& to, const std::vector<std::string>& files) {
+            to.insert(to.end(), files.begin(), files.end());
+          };
+          append(result.saved_outputs, committed.placed);
+          append(result.kept_existing, committed.kept);
+          append(result.removed_outputs, committed.removed);
+          for (AppError& failure : committed.failures)
+            result.failures.push_back(std::move(failure));
+          if (committed.placed.empty()) continue;
+          if (result.table_columns.empty()) result.table_columns = writer->Columns();
+          if (std::string note = writer->Note(); !note.empty())
+            result.notes.push_back(std::move(note));
         }
       }
     } catch (const AppError& error) {

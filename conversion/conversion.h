@@ -37,6 +37,11 @@ struct OutputRequest {
   std::string extension{};
   // Makes the writer of the output at the path given.
   std::function<std::unique_ptr<OutputWriter>(const std::string& path)> make{};
+  // Every file that the output at the path given may write or remove, for
+  // an input of the size given, where that is more than the path itself (a
+  // table in parts).
+  std::function<std::vector<std::string>(const std::string& path, std::int64_t input_bytes)>
+      files{};
 };
 
 // One conversion to make: of which file, read as which type, and which
@@ -60,11 +65,19 @@ struct ConversionRequest {
   bool keep_existing = false;
 
   // Asks for the table of the records (TableWriter) at `table_path`, or
-  // where that is empty the ".csv" beside the ".log".
-  void AddTable(std::string table_path = {});
+  // where that is empty the ".csv" beside the ".log"; with `rows_per_part`,
+  // in parts of that many records (TablePartPath).
+  void AddTable(std::string table_path = {}, std::int64_t rows_per_part = 0);
   // Where the ".log" and the output `output` go.
   std::string LogPath() const;
   std::string OutputPath(const OutputRequest& output) const;
+  // Every file that the conversion may write or remove: the ".log" where it
+  // is saved, then each output's files (a table in parts: its path and
+  // every part's), in the order of the request.
+  std::vector<std::string> OutputFiles() const;
+  // Whether the ".log" where it is saved and every output are there
+  // already: a table in parts where its first part is.
+  bool OutputsExist() const;
 };
 
 // What a conversion did, for a front end to show.
@@ -87,6 +100,16 @@ struct ConversionResult {
   // The outputs besides the ".log" that were written, in the order of the
   // request.
   std::vector<std::string> saved_outputs;
+  // The columns of the first of them that is a table, in order, with their
+  // units; none where no table was written.
+  std::vector<TableColumn> table_columns;
+  // Files of earlier outputs of the same names that the outputs removed (the
+  // parts of an earlier, longer split of the table), so that none is left
+  // to look like one of theirs.
+  std::vector<std::string> removed_outputs;
+  // What to tell of the outputs written, one text each: a table longer than
+  // a spreadsheet keeps (TableWriter::Note).
+  std::vector<std::string> notes;
   // With keep_existing: the outputs (the ".log" first) that were not
   // written because a file of their name was there, kept as it was; the
   // others were made.

@@ -5,6 +5,7 @@
 
 #include "common/output_path.h"
 #include "conversion/kind_signature.h"
+#include "conversion/table_writer.h"
 
 RunPlan::RunPlan(const std::vector<std::string>& names, const std::string& output_folder,
                  const std::string& run_output, const std::string& run_output_name)
@@ -15,10 +16,18 @@ RunPlan::RunPlan(const std::vector<std::string>& names, const std::string& outpu
   // the file whose output it is.
   std::multimap<FileIdentity, std::pair<std::size_t, std::string>> outputs;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = names[i];
     for (const char* extension : {".log", ".csv"}) {
-      const std::string& file = names[i];
       outputs.emplace(FileIdentity::Of(OutputPathIn(output_folder, file, extension)),
                       std::pair(i, std::string("the ") + extension + " of " + file));
+    }
+    // The parts of a table written in parts, as far as they are there.
+    const std::string table = OutputPathIn(output_folder, file, ".csv");
+    for (int part = 1; part <= kMostTableParts; ++part) {
+      const FileIdentity identity = FileIdentity::Of(TablePartPath(table, part));
+      if (!identity.Exists()) break;
+      outputs.emplace(identity,
+                      std::pair(i, "part " + std::to_string(part) + " of the .csv of " + file));
     }
   }
   // The files whose output, as another file would name it, they are. A file

@@ -36,6 +36,15 @@ struct ValueColumn {
   int channel = -1;
 };
 
+// A column of the table, as the outputs that describe the table list it: its
+// name, and its unit ("" for none).
+struct TableColumn {
+  std::string name;
+  std::string unit;
+
+  friend bool operator==(const TableColumn&, const TableColumn&) = default;
+};
+
 class RecordView;
 
 // The raw integer that RecordView::Raws gives for a value a record has not.
@@ -80,6 +89,13 @@ struct RecordSchema {
     std::string header = "record,offset";
     for (const ValueColumn& column : columns) header += "," + column.name;
     return header;
+  }
+  // The table's columns, in the order of its header: "record" and "offset",
+  // which have no unit, then the columns' names and units.
+  std::vector<TableColumn> TableColumns() const {
+    std::vector<TableColumn> table = {{"record", ""}, {"offset", ""}};
+    for (const ValueColumn& column : columns) table.push_back({column.name, column.unit});
+    return table;
   }
   // The number that raw integer `raw` of column `index` stands for: NaN for
   // the missing value, otherwise raw x scale rounded to the column's

@@ -161,9 +161,21 @@ check "with the generator's Zelnar counts" \
   grep -q "\"file\":\"$work/zacc.bny\".*\"converter\":\"zelnar\",\"choice\":\"no Veltrane message found\",\"records\":$zr,.*\"record_bytes\":$zbytes,\"skipped_bytes\":$zother,\"damaged\":$zcut,.*\"cut_frames\":$zcut," "$work/out.txt"
 check "and the table it wrote" grep -q "\"csv\":\"$work/acc.csv\"" "$work/out.txt"
 check "with the lines of the Zelnar header, and none for Veltrane" \
-  test "$(grep -o '"header":.*' "$work/out.txt" | head -n 3)" = '"header":[]}
-"header":["ZELNAR RESEARCH ANEMOMETER","FIRMWARE 3.12","SERIAL 00417","OUTPUTRATE 20","AVERAGING 1","HEATING OFF","PRT CAL 100.00","ABSTEMP ON K","INPUT EEEEEE","ANALOGUE RANGE 20V","UNITS M/S","NODE A","BAUD 19200","DATABITS 8","PARITY NONE","MESSAGEMODE CONTINUOUS","SOS FILTER 0","SOSREP SPEED","WINDFILTER 0","WINDREP POLAR CAL"]}
-"header":[]}'
+  test "$(grep -o '"header":\[[^]]*\]' "$work/out.txt" | head -n 3)" = '"header":[]
+"header":["ZELNAR RESEARCH ANEMOMETER","FIRMWARE 3.12","SERIAL 00417","OUTPUTRATE 20","AVERAGING 1","HEATING OFF","PRT CAL 100.00","ABSTEMP ON K","INPUT EEEEEE","ANALOGUE RANGE 20V","UNITS M/S","NODE A","BAUD 19200","DATABITS 8","PARITY NONE","MESSAGEMODE CONTINUOUS","SOS FILTER 0","SOSREP SPEED","WINDFILTER 0","WINDREP POLAR CAL"]
+"header":[]'
+check "each file's table columns last, in the table's order, with their units; none without a table" \
+  python3 -c '
+import json, sys
+accounts = [json.loads(line) for line in open(sys.argv[1])][:3]
+units = {"Dir": "degrees", "Mag": "m/s", "W": "m/s", "SoS": "m/s", "AIP1": "V", "STATUS": None}
+ok = list(accounts[0])[-1] == "columns" and accounts[2]["columns"] == []
+for account in accounts[:2]:
+    header = open(account["csv"], newline="").readline().rstrip("\r\n").split(",")
+    ok = ok and [column["name"] for column in account["columns"]] == header
+    ok = ok and all(column["unit"] == units[column["name"]]
+                    for column in account["columns"] if column["name"] in units)
+sys.exit(0 if ok else 1)' "$work/out.txt"
 check "a file that could not be opened was read by no converter" \
   grep -q "\"file\":\"$work/missing.dat\".*\"converter\":null,\"choice\":\"the file could not be opened\"," "$work/out.txt"
 check "names a file that failed, with its error" \
@@ -403,6 +415,76 @@ check "named on standard error" grep -q "lost.bny: 1 damaged stretch dropped" "$
 check "the .log written all the same" test -s "$work/lost.log"
 "$cli" --strict "$work/zacc.bny" > /dev/null 2>&1
 check "--strict leaves a file without damage alone" test $? -eq 0
+
+# The table in parts.
+mkdir "$work/split"
+"$gen" veltrane --size 12000 --seed 21 "$work/split/run1.dat" > /dev/null
+"$cli" --csv --quiet "$work/split/run1.dat"
+mv "$work/split/run1.csv" "$work/whole.csv"
+whole_rows=$(($(wc -l < "$work/whole.csv") - 1))
+for rows in 1 100 $whole_rows $((whole_rows + 1)); do
+  rm -f "$work/split/"run1_*.csv
+  "$cli" --csv --split "$rows" --json "$work/split/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+  check "--split $rows converts with status 0, saying nothing on standard error" \
+    test $? -eq 0 -a ! -s "$work/err.txt"
+  parts=$(((whole_rows + rows - 1) / rows))
+  check "--split $rows writes $parts parts, none in one file" \
+    test "$(ls "$work/split/"run1_*.csv | wc -l)" -eq "$parts" -a ! -e "$work/split/run1.csv"
+  check "--split $rows: the parts one after another, headers dropped after the first, are the table" \
+    cmp -s "$work/whole.csv" <(cd "$work/split" && head -n 1 run1_001.csv &&
+                               for part in run1_*.csv; do tail -n +2 "$part"; done)
+  check "--split $rows: the JSON lists the parts in order, and no csv" python3 -c '
+import json, sys
+account = json.loads(open(sys.argv[1]).readline())
+parts = ["%s/run1_%03d.csv" % (sys.argv[2], part) for part in range(1, int(sys.argv[3]) + 1)]
+sys.exit(0 if account["csv"] is None and account["csv_parts"] == parts else 1)' \
+    "$work/out.txt" "$work/split" "$parts"
+done
+"$cli" --csv --split 50 "$work/split/run1.dat" > /dev/null 2>&1
+"$cli" --csv --split 100 --report "$work/split/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+longer=$(((whole_rows + 49) / 50))
+shorter=$(((whole_rows + 99) / 100))
+check "a shorter split removes the parts past its own, and says so" \
+  test "$(ls "$work/split/"run1_*.csv | wc -l)" -eq "$shorter" -a "$longer" -gt "$shorter" -a \
+    "$(grep -c 'left from an earlier table$' "$work/err.txt")" -eq $((longer - shorter))
+check "the account names the parts" grep -qE "^  \.csv: .*/run1_001\.csv to .*/run1_00[0-9]\.csv \([0-9]+ parts\)\$" \
+  "$work/out.txt"
+printf 'notes\r\n' > "$work/split/run1_900.csv"
+"$cli" --csv --split 100 "$work/split/run1.dat" > /dev/null 2>&1
+check "a file of a part's name that holds no table stays" test "$(cat "$work/split/run1_900.csv")" = $'notes\r'
+"$cli" --csv --split 10 --no-clobber "$work/split/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--no-clobber skips a FILE whose .log and first part are there" \
+  grep -qx "$work/split/run1.dat: skipped ($work/split/run1.log exists)" "$work/out.txt"
+check "and writes no part of another split" test ! -e "$work/split/run1_010.csv"
+cp "$work/split/run1.dat" "$work/split/run2.dat"
+cp "$work/split/run1.dat" "$work/split/run2_001.csv"
+(cd "$work/split" && "$cli" --csv --split 100 -- run2.dat run2_001.csv) > "$work/out.txt" 2> "$work/err.txt"
+check "a FILE of the run that a part would replace is not written over: status 1" test $? -eq 1
+check "named as such" grep -qx "anemconv-cli: run2.dat: its output run2_001.csv is a FILE of this run" "$work/err.txt"
+check "and left as it was" cmp -s "$work/split/run1.dat" "$work/split/run2_001.csv"
+(cd "$work/split" && "$cli" --csv --split 100 -- run1.dat run1_002.csv) > "$work/out.txt" 2> "$work/err.txt"
+check "an earlier run's part given as a FILE is skipped as an output of the run" \
+  grep -qx "anemconv-cli: run1_002.csv: skipped (part 2 of the .csv of run1.dat of this run)" "$work/err.txt"
+for arguments in "--split 10" "--csv --split 0" "--csv --split 1h" "--csv --split"; do
+  "$cli" $arguments "$work/split/run1.dat" > /dev/null 2> "$work/err.txt"
+  check "'$arguments' is a usage error" test $? -eq 2 -a -s "$work/err.txt"
+done
+
+# A table just longer than a spreadsheet keeps: 2^20 polar messages give
+# 1048577 rows with the header; one message fewer fits.
+printf '\xB1\xB1\x2B\x1A\x13\x01\xD2\x04\xF4\xFF\x11\x86\x69' > "$work/long.dat"
+for _ in $(seq 20); do cat "$work/long.dat" "$work/long.dat" > "$work/long2.dat"; mv "$work/long2.dat" "$work/long.dat"; done
+head -c $((13 * (1048576 - 1))) "$work/long.dat" > "$work/fits.dat"
+"$cli" --csv --type veltrane "$work/long.dat" "$work/fits.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "a table too long for a spreadsheet leaves the status 0" test $? -eq 0
+check "and is noted once on standard error, naming it and --split" test "$(cat "$work/err.txt")" = \
+  "anemconv-cli: $work/long.dat: $work/long.csv has 1048577 rows with its header, more than the 1048576 that a spreadsheet keeps: --split 1048575 writes the table in parts that fit"
+"$cli" --csv --split 1048575 --type veltrane "$work/long.dat" > /dev/null 2> "$work/err.txt"
+check "--split 1048575 makes it two parts that fit, with no note" \
+  test "$(wc -l < "$work/long_002.csv")" -eq 2 -a ! -e "$work/long.csv"
+check "and removes the table in one file, saying so" test "$(cat "$work/err.txt")" = \
+  "anemconv-cli: $work/long.dat: removed $work/long.csv, left from an earlier table"
+rm -f "$work"/long* "$work"/fits*
 
 "$cli" --help > "$work/out.txt"
 check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"

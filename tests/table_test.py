@@ -41,14 +41,18 @@ for block in re.findall(r"```python\n(.*?)```", Path(docs).read_text(), re.S):
 for name in ("read_veltrane_log", "read_any_veltrane_log", "read_zelnar_log"):
     check("the documentation defines " + name, name in loaders)
 
-VELTRANE_COLUMNS = ["record", "offset", "kind", "STATUS", "DIR", "MAG", "U", "V", "W", "SOS",
+VELTRANE_COLUMNS = ["record", "offset", "kind", "STATUS", "Dir", "Mag", "U", "V", "W", "SoS",
                     "AN1", "AN2", "AN3", "AN4", "PRT"]
+# The .log's fields of each kind, under the .log's own names.
 VELTRANE_FIELDS = {
     "polar": ["STATUS", "DIR", "MAG", "W", "SOS"],
     "uvw": ["STATUS", "U", "V", "W", "SOS"],
     "polar_analogue": ["STATUS", "DIR", "MAG", "W", "SOS", "AN1", "AN2", "AN3", "AN4", "PRT"],
     "uvw_analogue": ["STATUS", "U", "V", "W", "SOS", "AN1", "AN2", "AN3", "AN4", "PRT"],
 }
+# The table's name of a .log field, where it has another: one name for a
+# quantity, whichever instrument measured it.
+TABLE_NAMES = {"DIR": "Dir", "MAG": "Mag", "SOS": "SoS"}
 KIND_BITS = {1: "polar", 2: "uvw", 4: "polar_analogue", 8: "uvw_analogue"}
 MISSING = {"---", "------", "-------"}
 STATUS_COLUMNS = {"STATUS", "Sa", "Sb"}
@@ -149,7 +153,8 @@ with tempfile.TemporaryDirectory() as work:
             values = line.split(",")
             polar = "." not in values[1]
             kind = ("polar" if polar else "uvw") + ("_analogue" if len(values) == 11 else "")
-            rows.append({"kind": kind, **dict(zip(VELTRANE_FIELDS[kind], values[:-1]))})
+            fields = [TABLE_NAMES.get(field, field) for field in VELTRANE_FIELDS[kind]]
+            rows.append({"kind": kind, **dict(zip(fields, values[:-1]))})
         table = check_table(name, path.with_suffix(".csv"), VELTRANE_COLUMNS, {"kind"}, rows)
         check(f"{name}: the kinds of the file", set(table["kind"]) ==
               {KIND_BITS[bit] for bit in KIND_BITS if kinds & bit})
@@ -159,7 +164,7 @@ with tempfile.TemporaryDirectory() as work:
         check(f"{name}: the documented loader of any Veltrane .log gives the table",
               same_frame(loaded, table, VELTRANE_COLUMNS[2:]))
         if kinds in KIND_BITS:
-            fields = VELTRANE_FIELDS[KIND_BITS[kinds]]
+            fields = [TABLE_NAMES.get(f, f) for f in VELTRANE_FIELDS[KIND_BITS[kinds]]]
             loaded = loaders["read_veltrane_log"](path.with_suffix(".log"))
             check(f"{name}: the documented loader of one kind gives the table",
                   list(loaded.columns) == fields and same_frame(loaded, table, fields))
@@ -180,6 +185,18 @@ with tempfile.TemporaryDirectory() as work:
         loaded = loaders["read_zelnar_log"](path.with_suffix(".log"))
         check(f"{name}: the documented loader of a Zelnar .log gives the table",
               list(loaded.columns) == columns and same_frame(loaded, table, columns))
+
+    # Tables of both instruments concatenated: a quantity is one column.
+    veltrane_tables = [pd.read_csv(path.with_suffix(".csv")) for path in veltrane]
+    zelnar_tables = [pd.read_csv(path.with_suffix(".csv")) for path in zelnar]
+    together = pd.concat(veltrane_tables + zelnar_tables, ignore_index=True)
+    zelnar_names = set().union(*(table.columns for table in zelnar_tables))
+    check("the tables of both instruments share the columns of a quantity",
+          {"Dir", "Mag", "U", "V", "W", "SoS"} <= set(VELTRANE_COLUMNS) & zelnar_names and
+          len(together.columns) == len(set(VELTRANE_COLUMNS) | zelnar_names) and
+          together["SoS"].notna().sum() ==
+          sum(table["SoS"].notna().sum() for table in veltrane_tables + zelnar_tables
+              if "SoS" in table))
 
     # R's read.csv, with no options, where R is installed.
     if shutil.which("Rscript"):

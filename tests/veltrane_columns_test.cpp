@@ -18,7 +18,9 @@ namespace {
 // The columns as the format defines them, written out here on their own:
 // how each reads its 16 bits and how its texts are made.
 struct ColumnRule {
-  const char* name;
+  const char* log_name;  // in the ".log"'s header
+  const char* name;      // in the table and the schema
+  const char* unit;
   bool is_signed;
   int times;  // the raw value's multiplier, before the decimals are counted off
   int decimals;
@@ -26,10 +28,12 @@ struct ColumnRule {
 };
 
 constexpr ColumnRule kColumnRules[] = {
-    {"STATUS", false, 1, 0, true}, {"DIR", false, 1, 0, false}, {"MAG", false, 1, 2, false},
-    {"U", true, 1, 2, false},      {"V", true, 1, 2, false},    {"W", true, 1, 2, false},
-    {"SOS", false, 1, 2, false},   {"AN1", true, 2, 4, false},  {"AN2", true, 2, 4, false},
-    {"AN3", true, 2, 4, false},    {"AN4", true, 2, 4, false},  {"PRT", true, 1, 2, false},
+    {"STATUS", "STATUS", "", false, 1, 0, true}, {"DIR", "Dir", "degrees", false, 1, 0, false},
+    {"MAG", "Mag", "m/s", false, 1, 2, false},   {"U", "U", "m/s", true, 1, 2, false},
+    {"V", "V", "m/s", true, 1, 2, false},        {"W", "W", "m/s", true, 1, 2, false},
+    {"SOS", "SoS", "m/s", false, 1, 2, false},   {"AN1", "AN1", "V", true, 2, 4, false},
+    {"AN2", "AN2", "V", true, 2, 4, false},      {"AN3", "AN3", "V", true, 2, 4, false},
+    {"AN4", "AN4", "V", true, 2, 4, false},      {"PRT", "PRT", "°C", true, 1, 2, false},
 };
 
 struct KindRule {
@@ -82,7 +86,7 @@ std::vector<bool> ColumnsOf(const KindRule& kind) {
   for (const ColumnRule& column : kColumnRules) {
     has.push_back(false);
     for (const std::string& name : SplitNames(kind.header))
-      has.back() = has.back() || name == column.name;
+      has.back() = has.back() || name == column.log_name;
   }
   return has;
 }
@@ -102,10 +106,12 @@ TEST(VeltraneColumns, TheSchemaListsTheColumnsOfEveryKind) {
   const RecordSchema& schema = VeltraneSchema();
   ASSERT_EQ(schema.columns.size(), std::size(kColumnRules) + 1);
   EXPECT_EQ(schema.columns[0].name, "kind");
+  EXPECT_EQ(schema.columns[0].unit, "");
   for (std::size_t i = 0; i < std::size(kColumnRules); ++i) {
     const ColumnRule& column = kColumnRules[i];
     const ValueColumn& value = schema.columns[i + 1];
     EXPECT_EQ(value.name, column.name);
+    EXPECT_EQ(value.unit, column.unit) << column.name;
     EXPECT_EQ(value.decimals, column.decimals) << column.name;
     EXPECT_DOUBLE_EQ(value.scale, column.times * std::pow(10.0, -column.decimals)) << column.name;
     EXPECT_FALSE(value.has_missing) << column.name;
@@ -127,7 +133,7 @@ TEST(VeltraneColumns, EveryValueHasItsTextsInTheLogAndTheTable) {
       std::string line;
       for (const std::string& name : names)
         for (const ColumnRule& column : kColumnRules)
-          if (name == column.name) line += LogText(column, bits) + ",";
+          if (name == column.log_name) line += LogText(column, bits) + ",";
       char text[256];
       ASSERT_EQ(std::string(text, WriteVeltraneLine(text, message)), line) << bits;
 

@@ -26,7 +26,12 @@ enum class VeltraneForm : std::uint8_t {
 
 // One value of a Veltrane message.
 struct VeltraneColumn {
-  const char* name = "";  // in the ".log"'s header and the table's
+  // Its name in the table, the schema and every output but the ".log": the
+  // name that the quantity has whichever instrument measured it ("Dir").
+  const char* name = "";
+  // Its name in the ".log"'s header, where that differs ("DIR"): the
+  // ".log" keeps the header that it has always had.
+  const char* log_name = nullptr;
   const char* unit = "";
   // The message's field that holds its raw integer: one of the two, read
   // unsigned or signed.
@@ -42,6 +47,7 @@ struct VeltraneColumn {
   VeltraneForm log_form = VeltraneForm::kNumber;
   VeltraneForm table_form = VeltraneForm::kNumber;
 
+  constexpr const char* LogName() const { return log_name ? log_name : name; }
   constexpr bool Signed() const { return signed_word != nullptr; }
   constexpr std::int32_t Raw(const VeltraneMessage& message) const {
     return Signed() ? std::int32_t{message.*signed_word} : std::int32_t{message.*word};
@@ -59,9 +65,13 @@ struct VeltraneColumn {
 // the raw integer, so that their texts round nothing.
 inline constexpr VeltraneColumn kVeltraneStatus{
     .name = "STATUS", .word = &VeltraneMessage::status, .log_form = VeltraneForm::kHexWord};
-inline constexpr VeltraneColumn kVeltraneDir{
-    .name = "DIR", .unit = "degrees", .word = &VeltraneMessage::dir, .channel = 0};
-inline constexpr VeltraneColumn kVeltraneMag{.name = "MAG",
+inline constexpr VeltraneColumn kVeltraneDir{.name = "Dir",
+                                             .log_name = "DIR",
+                                             .unit = "degrees",
+                                             .word = &VeltraneMessage::dir,
+                                             .channel = 0};
+inline constexpr VeltraneColumn kVeltraneMag{.name = "Mag",
+                                             .log_name = "MAG",
                                              .unit = "m/s",
                                              .word = &VeltraneMessage::mag,
                                              .scale = 0.01,
@@ -85,7 +95,8 @@ inline constexpr VeltraneColumn kVeltraneW{.name = "W",
                                            .scale = 0.01,
                                            .decimals = 2,
                                            .channel = 4};
-inline constexpr VeltraneColumn kVeltraneSos{.name = "SOS",
+inline constexpr VeltraneColumn kVeltraneSos{.name = "SoS",
+                                             .log_name = "SOS",
                                              .unit = "m/s",
                                              .word = &VeltraneMessage::sos,
                                              .scale = 0.01,

@@ -8,12 +8,13 @@
 
 namespace {
 
-// The header line of the kind at `K`: its columns' names, "," between them.
+// The header line of the kind at `K`: its columns' ".log" names, "," between
+// them.
 template <std::size_t K>
 constexpr std::size_t HeaderSize() {
   std::size_t size = kVeltraneKinds[K].columns.size() - 1;
   for (const VeltraneColumn* column : kVeltraneKinds[K].columns)
-    size += std::string_view(column->name).size();
+    size += std::string_view(column->LogName()).size();
   return size;
 }
 
@@ -23,7 +24,7 @@ constexpr std::array<char, HeaderSize<K>()> kHeader = [] {
   std::size_t at = 0;
   for (const VeltraneColumn* column : kVeltraneKinds[K].columns) {
     if (at != 0) text[at++] = ',';
-    for (char c : std::string_view(column->name)) text[at++] = c;
+    for (char c : std::string_view(column->LogName())) text[at++] = c;
   }
   return text;
 }();

@@ -10,7 +10,7 @@
 // number writers may store past its end.
 inline constexpr std::size_t kVeltraneLineCapacity = VeltraneLineRoom();
 
-// The column-header line of a message kind: the names of its columns
+// The column-header line of a message kind: the ".log" names of its columns
 // ("STATUS,DIR,MAG,W,SOS" for the polar kind).
 std::string_view VeltraneHeader(std::uint16_t kind);
 

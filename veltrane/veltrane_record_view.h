@@ -6,8 +6,9 @@
 
 // The schema of the records of a Veltrane file: one table for every kind,
 // its columns the message's kind and those of kVeltraneColumns, the union of
-// the fields of all kinds (kind, STATUS, DIR, MAG, U, V, W, SOS, AN1 to AN4,
-// PRT), a field that a kind has not given none. The values' texts are their
+// the fields of all kinds (kind, STATUS, Dir, Mag, U, V, W, SoS, AN1 to AN4,
+// PRT: the names of the table, not the ".log"'s), a field that a kind has
+// not given none. The values' texts are their
 // table forms there.
 const RecordSchema& VeltraneSchema();
 

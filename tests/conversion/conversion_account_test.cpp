@@ -376,7 +376,7 @@ TEST(RecordSink, HearsEveryRecordWithItsOffsetWithoutAnyLog) {
       {"Veltrane: the first byte of each message",
        Concat({Hex("00 11"), kPolar, kUvw, Hex("22"), Damaged(kPolar), kUvwAnalogue}),
        &VeltraneFormat(),
-       {"begin Veltrane kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT,",
+       {"begin Veltrane kind,STATUS,Dir,Mag,U,V,W,SoS,AN1,AN2,AN3,AN4,PRT,",
         "Veltrane 2 kind 177 STATUS 6699", "Veltrane 15 kind 178 STATUS 0",
         "Veltrane 42 kind 180 STATUS 165"}},
       // Header "ZELNAR\r\n" and "SERIAL 1\r\n", then frames of ten bytes.
@@ -388,7 +388,7 @@ TEST(RecordSink, HearsEveryRecordWithItsOffsetWithoutAnyLog) {
       {"Unknown: a Veltrane attempt that found nothing, then Zelnar",
        ZelnarFile(),
        nullptr,
-       {"begin Veltrane kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT,",
+       {"begin Veltrane kind,STATUS,Dir,Mag,U,V,W,SoS,AN1,AN2,AN3,AN4,PRT,",
         "begin Zelnar Sa,Sb,AX1,AX2,AX3,", "Zelnar 18 Sa 0 Sb 16", "Zelnar 28 Sa 0 Sb 16",
         "Zelnar 38 Sa 1 Sb 32"}},
   };

@@ -33,7 +33,11 @@ class OffsetWriter final : public OutputWriter {
     if (fail_) throw AppError(FileOperation::kWrite, path_, "No space left on device");
     if (file_) file_->Finish();
   }
-  bool Commit(os_file::Placement placement) override { return !file_ || file_->Commit(placement); }
+  CommittedFiles Commit(os_file::Placement placement) override {
+    CommittedFiles committed;
+    if (file_) (file_->Commit(placement) ? committed.placed : committed.kept).push_back(path_);
+    return committed;
+  }
 
  private:
   void Add(std::int64_t offset) {

@@ -114,7 +114,7 @@ TEST(RecordMap, TiesMixedVeltraneKindsAndTheStretchesBetweenThemToTheirBytes) {
 
   // The rows read again hold the fields of the table's columns.
   EXPECT_EQ(map.Columns(),
-            Fields("record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT"));
+            Fields("record,offset,kind,STATUS,Dir,Mag,U,V,W,SoS,AN1,AN2,AN3,AN4,PRT"));
   std::vector<std::vector<std::string>> rows;
   map.Visit(0, 10, [&](const RecordRow& row) {
     std::vector<std::string> fields = {std::to_string(row.record),
@@ -124,7 +124,7 @@ TEST(RecordMap, TiesMixedVeltraneKindsAndTheStretchesBetweenThemToTheirBytes) {
     return true;
   });
   EXPECT_EQ(rows, run->table);
-  EXPECT_EQ(map.Channels()[0], "DIR");
+  EXPECT_EQ(map.Channels()[0], "Dir");
 }
 
 TEST(RecordMap, TiesGeneratedVeltraneFilesAndCountsWhatTheAccountCounts) {

@@ -44,7 +44,7 @@ TEST(TableWriter, VeltraneKindsShareOneTable) {
       &VeltraneFormat());
   EXPECT_EQ(run.table,
             CrLfText({
-                "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT",
+                "record,offset,kind,STATUS,Dir,Mag,U,V,W,SoS,AN1,AN2,AN3,AN4,PRT",
                 "0,1,polar,6699,275,12.34,,,-0.12,343.21,,,,,",
                 "1,14,uvw,0,,,1.23,-2.50,0.05,340.12,,,,,",
                 "2,40,polar_analogue,0,90,5.01,,,-0.03,340.00,2.5000,-0.0002,0.0000,6.5534,21.50",
@@ -121,6 +121,125 @@ TEST(TableWriter, LeavesAnOlderTableAsItWasUntilCommit) {
                                                std::filesystem::directory_iterator())
                 .size(),
             1u);
+}
+
+// The names in the folder, in order.
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Converts run1.dat of `dir` with its table, in parts of `rows_per_part`
+// records where that is not 0.
+ConversionResult ConvertRun1(const TempDir& dir, std::int64_t rows_per_part,
+                             bool keep_existing = false) {
+  ConversionRequest request{.path = dir.File("run1.dat"), .type = &VeltraneFormat()};
+  request.keep_existing = keep_existing;
+  request.AddTable({}, rows_per_part);
+  return Convert(request);
+}
+
+TEST(TableWriter, PartsOneAfterAnotherAreTheTableInOneFile) {
+  TempDir dir;
+  VeltraneSampleOptions options;
+  options.size = 700;
+  WriteBytes(dir.File("run1.dat"), VeltraneSample(options));
+  ASSERT_TRUE(ConvertRun1(dir, 0).failures.empty());
+  const std::string whole = ReadText(dir.File("run1.csv"));
+  std::filesystem::remove(std::filesystem::path(dir.File("run1.csv")));
+  const std::string header = whole.substr(0, whole.find('\n') + 1);
+  const auto rows = static_cast<std::int64_t>(std::count(whole.begin(), whole.end(), '\n')) - 1;
+  ASSERT_GT(rows, 20);
+
+  for (const std::int64_t rows_per_part : {std::int64_t{1}, std::int64_t{7}, rows, rows + 5}) {
+    SCOPED_TRACE(rows_per_part);
+    const ConversionResult result = ConvertRun1(dir, rows_per_part);
+    ASSERT_TRUE(result.failures.empty());
+    const std::int64_t parts = (rows + rows_per_part - 1) / rows_per_part;
+    std::vector<std::string> expected_parts;
+    for (int part = 1; part <= parts; ++part)
+      expected_parts.push_back(
+          dir.File("run1_" + std::string(part < 10 ? "00" : "0") + std::to_string(part) + ".csv"));
+    EXPECT_EQ(result.saved_outputs, expected_parts);
+    EXPECT_TRUE(result.removed_outputs.empty());
+    std::string joined = header;
+    for (const std::string& part : expected_parts) {
+      const std::string text = ReadText(part);
+      ASSERT_EQ(text.substr(0, header.size()), header) << part;
+      const auto part_rows = std::count(text.begin(), text.end(), '\n') - 1;
+      EXPECT_TRUE(part_rows >= 1 && part_rows <= rows_per_part) << part;
+      joined += text.substr(header.size());
+    }
+    EXPECT_EQ(joined, whole);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("run1.csv")));
+    for (const std::string& part : expected_parts) std::filesystem::remove(part);
+  }
+}
+
+TEST(TableWriter, AShorterSplitLeavesNoFileOfAnEarlierTableToLookLikeItsOwn) {
+  TempDir dir;
+  VeltraneSampleOptions options;
+  options.size = 600;
+  WriteBytes(dir.File("run1.dat"), VeltraneSample(options));
+  // An earlier table in many parts, one in one file beside them, and a
+  // part number past them that holds no table.
+  ASSERT_TRUE(ConvertRun1(dir, 1).failures.empty());
+  ASSERT_TRUE(ConvertRun1(dir, 0).failures.empty());
+  const std::size_t many = Names(dir).size() - 3;  // but run1.dat, .log and .csv
+  ASSERT_GT(many, 10u);
+  WriteBytes(dir.File("run1_999.csv"), Hex("6F 6C 64"));  // "old"
+
+  const ConversionResult result = ConvertRun1(dir, 10);
+  ASSERT_TRUE(result.failures.empty()) << result.failures[0].what();
+  const std::size_t parts = result.saved_outputs.size();
+  std::vector<std::string> removed = {dir.File("run1.csv")};
+  for (std::size_t part = parts + 1; part <= many; ++part)
+    removed.push_back(TablePartPath(dir.File("run1.csv"), static_cast<int>(part)));
+  EXPECT_EQ(result.removed_outputs, removed);
+  std::vector<std::string> left = {"run1.dat", "run1.log"};
+  for (std::size_t part = 1; part <= parts; ++part)
+    left.push_back(std::filesystem::path(result.saved_outputs[part - 1]).filename().string());
+  left.push_back("run1_999.csv");
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(Names(dir), left);
+  EXPECT_EQ(ReadText(dir.File("run1_999.csv")), "old");
+
+  // Keeping what is there, a table in parts is kept whole where its first
+  // part is: no part of another split joins it, and nothing is removed.
+  const std::string first = ReadText(dir.File("run1_001.csv"));
+  const ConversionResult kept = ConvertRun1(dir, 1, /*keep_existing=*/true);
+  ASSERT_TRUE(kept.failures.empty());
+  EXPECT_TRUE(kept.saved_outputs.empty());
+  EXPECT_TRUE(kept.removed_outputs.empty());
+  EXPECT_EQ(kept.kept_existing,
+            (std::vector<std::string>{dir.File("run1.log"), dir.File("run1_001.csv")}));
+  EXPECT_EQ(Names(dir), left);
+  EXPECT_EQ(ReadText(dir.File("run1_001.csv")), first);
+}
+
+TEST(TableWriter, PartsAreNamedToSortInTheirOrder) {
+  const struct {
+    const char* path;
+    int part;
+    const char* name;
+  } cases[] = {
+      {"run1.csv", 1, "run1_001.csv"},
+      {"data/run1.csv", 12, "data/run1_012.csv"},
+      {"a.b/run1", 999, "a.b/run1_999"},
+      {"data/.csv", 2, "data/.csv_002"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TablePartPath(c.path, c.part), c.name);
+  const std::vector<std::string> files = TableFiles("run1.csv");
+  ASSERT_EQ(files.size(), 1u + kMostTableParts);
+  EXPECT_EQ(files[0], "run1.csv");
+  EXPECT_TRUE(std::is_sorted(files.begin() + 1, files.end()));
+  // As many parts as the input's bytes could fill, a record a byte at least.
+  EXPECT_EQ(MostTableParts(0, 10), 1);
+  EXPECT_EQ(MostTableParts(95, 10), 10);
+  EXPECT_EQ(MostTableParts(std::int64_t{1} << 40, 1), kMostTableParts);
 }
 
 }  // namespace

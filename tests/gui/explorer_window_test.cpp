@@ -480,9 +480,9 @@ void ExplorerWindowTest::EachLaneOfThePlotHoldsOneQuantity_data() {
   QTest::addColumn<Bytes>("bytes");
   QTest::addColumn<QStringList>("lanes");
   QTest::newRow("polar") << Concat({kPolar, kPolarAnalogue})
-                         << QStringList{"DIR", "MAG", "W", "SOS"};
-  QTest::newRow("U-V-W") << Concat({kUvw, kUvwAnalogue}) << QStringList{"U", "V", "W", "SOS"};
-  QTest::newRow("mixed") << MixedVeltrane() << QStringList{"DIR", "MAG", "U", "V", "W", "SOS"};
+                         << QStringList{"Dir", "Mag", "W", "SoS"};
+  QTest::newRow("U-V-W") << Concat({kUvw, kUvwAnalogue}) << QStringList{"U", "V", "W", "SoS"};
+  QTest::newRow("mixed") << MixedVeltrane() << QStringList{"Dir", "Mag", "U", "V", "W", "SoS"};
 }
 
 void ExplorerWindowTest::EachLaneOfThePlotHoldsOneQuantity() {

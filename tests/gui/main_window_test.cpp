@@ -796,7 +796,7 @@ void MainWindowTest::SavesTheRecordsAsCsv_data() {
   QTest::addColumn<QString>("file");
   QTest::addColumn<QString>("header");
   QTest::newRow("Veltrane") << 2 << "run1.dat"
-                            << "record,offset,kind,STATUS,DIR,MAG,U,V,W,SOS,AN1,AN2,AN3,AN4,PRT";
+                            << "record,offset,kind,STATUS,Dir,Mag,U,V,W,SoS,AN1,AN2,AN3,AN4,PRT";
   QTest::newRow("Zelnar") << 1 << "run1.bny"
                           << "record,offset,Sa,Sb,AX1,AX2,AX3";
   QTest::newRow("Zelnar file as Unknown") << 0 << "run1.bny"
