@@ -148,18 +148,25 @@ inline constexpr std::array<VeltraneKind, 4> kVeltraneKinds = {{
     {kVeltraneUvwAnalogue, "uvw_analogue", kVeltraneUvwAnalogueColumns},
 }};
 
+// Whether `a` and `b` are one column. By their names, which differ: the
+// addresses of two objects are no constant to every compiler (GCC's address
+// sanitizer keeps them apart).
+constexpr bool SameVeltraneColumn(const VeltraneColumn* a, const VeltraneColumn* b) {
+  return std::string_view(a->name) == std::string_view(b->name);
+}
+
 // Whether the kind at `kind` (of kVeltraneKinds) has the column at `column`
 // (of kVeltraneColumns).
 constexpr bool VeltraneKindHas(std::size_t kind, std::size_t column) {
   for (const VeltraneColumn* own : kVeltraneKinds[kind].columns)
-    if (own == kVeltraneColumns[column]) return true;
+    if (SameVeltraneColumn(own, kVeltraneColumns[column])) return true;
   return false;
 }
 
 // The index in kVeltraneColumns of `column`.
 constexpr std::size_t VeltraneColumnIndex(const VeltraneColumn* column) {
   std::size_t index = 0;
-  while (kVeltraneColumns[index] != column) ++index;
+  while (!SameVeltraneColumn(kVeltraneColumns[index], column)) ++index;
   return index;
 }
 
@@ -205,11 +212,16 @@ static_assert([] {
     if (std::int64_t{column->Signed() ? 32768 : 65535} * column->UnitsPerRaw() >= 100000)
       return false;
   }
+  // The columns are told apart by their names.
+  for (std::size_t i = 0; i < kVeltraneColumns.size(); ++i)
+    for (std::size_t j = i + 1; j < kVeltraneColumns.size(); ++j)
+      if (SameVeltraneColumn(kVeltraneColumns[i], kVeltraneColumns[j])) return false;
   // Each kind's columns are among the table's.
   for (const VeltraneKind& kind : kVeltraneKinds)
     for (const VeltraneColumn* own : kind.columns) {
       bool listed = false;
-      for (const VeltraneColumn* column : kVeltraneColumns) listed = listed || column == own;
+      for (const VeltraneColumn* column : kVeltraneColumns)
+        listed = listed || SameVeltraneColumn(column, own);
       if (!listed) return false;
     }
   return true;
