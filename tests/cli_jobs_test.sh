@@ -16,7 +16,7 @@ source "$(dirname "$0")/check.sh"
 mkdir "$work/batch"
 cd "$work/batch" || exit 1
 {
-  "$gen" veltrane --size 3000000 --seed 1 big.dat
+  "$gen" veltrane --size 1000000 --seed 1 big.dat
   for n in 2 3 4; do
     "$gen" veltrane --size 40000 --seed "$n" "v$n.dat"
     "$gen" zelnar --size 30000 --seed "$n" "z$n.bny"
