@@ -8,10 +8,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/scroll_scale.h"
 #include "common/viewed_file.h"
 #include "exploration/damage_list.h"
 #include "inspection/hex_rows.h"
+#include "inspection/scroll_scale.h"
 
 namespace {
 
