@@ -52,7 +52,7 @@ HexPane::~HexPane() {
 }
 
 int HexPane::FullWidth() const {
-  return ColumnX(kRowColumns) + kMargin + ::GetSystemMetrics(SM_CXVSCROLL) +
+  return ColumnX(kRowColumns) + kMargin + advance_ + ::GetSystemMetrics(SM_CXVSCROLL) +
          2 * ::GetSystemMetrics(SM_CXEDGE);
 }
 

@@ -35,7 +35,8 @@ TableView::TableView(HWND parent, int id, const std::vector<std::string>& column
     return size.cx;
   };
   for (std::size_t c = 0; c < columns.size(); ++c) {
-    LONG width = width_of(columns[c]);
+    // The header keeps wider margins than the rows.
+    LONG width = width_of(columns[c]) + Scaled(12);
     for (const TableRow& row : page_)
       if (c < row.size()) width = std::max(width, width_of(row[c]));
     const std::wstring name = Widen(columns[c]);
