@@ -160,6 +160,7 @@ int MostTableParts(std::int64_t input_bytes, std::int64_t rows_per_part) {
 TableWriter::TableWriter(std::string path, TableLayout layout)
     : path_(std::move(path)), layout_(std::move(layout)) {
   if (!layout_.time) layout_.part_period = 0;
+  if (layout_.time) instants_.emplace(*layout_.time);
 }
 
 TableWriter::~TableWriter() = default;
@@ -214,7 +215,7 @@ void TableWriter::Record(const RecordView& record) {
       return record.WriteTableValuesSpilling(RowStart(out, record.Offset()));
     });
   } else {
-    const std::int64_t instant = layout_.time->InstantOf(record.Sequence());
+    const std::int64_t instant = instants_->InstantOf(record.Sequence());
     if (layout_.part_period != 0) {
       const std::int64_t period = PeriodStart(instant, layout_.part_period);
       if (period != period_) {

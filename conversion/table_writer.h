@@ -152,7 +152,9 @@ class TableWriter final : public OutputWriter {
   std::vector<TableColumn> columns_;
   // The period of the part being written, split by time.
   std::int64_t period_ = 0;
-  // The texts of the row's instant, its number and the record's offset.
+  // The instants of the rows, and the texts of the row's instant, its
+  // number and the record's offset.
+  std::optional<InstantCursor> instants_;
   InstantWriter instant_text_;
   CountText row_text_;
   CountText offset_text_;

@@ -149,14 +149,16 @@ std::optional<std::int64_t> ParseInstant(std::string_view text, std::string& rea
 }
 
 std::string InstantText(std::int64_t instant) {
-  char text[kInstantTextLength];
+  char text[kInstantTextLength + 1];
   InstantWriter writer;
   writer.Write(text, instant);
   return std::string(text, kInstantTextLength);
 }
 
-void InstantWriter::SetSecond(std::int64_t second) {
-  second_ = second;
+void InstantWriter::SetSecond(std::int64_t instant) {
+  std::int64_t second = instant / kMicrosecondsPerSecond;
+  if (second * kMicrosecondsPerSecond > instant) --second;
+  second_start_ = second * kMicrosecondsPerSecond;
   std::int64_t day = second / kSecondsPerDay;
   std::int64_t in_day = second % kSecondsPerDay;
   if (in_day < 0) {

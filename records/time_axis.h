@@ -66,6 +66,7 @@ class TimeAxis {
   double SecondsAfterStart(std::int64_t sequence) const;
 
  private:
+  friend class InstantCursor;
   __extension__ using Wide = __int128;
 
   std::int64_t start_;
@@ -73,6 +74,50 @@ class TimeAxis {
   // Microseconds per record, numerator / denominator in lowest terms.
   std::int64_t period_numerator_;
   std::int64_t period_denominator_;
+};
+
+// The instants of the records of a time axis one after the other, as
+// TimeAxis::InstantOf gives them, for a writer of every row: from one record
+// to the next the whole microseconds and the remainder of the exact
+// division are carried on in integers, so that the instant is the same to
+// the microsecond, for a few additions. A record that does not follow the
+// one before (a gap, or the first) is worked out whole.
+class InstantCursor {
+ public:
+  explicit InstantCursor(const TimeAxis& axis)
+      : axis_(axis),
+        per_record_(axis.period_numerator_ / axis.period_denominator_),
+        per_record_rest_(axis.period_numerator_ % axis.period_denominator_) {}
+
+  // The instant of record `sequence`, as axis.InstantOf(sequence).
+  std::int64_t InstantOf(std::int64_t sequence) {
+    if (sequence == sequence_ + 1) {
+      ++sequence_;
+      microseconds_ += per_record_;
+      rest_ += per_record_rest_;
+      if (rest_ >= axis_.period_denominator_) {
+        rest_ -= axis_.period_denominator_;
+        ++microseconds_;
+      }
+    } else if (sequence != sequence_) {
+      // sequence x microseconds per record, and half a microsecond to round.
+      const TimeAxis::Wide scaled =
+          static_cast<TimeAxis::Wide>(sequence) * axis_.period_numerator_ +
+          axis_.period_denominator_ / 2;
+      microseconds_ = static_cast<std::int64_t>(scaled / axis_.period_denominator_);
+      rest_ = static_cast<std::int64_t>(scaled % axis_.period_denominator_);
+      sequence_ = sequence;
+    }
+    return axis_.start_ + microseconds_;
+  }
+
+ private:
+  TimeAxis axis_;
+  std::int64_t per_record_;        // whole microseconds a record
+  std::int64_t per_record_rest_;   // and the rest, in units of the denominator
+  std::int64_t sequence_ = -2;     // the record last given, none at first
+  std::int64_t microseconds_ = 0;  // after the start, rounded
+  std::int64_t rest_ = 0;
 };
 
 // Writes instants as InstantText does, fast enough for every row of a
@@ -84,27 +129,30 @@ class InstantWriter {
   // Writes the text of `instant` at `out`; returns its end, kInstantTextLength
   // bytes on.
   char* Write(char* out, std::int64_t instant) {
-    std::int64_t second = instant / 1000000;
-    std::int64_t micro = instant % 1000000;
-    if (micro < 0) {
-      micro += 1000000;
-      --second;
+    // The microseconds into the second of the text kept, where it is the
+    // instant's second.
+    auto micro = static_cast<std::uint64_t>(instant - second_start_);
+    if (micro >= 1000000) {
+      SetSecond(instant);
+      micro = static_cast<std::uint64_t>(instant - second_start_);
     }
-    if (second != second_) SetSecond(second);
-    const std::uint32_t high = kThreeDigitTexts[static_cast<std::size_t>(micro / 1000)];
-    const std::uint32_t low = kThreeDigitTexts[static_cast<std::size_t>(micro % 1000)];
-    std::memcpy(text_ + 20, &high, 4);
-    std::memcpy(text_ + 23, &low, 4);
-    text_[26] = 'Z';
-    std::memcpy(out, text_, kInstantTextLength);
+    const std::uint32_t high = kThreeDigitTexts[micro / 1000];
+    const std::uint32_t low = kThreeDigitTexts[micro % 1000];
+    std::memcpy(out, text_, 20);
+    std::memcpy(out + 20, &high, 4);
+    std::memcpy(out + 23, &low, 4);
+    out[26] = 'Z';
     return out + kInstantTextLength;
   }
 
  private:
-  void SetSecond(std::int64_t second);
+  // Keeps the text of the second of `instant`, up to its ".".
+  void SetSecond(std::int64_t instant);
 
-  std::int64_t second_ = INT64_MIN;
+  // The instant at which the second of the text kept begins; at first one
+  // so far from any instant that the first is the text of none.
+  std::int64_t second_start_ = INT64_MIN / 2;
   std::int64_t day_ = INT64_MIN;
-  // The text, the second's part up to "." kept; one byte of room past "Z".
-  char text_[kInstantTextLength + 1] = {};
+  // The text of the second, up to and with its ".".
+  char text_[20] = {};
 };

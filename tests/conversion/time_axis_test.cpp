@@ -28,9 +28,11 @@ TEST(TimeAxis, EveryRecordOfADayIsAtStartPlusItsNumberOverTheRate) {
     char text[kInstantTextLength];
     // 50,000 us and 31,250 us: the instants are whole microseconds.
     const std::int64_t step = kSecond / hertz;
+    InstantCursor cursor(axis);
     for (std::int64_t n = 0; n <= day; ++n) {
       const std::int64_t instant = axis.InstantOf(n);
       if (instant != start + n * step) FAIL() << "record " << n << " at " << instant;
+      if (cursor.InstantOf(n) != instant) FAIL() << "record " << n << " from the one before";
       writer.Write(text, instant);
       if (n % 4093 == 0 || n == day) {
         ASSERT_EQ(std::string(text, kInstantTextLength), InstantText(instant)) << n;
@@ -65,6 +67,17 @@ TEST(TimeAxis, RatesOfFractionsRoundEachInstantOnce) {
   EXPECT_EQ(slow.InstantOf(1) - start, 3333333);
   EXPECT_EQ(slow.InstantOf(300000000) - start, 1000000000 * kSecond);
   EXPECT_DOUBLE_EQ(slow.SecondsAfterStart(1), 10.0 / 3);
+  // Carried on from record to record, over gaps and back, the instants are
+  // those worked out whole, for rates of every kind.
+  for (const char* rate : {"3", "12.5", "0.3", "7.123456789", "999999999.999999999"}) {
+    SCOPED_TRACE(rate);
+    const TimeAxis axis(start, *ParseSampleRate(rate));
+    InstantCursor cursor(axis);
+    for (std::int64_t n = 0, k = 0; n < 3000000; n += 1 + (k++ % 997 == 0 ? 50 : 0))
+      if (cursor.InstantOf(n) != axis.InstantOf(n)) FAIL() << "record " << n;
+    EXPECT_EQ(cursor.InstantOf(5), axis.InstantOf(5));
+    EXPECT_EQ(cursor.InstantOf(5), axis.InstantOf(5));
+  }
   // A billion records at a high rate stay exact.
   const TimeAxis fast(start, *ParseSampleRate("1024"));
   EXPECT_EQ(fast.InstantOf(1024000000000) - start, 1000000000 * kSecond);
