@@ -484,6 +484,11 @@ check "--split 1048575 makes it two parts that fit, with no note" \
   test "$(wc -l < "$work/long_002.csv")" -eq 2 -a ! -e "$work/long.csv"
 check "and removes the table in one file, saying so" test "$(cat "$work/err.txt")" = \
   "anemconv-cli: $work/long.dat: removed $work/long.csv, left from an earlier table"
+"$cli" --csv --type veltrane --rate 20 --start 2026-06-01T00:00:00Z --split 1d "$work/long.dat" \
+  > /dev/null 2> "$work/err.txt"
+check "a part of a day too long for a spreadsheet is noted, by its name" \
+  grep -qx "anemconv-cli: $work/long.dat: $work/long_2026-06-01T0000.csv has 1048577 rows with its header, more than the 1048576 that a spreadsheet keeps: --split 1048575 writes the table in parts that fit" \
+  "$work/err.txt"
 rm -f "$work"/long* "$work"/fits*
 
 # The time axis.
