@@ -23,12 +23,12 @@ enum ControlId : int {
   kIdProgressCancel = 303,
   // The output view's "Save as CSV…", also as a command that a program
   // that drives the window posts.
-  kIdSaveCsv = 120,
+  kIdSaveCsv = 130,
   // The time column window's.
-  kIdChkTime = 401,
-  kIdEdtRate = 402,
-  kIdEdtStart = 403,
-  kIdLblTimeError = 404,  // its buttons are IDOK and IDCANCEL
+  kIdChkTime = 601,
+  kIdEdtRate = 602,
+  kIdEdtStart = 603,
+  kIdLblTimeError = 604,  // its buttons are IDOK and IDCANCEL
 };
 
 // The identifier of the type selector's item `index`: 0 for "Unknown", 1
