@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/record_tables.h"
-#include "inspection/inspection.h"
+#include "explorer_view/explorer_view.h"
 
 class DamageStrip;
 class HexPane;

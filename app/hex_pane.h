@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "inspection/hex_rows.h"
+#include "explorer_view/hex_rows.h"
 
 class DamageList;
 class ViewedFile;

@@ -1,7 +1,7 @@
 #include "app/record_tables.h"
 
 #include "exploration/record_map.h"
-#include "inspection/inspector_tables.h"
+#include "explorer_view/explorer_tables.h"
 
 namespace {
 

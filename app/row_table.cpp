@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "inspection/scroll_scale.h"
+#include "explorer_view/scroll_scale.h"
 
 namespace {
 

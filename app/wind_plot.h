@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "exploration/wind_envelope.h"
-#include "inspection/plot_view.h"
+#include "explorer_view/plot_view.h"
 
 class RecordMap;
 

@@ -5,10 +5,10 @@
 
 #include "common/viewed_file.h"
 #include "exploration/damage_list.h"
-#include "inspection/hex_rows.h"
-#include "inspection/scroll_scale.h"
+#include "explorer_view/hex_rows.h"
+#include "explorer_view/scroll_scale.h"
 #include "win/design.h"
-#include "win/inspector_ids.h"
+#include "win/explorer_ids.h"
 
 namespace {
 

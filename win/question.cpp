@@ -1,7 +1,7 @@
 #include "win/question.h"
 
 #include "win/design.h"
-#include "win/inspector_ids.h"
+#include "win/explorer_ids.h"
 #include "win/message_loop.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "inspection/inspector_tables.h"
+#include "explorer_view/explorer_tables.h"
 #include "win/windows_api.h"
 
 // Posted by a table view to its parent when the user made a row current:

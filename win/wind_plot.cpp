@@ -6,7 +6,7 @@
 
 #include "exploration/record_map.h"
 #include "win/design.h"
-#include "win/inspector_ids.h"
+#include "win/explorer_ids.h"
 #include "win/wide_text.h"
 
 namespace {

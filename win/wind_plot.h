@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "inspection/plot_view.h"
+#include "explorer_view/plot_view.h"
 #include "win/windows_api.h"
 
 class RecordMap;

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "win/control_ids.h"
-#include "win/inspector_ids.h"
+#include "win/explorer_ids.h"
 #include "win/shown_rows.h"
 #include "win/windows_api.h"
 

@@ -1,4 +1,4 @@
-#include "inspection/inspection.h"
+#include "explorer_view/explorer_view.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 // What both inspector windows decide alike: the choices and the status line
 // they give, "Go to" input, the tables' rows, the hex rows and the plot.
 
-#include "inspection/inspection.h"
+#include "explorer_view/explorer_view.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 #include "conversion/conversion.h"
 #include "exploration/record_map.h"
-#include "inspection/hex_rows.h"
-#include "inspection/inspector_tables.h"
-#include "inspection/plot_view.h"
+#include "explorer_view/explorer_tables.h"
+#include "explorer_view/hex_rows.h"
+#include "explorer_view/plot_view.h"
 #include "test_support.h"
 #include "veltrane/veltrane_format.h"
 #include "veltrane_test_support.h"

@@ -1,4 +1,4 @@
-#include "inspection/plot_view.h"
+#include "explorer_view/plot_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "inspection/inspector_tables.h"
+#include "explorer_view/explorer_tables.h"
 
 #include "exploration/record_map.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "inspection/inspection.h"
+#include "explorer_view/explorer_view.h"
 #include "win/windows_api.h"
 
 class HexPane;

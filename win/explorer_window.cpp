@@ -1,13 +1,13 @@
-#include "win/inspector_window.h"
+#include "win/explorer_window.h"
 
 #include <algorithm>
 
 #include "common/viewed_file.h"
 #include "exploration/record_map.h"
-#include "inspection/inspector_tables.h"
+#include "explorer_view/explorer_tables.h"
 #include "win/design.h"
+#include "win/explorer_ids.h"
 #include "win/hex_pane.h"
-#include "win/inspector_ids.h"
 #include "win/message_loop.h"
 #include "win/question.h"
 #include "win/table_view.h"

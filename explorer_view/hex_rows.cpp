@@ -1,4 +1,4 @@
-#include "inspection/hex_rows.h"
+#include "explorer_view/hex_rows.h"
 
 #include <algorithm>
 #include <iterator>
