@@ -21,6 +21,7 @@ enum ControlId : int {
   kIdProgressText = 301,
   kIdProgressBar = 302,
   kIdProgressCancel = 303,
+  kIdProgressPercent = 304,
 };
 
 // The identifier of the type selector's item `index`: 0 for "Unknown", 1

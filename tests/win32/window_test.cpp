@@ -438,6 +438,17 @@ TEST(WindowTest, CancelOfALongConversionKeepsTheEarlierLog) {
   wchar_t said[512] = {};
   ::GetDlgItemTextW(progress, kIdProgressText, said, 512);
   EXPECT_TRUE(std::wstring(said).ends_with(L"long.dat: looking for Veltrane messages")) << said;
+  // Beside the bar, the whole percent that it shows (of 1000 steps), read
+  // while the bar stands still.
+  HWND bar = ::GetDlgItem(progress, kIdProgressBar);
+  LRESULT position = -1;
+  std::wstring percent;
+  for (int tries = 0; tries < 100 && position != ::SendMessageW(bar, PBM_GETPOS, 0, 0); ++tries) {
+    position = ::SendMessageW(bar, PBM_GETPOS, 0, 0);
+    percent = ControlText(::GetDlgItem(progress, kIdProgressPercent));
+  }
+  EXPECT_EQ(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 1000);
+  EXPECT_EQ(percent, std::to_wstring(position / 10) + L"%");
   Press(progress, kIdProgressCancel);
   // Not the report of a conversion that ran to its end.
   HWND report = WaitForWindow(program, L"Cancelled");
