@@ -1,8 +1,8 @@
 // The Win32 window program, started as the user starts it and driven
 // through its window messages: each example named as its argument gives
 // the .log of the command line byte for byte and shows it in the views;
-// the open dialog, the About window, a missing file, and "Cancel" of a long
-// conversion.
+// the open dialog, the About window, a missing file, "Cancel" of a long
+// conversion and its progress, and the type kept for the next run.
 //
 //   window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER [gtest options]
 
@@ -652,10 +652,62 @@ TEST(WindowTest, HintsAtTheOtherTypeAfterTheReport) {
   EXPECT_EQ(Close(program, main), 0);
 }
 
+// The type selected in the main window's type selector.
+int CheckedType(HWND main) {
+  for (int index = 0; index < 3; ++index) {
+    if (::SendMessageW(::GetDlgItem(main, TypeItemId(index)), BM_GETCHECK, 0, 0) == BST_CHECKED)
+      return TypeItemId(index);
+  }
+  return 0;
+}
+
+// The type of the file chosen last is kept with its folder: the window
+// starts with it selected the next time.
+TEST(WindowTest, StartsWithTheTypeOfTheFileChosenLast) {
+  WorkFolder folder;
+  struct Choice {
+    int type;
+    const wchar_t* example;
+    int selected_at_start;
+  };
+  for (const Choice& choice : {Choice{TypeItemId(1), L"zelnar-uvw.bny", kIdTypeUnknown},
+                               Choice{TypeItemId(2), L"veltrane-mixed.dat", TypeItemId(1)}}) {
+    SCOPED_TRACE(choice.type);
+    const fs::path input = folder.Path() / choice.example;
+    fs::copy_file(examples / choice.example, input);
+    Program program(window_program, {}, folder.Path());
+    ASSERT_TRUE(program.Started());
+    HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CheckedType(main), choice.selected_at_start);
+    ASSERT_TRUE(ConvertChosen(program, main, choice.type, input));
+    HWND report = WaitForWindow(program, L"Finished");
+    ASSERT_NE(report, nullptr);
+    Press(report, IDOK);
+    ASSERT_TRUE(WaitUntilHidden(report));
+    EXPECT_EQ(Close(program, main), 0);
+  }
+  Program program(window_program, {}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(CheckedType(main), TypeItemId(2));
+  EXPECT_EQ(Close(program, main), 0);
+}
+
+// Each test starts as a user who has chosen nothing yet: the window keeps
+// the folder and the type chosen last for the next run.
+class ForgetsTheLastChoice : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\anemconv");
+  }
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetsTheLastChoice);
   if (argc != 4) {
     std::fprintf(stderr, "usage: window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER\n");
     return 2;
