@@ -396,8 +396,10 @@ TEST(WindowTest, MissingFileShowsTheErrorBoxThenTheReport) {
   ASSERT_TRUE(program.Started());
   HWND error = WaitForWindow(program, kProgramCaption, L"#32770");
   ASSERT_NE(error, nullptr);
+  // The whole message, the system's reason in brackets to the end.
   const std::wstring text = BoxText(error);
-  EXPECT_EQ(text.rfind(L"Cannot open file " + missing.wstring(), 0), 0u);
+  EXPECT_EQ(text.rfind(L"Cannot open file " + missing.wstring() + L" (", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with(L")")) << text;
   EXPECT_EQ(FindWindowNow(program, L"Finished"), nullptr) << "the report comes after the error";
   Press(error, IDOK);
   HWND report = WaitForWindow(program, L"Finished");
