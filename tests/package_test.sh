@@ -101,9 +101,17 @@ unzip -q "$zip" -d "$work/zip"
 top=$work/zip/anemconv-$version-win64
 exe=$top/anemconv-cli.exe
 check "holds anemconv-cli.exe" test -f "$exe"
-check "holds the README" cmp -s README.md "$top/README.md"
-for link in $(grep -oE '\]\(docs/[^)]*\)' README.md | sed -E 's/^..//; s/.$//' | sort -u); do
-  check "and $link, which the README links to" cmp -s "$link" "$top/$link"
+# The README of Windows users: how to start, install, and use the command
+# line with its wildcards, and no build steps of Linux.
+readme=$top/README.txt
+check "holds the README for Windows" cmp -s win/README.txt "$readme"
+check "and not the README of the sources" test ! -e "$top/README.md"
+for topic in "Installing" "/S" "Start menu" "Command Prompt" "Wildcards" '*.bny' "--help"; do
+  check "which tells of $topic" grep -qF -- "$topic" "$readme"
+done
+check "and of no build step" test -z "$(grep -iE 'cmake|apt |sudo|bash|ninja|\.sh\b|/usr/' "$readme")"
+for named in $(grep -oE '(docs|examples)\\[A-Za-z0-9_.-]+' "$readme" | tr '\\' / | sort -u); do
+  check "and $named, which it names, is there" test -f "$top/$named"
 done
 for example in "${examples[@]}"; do
   check "holds $example" cmp -s "$example" "$top/$example"
