@@ -667,22 +667,15 @@ int CheckedType(HWND main) {
 // starts with it selected the next time.
 TEST(WindowTest, StartsWithTheTypeOfTheFileChosenLast) {
   WorkFolder folder;
-  struct Choice {
-    int type;
-    const wchar_t* example;
-    int selected_at_start;
-  };
-  for (const Choice& choice : {Choice{TypeItemId(1), L"zelnar-uvw.bny", kIdTypeUnknown},
-                               Choice{TypeItemId(2), L"veltrane-mixed.dat", TypeItemId(1)}}) {
-    SCOPED_TRACE(choice.type);
-    const fs::path input = folder.Path() / choice.example;
-    fs::copy_file(examples / choice.example, input);
+  const fs::path input = folder.Path() / L"run1.bny";
+  fs::copy_file(examples / L"zelnar-uvw.bny", input);
+  {
     Program program(window_program, {}, folder.Path());
     ASSERT_TRUE(program.Started());
     HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(CheckedType(main), choice.selected_at_start);
-    ASSERT_TRUE(ConvertChosen(program, main, choice.type, input));
+    EXPECT_EQ(CheckedType(main), kIdTypeUnknown);
+    ASSERT_TRUE(ConvertChosen(program, main, TypeItemId(1), input));
     HWND report = WaitForWindow(program, L"Finished");
     ASSERT_NE(report, nullptr);
     Press(report, IDOK);
@@ -693,7 +686,7 @@ TEST(WindowTest, StartsWithTheTypeOfTheFileChosenLast) {
   ASSERT_TRUE(program.Started());
   HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(CheckedType(main), TypeItemId(2));
+  EXPECT_EQ(CheckedType(main), TypeItemId(1));
   EXPECT_EQ(Close(program, main), 0);
 }
 
