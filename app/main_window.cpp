@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -67,6 +68,13 @@ QPushButton* Button(const QString& name, const QString& text, QRect designed, QW
   button->setAutoDefault(true);  // Enter presses the focused button
   return button;
 }
+
+// Where the window keeps the folder and the type chosen last for the next
+// run: the user's settings of the program (on Linux
+// ~/.config/anemconv/anemconv.conf).
+QSettings LastChoice() { return QSettings(QStringLiteral("anemconv"), QStringLiteral("anemconv")); }
+constexpr char kFolderKey[] = "LastFolder";
+constexpr char kTypeKey[] = "LastType";
 
 LineView* View(const QString& name, const TextRows& rows, QRect designed, QWidget* parent) {
   auto* view = new LineView(rows, parent);
@@ -133,6 +141,11 @@ TFrmMain::TFrmMain() {
     previous = item;
   }
   type_buttons_->button(0)->setChecked(true);
+  // The folder and the type chosen last, where they were kept.
+  const QSettings kept = LastChoice();
+  last_folder_ = kept.value(kFolderKey).toString();
+  if (const auto type = FindType(kept.value(kTypeKey).toString().toStdString()))
+    type_buttons_->button(SelectorItemOf(*type))->setChecked(true);
 
   connect(BtnConvert, &QPushButton::clicked, this, &TFrmMain::BtnConvertClick);
   connect(BtnAbout, &QPushButton::clicked, this, &TFrmMain::BtnAboutClick);
@@ -206,6 +219,7 @@ std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   // "All files" otherwise, whichever entry the user picked the time before.
   const QString chosen = ChooseFile(static_cast<int>(OpenDialogFilterFor(type)) + 1);
   if (chosen.isEmpty()) return {};
+  LastChoice().setValue(kTypeKey, QString::fromStdString(TypeKey(type)));
   ConversionRequest request;
   // The core takes UTF-8 paths on every platform.
   request.path = chosen.toStdString();
@@ -446,6 +460,7 @@ QString TFrmMain::ChooseFile(int filter_index) {
     if (chosen.isEmpty()) return chosen;
   }
   last_folder_ = QFileInfo(chosen).absolutePath();
+  LastChoice().setValue(kFolderKey, last_folder_);
   return chosen;
 }
 

@@ -152,7 +152,8 @@ class TFrmMain : public QWidget, private ConversionProgress {
   FileDialogs* dialogs_ = &system_dialogs_;
   // A file to take as the open dialog's answer, from a drop or the arguments.
   QString preset_choice_;
-  // The folder of the file chosen last; the open dialog starts there.
+  // The folder of the file chosen last, kept for the next run with the
+  // type chosen; the open dialog starts there.
   QString last_folder_;
   // The file converted last that gave records, and the converter that did.
   std::string table_source_;

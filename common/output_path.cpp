@@ -12,6 +12,19 @@ constexpr char kSeparators[] = "/\\";
 constexpr char kSeparators[] = "/";
 #endif
 
+// What joins `folder` and a name: on Windows the separator that the folder
+// uses already, its last one ("C:/data" keeps "/"), or else "\", so that a
+// path has one kind of separator; "/" elsewhere.
+char SeparatorAfter(const std::string& folder) {
+#ifdef _WIN32
+  const std::size_t last = folder.find_last_of(kSeparators);
+  return last == std::string::npos ? '\\' : folder[last];
+#else
+  (void)folder;
+  return '/';
+#endif
+}
+
 bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
   if (text.size() < suffix.size()) return false;
   return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<long>(suffix.size()),
@@ -62,5 +75,5 @@ std::string OutputPathIn(const std::string& folder, const std::string& input_pat
   std::size_t separator = beside.find_last_of(kSeparators);
   std::string name = separator == std::string::npos ? beside : beside.substr(separator + 1);
   bool ends_in_separator = std::string_view(kSeparators).find(folder.back()) != std::string::npos;
-  return folder + (ends_in_separator ? "" : "/") + name;
+  return ends_in_separator ? folder + name : folder + SeparatorAfter(folder) + name;
 }

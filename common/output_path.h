@@ -18,6 +18,8 @@ std::string OutputPathFor(const std::string& input_path, const std::string& exte
 
 // The same output name, in `folder` instead of the input's own folder; with
 // an empty `folder`, OutputPathFor itself. A separator at the end of
-// `folder` is not doubled.
+// `folder` is not doubled; on Windows the one put between them is that of
+// the folder (C:\out gives C:\out\run1.log, C:/out gives C:/out/run1.log),
+// "\" where it has none.
 std::string OutputPathIn(const std::string& folder, const std::string& input_path,
                          const std::string& extension = ".log");

@@ -50,6 +50,8 @@ std::optional<const AnemometerFormat*> FindType(std::string_view key) {
   return std::nullopt;
 }
 
+std::string TypeKey(const AnemometerFormat* type) { return type ? type->Key() : "unknown"; }
+
 void RegisterFormat(const AnemometerFormat& format) { Registry().push_back(&format); }
 
 std::vector<std::string> TypeSelectorItems() {

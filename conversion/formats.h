@@ -24,6 +24,8 @@ const AnemometerFormat* FindFormat(std::string_view key);
 // The type named `key`, in any letter case: "unknown" (kUnknownType) or a
 // format's key; nothing where no type has that name.
 std::optional<const AnemometerFormat*> FindType(std::string_view key);
+// The name of `type` that FindType takes: "unknown" or the format's key.
+std::string TypeKey(const AnemometerFormat* type);
 
 // Adds `format`, which lives as long as the program, after those
 // registered: before the first conversion.

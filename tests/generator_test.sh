@@ -34,6 +34,20 @@ check "rates 0 and 1, 5e-2 and a value after =" \
   good 900 veltrane --size=900 --stray 1 --damaged 0 --stray=5e-2
 check "a Zelnar --ba-rate of 1 and the largest mask" good 700 zelnar --size 700 --ba-rate 1 --analogue 4294967295
 
+# --help, anywhere before OUT, prints the usage alone on standard output,
+# exits with 0 and writes nothing.
+asks_for_help() {  # asks_for_help ARGUMENT...
+  rm -f "$work/out"
+  "$gen" "$@" > "$work/stdout.txt" 2> "$work/stderr.txt" &&
+    test "$(head -n 1 "$work/stdout.txt")" = "Usage: anemconv-gen veltrane [--size N] [--seed S] [--kinds MASK] [--stray RATE]" &&
+    grep -q "^       anemconv-gen --help$" "$work/stdout.txt" && test ! -s "$work/stderr.txt" &&
+    test ! -e "$work/out"
+}
+check "--help" asks_for_help --help
+check "-h" asks_for_help -h
+check "--help after a format" asks_for_help veltrane --help
+check "-h among a format's options" asks_for_help zelnar --size 5 -h "$work/out"
+
 # Each a usage error: status 2, the reason on the first line of standard
 # error, nothing on standard output and no file. A generator that took the
 # value after all is stopped at 64 KiB.

@@ -63,4 +63,30 @@ TEST(OutputPath, OtherExtensionsFollowTheSameRule) {
   EXPECT_EQ(OutputPathFor("/data/survey.001", ".csv"), "/data/survey.001.csv");
 }
 
+// The output of --output-dir: the same name in the folder, joined by one
+// kind of separator, so that reports name it as the system does.
+TEST(OutputPath, InAFolderTakesTheSameNameJoinedByOneSeparator) {
+  struct {
+    std::string folder;
+    std::string input;
+    std::string output;
+  } cases[] = {
+      {"", "/data/run1.bny", "/data/run1.log"},
+      {"/out/", "/data/run1.bny", "/out/run1.log"},
+      {"/out", "survey.001", "/out/survey.001.log"},
+#ifdef _WIN32
+      {"C:\\out3", "C:\\data\\veltrane-mixed.dat", "C:\\out3\\veltrane-mixed.log"},
+      {"C:\\out3\\", "veltrane-mixed.dat", "C:\\out3\\veltrane-mixed.log"},
+      {"out3", "C:/data/run1.bny", "out3\\run1.log"},
+      {"C:\\runs/out3", "run1.bny", "C:\\runs/out3/run1.log"},
+      {"C:/out3", "C:\\data\\run1.bny", "C:/out3/run1.log"},
+#else
+      {"out3", "/data/run1.bny", "out3/run1.log"},
+      {"out3", "/data/a\\run1.bny", "out3/a\\run1.log"},
+#endif
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OutputPathIn(c.folder, c.input), c.output) << c.folder << " " << c.input;
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 #!/bin/bash
-# Checks the packages that cpack made: what the Debian package and the
-# Windows zip hold, and conversions of examples/ with the programs taken out
-# of each. The zip's anemconv-cli.exe runs under Wine (WINEPREFIX from the
-# environment) and must write the same .log files as the Debian package's
-# anemconv-cli, byte for byte. Run from the top of the source tree.
+# Checks the packages that cpack made: what the Debian package, the
+# Windows zip and the Windows installer hold, and conversions of examples/
+# with the programs taken out of each. The zip's anemconv-cli.exe runs under
+# Wine (WINEPREFIX from the environment) and must write the same .log files
+# as the Debian package's anemconv-cli, byte for byte. The installer
+# installs into that Wine prefix without a question, and its uninstaller
+# takes everything away again. Run from the top of the source tree.
 #
-#   tests/package_test.sh DEB ZIP [WINDOW_TESTS]
+#   tests/package_test.sh DEB ZIP INSTALLER [WINDOW_TESTS]
 #
 # With WINDOW_TESTS (the Windows build's window_tests.exe), the zip's
 # anemconv.exe converts the examples too, on a virtual display, each .log
@@ -13,7 +15,8 @@
 set -u
 deb=$1
 zip=$2
-window_tests=${3:-}
+installer=$3
+window_tests=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/check.sh"
@@ -98,9 +101,17 @@ unzip -q "$zip" -d "$work/zip"
 top=$work/zip/anemconv-$version-win64
 exe=$top/anemconv-cli.exe
 check "holds anemconv-cli.exe" test -f "$exe"
-check "holds the README" cmp -s README.md "$top/README.md"
-for link in $(grep -oE '\]\(docs/[^)]*\)' README.md | sed -E 's/^..//; s/.$//' | sort -u); do
-  check "and $link, which the README links to" cmp -s "$link" "$top/$link"
+# The README of Windows users: how to start, install, and use the command
+# line with its wildcards, and no build steps of Linux.
+readme=$top/README.txt
+check "holds the README for Windows" cmp -s win/README.txt "$readme"
+check "and not the README of the sources" test ! -e "$top/README.md"
+for topic in "Installing" "/S" "Start menu" "Command Prompt" "Wildcards" '*.bny' "--help"; do
+  check "which tells of $topic" grep -qF -- "$topic" "$readme"
+done
+check "and of no build step" test -z "$(grep -iE 'cmake|apt |sudo|bash|ninja|\.sh\b|/usr/' "$readme")"
+for named in $(grep -oE '(docs|examples)\\[A-Za-z0-9_.-]+' "$readme" | tr '\\' / | sort -u); do
+  check "and $named, which it names, is there" test -f "$top/$named"
 done
 for example in "${examples[@]}"; do
   check "holds $example" cmp -s "$example" "$top/$example"
@@ -129,6 +140,86 @@ check "and reports what the Linux program reports" cmp -s "$work/linux.txt" "$wo
 for name in "${names[@]}"; do
   log=${name%.*}.log
   check "and writes $log as the Linux program does" cmp -s "$work/linux/$log" "$work/windows/$log"
+done
+
+echo "== the Windows installer $installer"
+# Wine would give the Start-menu entry and the association to this
+# machine's desktop as well.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d WINEDEBUG=-all
+product_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\anemconv"
+classes="HKLM\\Software\\Classes"
+installed=$WINEPREFIX/drive_c/Program\ Files/anemconv
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/$product.lnk"
+in_program_files='"C:\Program Files\anemconv'
+# The lines that `reg query` prints of a key and its values, with LF ends;
+# its exit status, 1 for a missing key.
+query() {  # query KEY [reg query option]...
+  wine reg query "$@" > "$work/query.txt" 2> /dev/null
+  local status=$?
+  tr -d '\r' < "$work/query.txt" > "$work/registry.txt"
+  return $status
+}
+has_value() {  # has_value NAME TYPE VALUE: a value of the key queried last
+  grep -qxF "    $1    $2    $3" "$work/registry.txt"
+}
+wine "$installer" /S
+check "installs without a question" test $? -eq 0
+for file in $(cd "$top" && find . -type f | sed 's|^\./||'); do
+  check "puts $file under Program Files" cmp -s "$top/$file" "$installed/$file"
+done
+check "with its uninstaller" test -f "$installed/uninstall.exe"
+check "adds the window to the Start menu" test -s "$shortcut"
+query "$classes\\.bny" /ve
+check ".bny files take its type" has_value "(Default)" REG_SZ anemconv.bny
+query "$classes\\anemconv.bny\\shell\\open\\command" /ve
+window_command="$in_program_files\\anemconv.exe\" \"%1\""
+check "which opens them in the window" has_value "(Default)" REG_SZ "$window_command"
+query "$classes\\Applications\\anemconv.exe\\shell\\open\\command" /ve
+check "\"Open with\" offers the window for other files" \
+  has_value "(Default)" REG_SZ "$window_command"
+query "$product_key"
+check "lists it among the installed apps, by name" has_value DisplayName REG_SZ "$product"
+check "with its version" has_value DisplayVersion REG_SZ "$version"
+check "and publisher" has_value Publisher REG_SZ "anemconv developers"
+uninstaller="$in_program_files\\uninstall.exe\""
+check "and the uninstaller" has_value UninstallString REG_SZ "$uninstaller"
+check "that runs without a question too" has_value QuietUninstallString REG_SZ "$uninstaller /S"
+# A double click, as Explorer gives it: `start` asks the shell what opens
+# the file. The window converts it as a user who has chosen no type yet,
+# and waits on its report until the virtual display ends, which ends it.
+# Wine keeps a session's display: the one that the installer began, with
+# none, ends first.
+mkdir "$work/clicked"
+cp examples/zelnar-uvw.bny "$work/clicked/run1.bny"
+timeout 60 wineserver -w
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  wine reg delete "HKCU\\Software\\anemconv" /f > /dev/null 2>&1
+  wine start /unix "$1" && for _ in $(seq 1 600); do [ -e "$2" ] && exit; sleep 0.1; done' _ \
+  "$work/clicked/run1.bny" "$work/clicked/run1.log" > /dev/null 2>&1
+check "a double click on a .bny file converts it in the window" \
+  cmp -s "$work/linux/zelnar-uvw.log" "$work/clicked/run1.log"
+timeout 60 wineserver -w
+mkdir "$work/installed"
+cp examples/zelnar-uvw.bny "$work/installed/"
+(cd "$work/installed" && wine "C:\\Program Files\\anemconv\\anemconv-cli.exe" zelnar-uvw.bny) \
+  > /dev/null
+check "the installed anemconv-cli.exe converts an example" test $? -eq 0
+check "as the Linux program does" cmp -s "$work/linux/zelnar-uvw.log" "$work/installed/zelnar-uvw.log"
+
+# The uninstaller runs a copy of itself, so that it can remove itself, and
+# returns at once: it is done when the folder has gone, last.
+wine "$installed/uninstall.exe" /S
+check "the uninstaller starts without a question" test $? -eq 0
+for _ in $(seq 1 600); do
+  [ -e "$installed" ] || break
+  sleep 0.1
+done
+check "and removes the folder under Program Files" test ! -e "$installed"
+check "and the Start-menu entry" test ! -e "$shortcut"
+for key in "$classes\\.bny" "$classes\\anemconv.bny" "$classes\\Applications\\anemconv.exe" \
+  "$product_key"; do
+  query "$key"
+  check "and the key $key" test $? -eq 1
 done
 
 checks_done

@@ -7,8 +7,12 @@
 //                       [--analogue MASK] [--ba-rate RATE] [--tail cut|record|separator]
 //                       [--damage DAMAGE]... OUT
 //
+//   anemconv-gen --help
+//
 // N, S and MASK are whole numbers in decimal digits, RATE a chance from 0
 // to 1; any other value is a usage error (status 2) and nothing is written.
+// --help (or -h), anywhere, prints the usage on standard output and exits
+// with 0.
 // DAMAGE is KIND (once in a random record after the first), KIND:COUNT
 // (in COUNT random records) or KIND@RECORD (in that record, from 0), KIND
 // one of lose, double, insert (a byte), cut (the record's last 1 to 6
@@ -44,6 +48,7 @@ const char kUsage[] =
     "                           [--sos speed|sonic-k|sonic-c|off|none]\n"
     "                           [--abs-temp k|c|off|none] [--analogue MASK]\n"
     "                           [--ba-rate RATE] [--tail cut|record|separator] OUT\n"
+    "       anemconv-gen --help\n"
     "Either takes [--damage KIND[:COUNT|@RECORD]]... before OUT, KIND one of lose,\n"
     "double, insert, cut, burst, separator, lose-separator.\n"
     "N (bytes), S and MASK are whole numbers in decimal digits; RATE is from 0 to 1.\n";
@@ -139,7 +144,9 @@ int main(int argc, char** argv) {
   std::string out;
 
   CLI::App app;
-  app.set_help_flag();                     // the usage comes with every problem
+  // The usage comes with every problem, and alone with --help (after a
+  // format's name too).
+  app.set_help_flag("-h,--help");
   app.allow_windows_style_options(false);  // an OUT may begin with "/"
   app.require_subcommand(0, 1);            // no format is named below
   app.allow_extras();                      // named below, with the format and OUT
@@ -189,6 +196,9 @@ int main(int argc, char** argv) {
   std::string problem;
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(kUsage, stdout);
+    return 0;
   } catch (const CLI::ParseError& error) {
     problem = error.what();
   }

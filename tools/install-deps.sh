@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev nlohm
   libcli11-dev locales xxd time dpkg-dev)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(clang libclang-rt-14-dev clang-format git bsdutils xvfb xauth g++-mingw-w64-x86-64-posix
-    binutils-mingw-w64-x86-64 wine wine64 unzip desktop-file-utils shared-mime-info man-db
+    binutils-mingw-w64-x86-64 wine wine64 unzip nsis desktop-file-utils shared-mime-info man-db
     python3-pandas)
 fi
 

@@ -4,7 +4,7 @@
 # and UndefinedBehaviorSanitizer, the core tests under ThreadSanitizer, a
 # short run of each fuzz target, the Windows build of the core and the
 # command line with its tests under Wine, and the packages: the Debian
-# package and the Windows zip.
+# package, and the Windows zip and installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -74,10 +74,11 @@ wait "$wine_tests" || wine_status=$?
 cat build-win/wine-tests.log
 [ "$wine_status" -eq 0 ]
 
-phase "packages: the Debian package and the Windows zip"
+phase "packages: the Debian package, and the Windows zip and installer"
 rm -rf build/package build-win/package
 cpack --config build/CPackConfig.cmake -B build/package > /dev/null
 cpack --config build-win/CPackConfig.cmake -B build-win/package > /dev/null
 WINEPREFIX=$PWD/build-win/wine bash tests/package_test.sh build/package/anemconv_*_amd64.deb \
-  build-win/package/anemconv-*-win64.zip build-win/tests/win32/window_tests.exe
+  build-win/package/anemconv-*-win64.zip build-win/package/anemconv-*-win64.exe \
+  build-win/tests/win32/window_tests.exe
 phase "done"

@@ -21,6 +21,7 @@ enum ControlId : int {
   kIdProgressText = 301,
   kIdProgressBar = 302,
   kIdProgressCancel = 303,
+  kIdProgressPercent = 304,
   // The output view's "Save as CSV…", also as a command that a program
   // that drives the window posts.
   kIdSaveCsv = 130,

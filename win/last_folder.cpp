@@ -2,37 +2,48 @@
 
 #include <vector>
 
+#include "win/wide_text.h"
 #include "win/windows_api.h"
 
 namespace {
 
 constexpr wchar_t kKey[] = L"Software\\anemconv";
-constexpr wchar_t kValue[] = L"LastFolder";
+constexpr wchar_t kFolderValue[] = L"LastFolder";
+constexpr wchar_t kTypeValue[] = L"LastType";
 
-}  // namespace
-
-std::wstring LoadLastFolder() {
+// The text of the user's value `name`; empty when there is none.
+std::wstring LoadText(const wchar_t* name) {
   DWORD bytes = 0;
-  if (::RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
+  if (::RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) !=
       ERROR_SUCCESS)
     return {};
   std::vector<wchar_t> text(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-  if (::RegGetValueW(HKEY_CURRENT_USER, kKey, kValue, RRF_RT_REG_SZ, nullptr, text.data(),
-                     &bytes) != ERROR_SUCCESS)
+  if (::RegGetValueW(HKEY_CURRENT_USER, kKey, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) !=
+      ERROR_SUCCESS)
     return {};
   return text.data();
 }
 
-void SaveLastFolder(const std::wstring& folder) {
+void SaveText(const wchar_t* name, const std::wstring& text) {
   HKEY key;
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
     return;
-  ::RegSetValueExW(key, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+  ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
   ::RegCloseKey(key);
 }
+
+}  // namespace
+
+std::wstring LoadLastFolder() { return LoadText(kFolderValue); }
+
+void SaveLastFolder(const std::wstring& folder) { SaveText(kFolderValue, folder); }
+
+std::string LoadLastType() { return Narrow(LoadText(kTypeValue)); }
+
+void SaveLastType(std::string_view key) { SaveText(kTypeValue, Widen(key)); }
 
 std::wstring FolderOf(const std::wstring& path) {
   const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);

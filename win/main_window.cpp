@@ -69,6 +69,13 @@ TFrmMain::TFrmMain() {
   ACCEL inspect{FCONTROL | FVIRTKEY, 'I', kIdInspect};
   HandleKeysOf(window_, ::CreateAcceleratorTableW(&inspect, 1));
   last_folder_ = LoadLastFolder();
+  // The type chosen with that folder, where one was kept.
+  if (const auto type = FindType(LoadLastType())) {
+    const int chosen = SelectorItemOf(*type);
+    for (std::size_t index = 0; index < type_items_.size(); ++index)
+      ::SendMessageW(type_items_[index], BM_SETCHECK,
+                     static_cast<int>(index) == chosen ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
   FrmAbout = std::make_unique<TFrmAbout>(window_);
 }
 
@@ -157,6 +164,7 @@ bool TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   // "All files" otherwise, whichever entry the user picked the time before.
   const std::wstring chosen = ChooseFile(static_cast<int>(OpenDialogFilterFor(type)) + 1);
   if (chosen.empty()) return false;
+  SaveLastType(TypeKey(type));
   ConversionRequest request;
   // The core takes UTF-8 paths on every platform.
   request.path = Narrow(chosen);

@@ -1,6 +1,7 @@
 #include "win/progress_window.h"
 
 #include <algorithm>
+#include <string>
 
 #include "win/control_ids.h"
 #include "win/design.h"
@@ -27,8 +28,11 @@ ProgressWindow::ProgressWindow(HWND owner, const std::wstring& text, std::atomic
   // The text ends in the path: a long one loses its middle, not its name.
   Control(window_, kIdProgressText, L"STATIC", text.c_str(), SS_LEFT | SS_PATHELLIPSIS,
           ScaledRect(12, 12, 336, 16));
-  bar_ = Control(window_, kIdProgressBar, PROGRESS_CLASSW, L"", 0, ScaledRect(12, 36, 336, 16));
+  bar_ = Control(window_, kIdProgressBar, PROGRESS_CLASSW, L"", 0, ScaledRect(12, 36, 296, 16));
   ::SendMessageW(bar_, PBM_SETRANGE32, 0, kSteps);
+  // The percentage beside the bar, as the command line's --progress says it.
+  Control(window_, kIdProgressPercent, L"STATIC", L"0%", SS_RIGHT | SS_NOPREFIX,
+          ScaledRect(312, 37, 36, 16));
   HWND button = Control(window_, kIdProgressCancel, L"BUTTON", L"Cancel",
                         WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, ScaledRect(273, 64, 75, 25));
   SetFontOfChildren(window_, DesignFont());
@@ -61,6 +65,10 @@ void ProgressWindow::SetProgress(std::int64_t done, std::int64_t total) {
   if (value == value_) return;
   value_ = value;
   ::SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(value), 0);
+  const int percent = value * 100 / kSteps;
+  if (percent == percent_) return;
+  percent_ = percent;
+  ::SetDlgItemTextW(window_, kIdProgressPercent, (std::to_wstring(percent) + L"%").c_str());
 }
 
 void ProgressWindow::SetText(const std::wstring& text) {

@@ -426,7 +426,9 @@ TEST(OutputFolder, TakesTheLogUnderItsUsualName) {
     request.output_folder = dir.File("out");
     ConversionViews views;
     const ConversionResult result = Convert(request, &views);
-    const std::string log = OutputPathFor(dir.File("out/") + input.name);
+    // Named as the system names paths: on Windows "\" all through.
+    const std::string log =
+        OutputPathFor((std::filesystem::path(dir.File("out")) / input.name).string());
     EXPECT_EQ(result.account.log_path, log);
     EXPECT_EQ(ReadText(log), CrLfText(Lines(views.ReOutFile)));
     EXPECT_FALSE(std::filesystem::exists(OutputPathFor(dir.File(input.name))));

@@ -37,6 +37,12 @@ TEST(FormatRegistry, ListsTheFormatWhereverTypesAreListed) {
   // No filter of its own: its files are among "All files", after "*.bny".
   EXPECT_EQ(OpenDialogFilterFor(&TestFormat()), 1u);
   EXPECT_EQ(ProbeKind(kFile), &TestFormat());
+  // The windows keep the type chosen by its name, and find it again.
+  for (int item = 0; item < 4; ++item) {
+    const AnemometerFormat* type = TypeOfSelectorItem(item);
+    EXPECT_EQ(FindType(TypeKey(type)), std::optional(type)) << item;
+  }
+  EXPECT_EQ(TypeKey(&TestFormat()), "test");
 }
 
 TEST(FormatRegistry, ConvertsAsAskedWithTheSharedOutputsAndAccount) {

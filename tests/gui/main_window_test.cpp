@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <filesystem>
@@ -30,6 +32,7 @@
 #include "app/line_view.h"
 #include "app/table_time_dialog.h"
 #include "common/output_path.h"
+#include "conversion/formats.h"
 #include "modal_script.h"
 #include "records/record_sink.h"
 #include "sample_files.h"
@@ -209,6 +212,8 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
+  void init();
   void Window();
   void Controls_data();
   void Controls();
@@ -230,6 +235,7 @@ class MainWindowTest : public QObject {
   void ConvertsADroppedFile();
   void ConvertsTheFileNamedAtStart();
   void OpenDialogStartsInTheFolderOfTheFileChosenLast();
+  void KeepsTheFolderAndTheTypeChosenLastForTheNextRun();
   void ShowsABusyCursorWhileConverting();
   void SavesTheRecordsAsCsv_data();
   void SavesTheRecordsAsCsv();
@@ -245,7 +251,21 @@ class MainWindowTest : public QObject {
   void ACancelStopsTheRun();
   void HintsAtTheOtherTypeAfterTheReport_data();
   void HintsAtTheOtherTypeAfterTheReport();
+
+ private:
+  QTemporaryDir settings_;
 };
+
+// The window keeps what the user chose last in the user's settings: here
+// in a folder of the test's own, emptied before each test.
+void MainWindowTest::initTestCase() {
+  QVERIFY(settings_.isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+}
+
+void MainWindowTest::init() {
+  QSettings(QStringLiteral("anemconv"), QStringLiteral("anemconv")).clear();
+}
 
 void MainWindowTest::Window() {
   TFrmMain window;
@@ -775,6 +795,32 @@ void MainWindowTest::OpenDialogStartsInTheFolderOfTheFileChosenLast() {
   const QString a = QString::fromStdString(dir.File("a"));
   const QString b = QString::fromStdString(dir.File("b"));
   QCOMPARE(dialogs.open_folders, QStringList({start, a, b, a}));
+}
+
+// A new window starts with the type of the file chosen last selected, and
+// its open dialog in that file's folder.
+void MainWindowTest::KeepsTheFolderAndTheTypeChosenLastForTheNextRun() {
+  TempDir dir;
+  std::filesystem::create_directories(dir.File("a"));
+  WriteBytes(dir.File("a/run1.bny"), ZelnarFile());
+  {
+    TFrmMain window;
+    PresetDialogs dialogs;
+    window.SetFileDialogs(dialogs);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.SelectedType(), kUnknownType);
+    ConvertChosen(window, dialogs, 1, dir.File("a/run1.bny"));
+    QCOMPARE(window.LastResult().records, std::int64_t{kZelnarFileRecords});
+  }
+  TFrmMain window;
+  PresetDialogs dialogs;
+  window.SetFileDialogs(dialogs);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QCOMPARE(window.SelectedType(), &ZelnarFormat());
+  ConvertChosen(window, dialogs, 1, "");
+  QCOMPARE(dialogs.open_folders, QStringList({QString::fromStdString(dir.File("a"))}));
 }
 
 void MainWindowTest::ShowsABusyCursorWhileConverting() {

@@ -7,7 +7,9 @@ set -u
 program=$1
 work=$(mktemp -d)
 cp "$2" "$work/run1.dat"
-QT_QPA_PLATFORM=offscreen "$program" "$work/run1.dat" > /dev/null 2>&1 &
+# As a user who has chosen no type yet: the window starts with the type
+# chosen last, which it keeps in the user's settings.
+XDG_CONFIG_HOME=$work/settings QT_QPA_PLATFORM=offscreen "$program" "$work/run1.dat" > /dev/null 2>&1 &
 pid=$!
 trap 'kill "$pid" 2> /dev/null; wait "$pid" 2> /dev/null; rm -rf "$work"' EXIT
 # The report box then waits for an answer that never comes.

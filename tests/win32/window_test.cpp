@@ -2,7 +2,8 @@
 // through its window messages: each example named as its argument gives
 // the .log of the command line byte for byte and shows it in the views;
 // the open dialog, the About window, a missing file, "Cancel" of a long
-// conversion, the inspector, and the table saved with its time.
+// conversion and its progress, the type kept for the next run, the
+// inspector, and the table saved with its time.
 //
 //   window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER [ANEMCONV_GEN_EXE]
 //                [gtest options]
@@ -401,8 +402,10 @@ TEST(WindowTest, MissingFileShowsTheErrorBoxThenTheReport) {
   ASSERT_TRUE(program.Started());
   HWND error = WaitForWindow(program, kProgramCaption, L"#32770");
   ASSERT_NE(error, nullptr);
+  // The whole message, the system's reason in brackets to the end.
   const std::wstring text = BoxText(error);
-  EXPECT_EQ(text.rfind(L"Cannot open file " + missing.wstring(), 0), 0u);
+  EXPECT_EQ(text.rfind(L"Cannot open file " + missing.wstring() + L" (", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with(L")")) << text;
   EXPECT_EQ(FindWindowNow(program, L"Finished"), nullptr) << "the report comes after the error";
   Press(error, IDOK);
   HWND report = WaitForWindow(program, L"Finished");
@@ -443,6 +446,17 @@ TEST(WindowTest, CancelOfALongConversionKeepsTheEarlierLog) {
   wchar_t said[512] = {};
   ::GetDlgItemTextW(progress, kIdProgressText, said, 512);
   EXPECT_TRUE(std::wstring(said).ends_with(L"long.dat: looking for Veltrane messages")) << said;
+  // Beside the bar, the whole percent that it shows (of 1000 steps), read
+  // while the bar stands still.
+  HWND bar = ::GetDlgItem(progress, kIdProgressBar);
+  LRESULT position = -1;
+  std::wstring percent;
+  for (int tries = 0; tries < 100 && position != ::SendMessageW(bar, PBM_GETPOS, 0, 0); ++tries) {
+    position = ::SendMessageW(bar, PBM_GETPOS, 0, 0);
+    percent = ControlText(::GetDlgItem(progress, kIdProgressPercent));
+  }
+  EXPECT_EQ(::SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 1000);
+  EXPECT_EQ(percent, std::to_wstring(position / 10) + L"%");
   Press(progress, kIdProgressCancel);
   // Not the report of a conversion that ran to its end.
   HWND report = WaitForWindow(program, L"Cancelled");
@@ -896,10 +910,55 @@ TEST(WindowTest, SavesTheTableWithTheTimeOfItsRecords) {
   EXPECT_EQ(Close(program, main), 0);
 }
 
+// The type selected in the main window's type selector.
+int CheckedType(HWND main) {
+  for (int index = 0; index < 3; ++index) {
+    if (::SendMessageW(::GetDlgItem(main, TypeItemId(index)), BM_GETCHECK, 0, 0) == BST_CHECKED)
+      return TypeItemId(index);
+  }
+  return 0;
+}
+
+// The type of the file chosen last is kept with its folder: the window
+// starts with it selected the next time.
+TEST(WindowTest, StartsWithTheTypeOfTheFileChosenLast) {
+  WorkFolder folder;
+  const fs::path input = folder.Path() / L"run1.bny";
+  fs::copy_file(examples / L"zelnar-uvw.bny", input);
+  {
+    Program program(window_program, {}, folder.Path());
+    ASSERT_TRUE(program.Started());
+    HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CheckedType(main), kIdTypeUnknown);
+    ASSERT_TRUE(ConvertChosen(program, main, TypeItemId(1), input));
+    HWND report = WaitForWindow(program, L"Finished");
+    ASSERT_NE(report, nullptr);
+    Press(report, IDOK);
+    ASSERT_TRUE(WaitUntilHidden(report));
+    EXPECT_EQ(Close(program, main), 0);
+  }
+  Program program(window_program, {}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(CheckedType(main), TypeItemId(1));
+  EXPECT_EQ(Close(program, main), 0);
+}
+
+// Each test starts as a user who has chosen nothing yet: the window keeps
+// the folder and the type chosen last for the next run.
+class ForgetsTheLastChoice : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\anemconv");
+  }
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetsTheLastChoice);
   if (argc != 4 && argc != 5) {
     std::fprintf(stderr,
                  "usage: window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER "
