@@ -68,6 +68,12 @@ struct ConversionRequest {
   // where that is empty the ".csv" beside the ".log"; with `rows_per_part`,
   // in parts of that many records (TablePartPath).
   void AddTable(std::string table_path = {}, std::int64_t rows_per_part = 0);
+  // Asks for the netCDF file of the records (NetcdfWriter) at
+  // `netcdf_path`, or where that is empty the ".nc" beside the ".log";
+  // `made_by` says for its history which program made it and how
+  // ("anemconv-cli 1.3.0: anemconv-cli --netcdf run1.bny"). Only where
+  // NetcdfAvailable().
+  void AddNetcdf(std::string made_by, std::string netcdf_path = {});
   // Where the ".log" and the output `output` go.
   std::string LogPath() const;
   std::string OutputPath(const OutputRequest& output) const;
@@ -133,6 +139,12 @@ std::string FailedAttemptText(const ConversionResult& result);
 // records before (in "Unknown" mode the type it chose).
 ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* converter,
                                const std::string& table_path);
+
+// The request that saves the records of `path` as a netCDF file at
+// `netcdf_path` alone, as TableRequest does the table; `made_by` as for
+// ConversionRequest::AddNetcdf.
+ConversionRequest NetcdfRequest(const std::string& path, const AnemometerFormat* converter,
+                                const std::string& netcdf_path, const std::string& made_by);
 
 // The output that `request` asks for (its ".log" or another) that would be
 // the input file itself: through a link, a hard link, or on Windows a name
