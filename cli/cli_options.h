@@ -12,6 +12,7 @@ struct CliOptions {
   bool print_output = false;
   bool csv = false;         // also the table of the records, as ".csv"
   std::int64_t split = 0;   // --split ROWS: the table in parts of ROWS records; 0: one file
+  bool netcdf = false;      // also the records as a netCDF file, ".nc"
   bool report = false;      // an account under each report line
   bool json = false;        // the account as JSON in place of the report line
   std::string json_file;    // --json=FILE: the JSON Lines go there; empty: standard output

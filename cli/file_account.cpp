@@ -103,6 +103,7 @@ std::string AccountText(const FileAccount& account) {
     text += "  .csv: " + account.csv_parts.front() +
             (account.csv_parts.size() == 1 ? "" : " to " + account.csv_parts.back()) + " (" +
             Count(static_cast<std::int64_t>(account.csv_parts.size()), "part", "parts") + ")\n";
+  if (!account.netcdf_path.empty()) text += "  .nc: " + account.netcdf_path + "\n";
   return text;
 }
 
@@ -153,6 +154,8 @@ std::string AccountJson(const FileAccount& account) {
   for (const TableColumn& column : account.columns)
     columns.push_back({{"name", column.name}, {"unit", TextOrNull(column.unit)}});
   json["columns"] = columns;
+  // Only where asked: the accounts of runs without it stay as they were.
+  if (account.netcdf_asked) json["netcdf"] = TextOrNull(account.netcdf_path);
   return Dump(json);
 }
 

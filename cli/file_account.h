@@ -25,6 +25,10 @@ struct FileAccount {
   std::vector<std::string> csv_parts;
   // Its columns, with their units.
   std::vector<TableColumn> columns;
+  // Whether a netCDF file was asked for, and the one written, empty when
+  // none was.
+  bool netcdf_asked = false;
+  std::string netcdf_path;
   // Why the file was skipped.
   std::string skip_reason;
   ConversionAccount conversion;
