@@ -34,8 +34,10 @@
 #include "conversion/file_run.h"
 #include "conversion/formats.h"
 #include "conversion/kind_hint.h"
+#include "conversion/netcdf_writer.h"
 #include "exploration/record_map.h"
 #include "records/sink_list.h"
+#include "version.h"
 
 namespace {
 
@@ -144,6 +146,10 @@ TFrmMain::TFrmMain() {
   ActSaveCsv->setObjectName(QStringLiteral("ActSaveCsv"));
   ActSaveCsv->setEnabled(false);
   connect(ActSaveCsv, &QAction::triggered, this, &TFrmMain::SaveAsCsvClick);
+  ActSaveNetcdf = new QAction(QStringLiteral("Save as &netCDF\u2026"), this);
+  ActSaveNetcdf->setObjectName(QStringLiteral("ActSaveNetcdf"));
+  ActSaveNetcdf->setEnabled(false);
+  connect(ActSaveNetcdf, &QAction::triggered, this, &TFrmMain::SaveAsNetcdfClick);
   ActExplore = new QAction(QStringLiteral("&Inspect\u2026"), this);
   ActExplore->setObjectName(QStringLiteral("ActExplore"));
   ActExplore->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -194,6 +200,7 @@ void TFrmMain::BtnConvertClick() {
 
 std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   ActSaveCsv->setEnabled(false);
+  ActSaveNetcdf->setEnabled(false);
   ActExplore->setEnabled(false);
   exploration_.reset();
   exploration_error_.clear();
@@ -232,6 +239,7 @@ std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   table_source_ = request.path;
   table_converter_ = result_.account.converter;
   ActSaveCsv->setEnabled(result_.records > 0 && table_converter_);
+  ActSaveNetcdf->setEnabled(ActSaveCsv->isEnabled());
   return request.path;
 }
 
@@ -312,6 +320,22 @@ void TFrmMain::SaveAsCsvClick() {
   SetBusy(true);
   const ConversionResult result =
       RunLong(QStringLiteral("Saving the records of %1 as CSV"), request, nullptr, nullptr);
+  for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
+}
+
+void TFrmMain::SaveAsNetcdfClick() {
+  if (converting_) return;
+  const QString proposed = QString::fromStdString(OutputPathFor(table_source_, ".nc"));
+  const QString chosen = dialogs_->ChooseFileToSave(
+      this, QStringLiteral("Save as netCDF"), proposed, QStringLiteral("netCDF files (*.nc)"));
+  if (chosen.isEmpty()) return;
+  // Decoded again, as for the table; the history tells what made the file.
+  const ConversionRequest request = NetcdfRequest(
+      table_source_, table_converter_, chosen.toStdString(),
+      std::string("anemconv ") + kAnemconvVersion + ": Save as netCDF of " + table_source_);
+  SetBusy(true);
+  const ConversionResult result =
+      RunLong(QStringLiteral("Saving the records of %1 as netCDF"), request, nullptr, nullptr);
   for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
 }
 
@@ -416,6 +440,8 @@ void TFrmMain::ShowOutputMenu(const QPoint& where) {
   menu.addAction(tr("Select &All"), ReOutFile, &LineView::SelectAll);
   menu.addSeparator();
   menu.addAction(ActSaveCsv);
+  // Where this build writes netCDF files.
+  if (NetcdfAvailable()) menu.addAction(ActSaveNetcdf);
   menu.addAction(ActExplore);
   menu.exec(where);
 }

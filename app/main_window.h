@@ -76,6 +76,9 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // Asks where to save the table of the records of the file converted
   // last, proposing its ".csv" name beside it, and writes it there.
   void SaveAsCsvClick();
+  // The same as a netCDF file, proposing its ".nc" name; offered where this
+  // build writes netCDF files.
+  void SaveAsNetcdfClick();
   // Opens an explorer window on the file converted last: its bytes, its
   // records, the stretches outside them and the wind.
   void ExploreClick();
@@ -143,6 +146,7 @@ class TFrmMain : public QWidget, private ConversionProgress {
   QButtonGroup* type_buttons_;
 
   QAction* ActSaveCsv;
+  QAction* ActSaveNetcdf;
   QAction* ActExplore;
 
   TFrmAbout* FrmAbout_;
