@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/app_error.h"
+#include "common/background_writer.h"
 #include "records/anemometer_format.h"
 
 #ifdef ANEMCONV_NETCDF
@@ -74,6 +75,15 @@ std::vector<unsigned char> Encoded(nc_type type, const std::int64_t* values, std
   return bytes;
 }
 
+// Why a call of the library failed: the system's reason where a write of
+// the file failed beneath it (`error`, errno after the call), else the
+// library's own.
+std::string ReasonOf(int status, int error) {
+  if (status > 0) return std::strerror(status);
+  if ((status == NC_EHDFERR || status == NC_EIO) && error != 0) return std::strerror(error);
+  return nc_strerror(status);
+}
+
 // The time now, in UTC, as ISO 8601: "2026-06-01T00:00:00Z".
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
@@ -87,7 +97,8 @@ std::string UtcNow() {
 }  // namespace
 
 // One variable along `record`: its netCDF type and id, how the raw integers
-// of its column become its values, and its buffered chunk.
+// of its column become its values, and the two chunks of its values that
+// are filled and written in turn.
 struct NetcdfWriter::Variable {
   int id = -1;
   nc_type type = NC_INT;
@@ -100,7 +111,7 @@ struct NetcdfWriter::Variable {
   std::vector<unsigned char> chunk{};
 
   // Stores the values of `count` records, from `raws` a `stride` apart, at
-  // record `at` of the chunk.
+  // record `at` of the chunks.
   template <typename Value>
   void StoreAs(const std::int64_t* raws, std::size_t stride, std::size_t count, std::size_t at) {
     Value* out = reinterpret_cast<Value*>(chunk.data()) + at;
@@ -135,15 +146,13 @@ NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin)
 NetcdfWriter::~NetcdfWriter() { Abandon(); }
 
 void NetcdfWriter::Fail(FileOperation operation, int status) const {
-  // The system's reason where a write of the file failed beneath the
-  // library, else the library's own.
-  const int error = errno;
-  const bool system = status > 0 || ((status == NC_EHDFERR || status == NC_EIO) && error != 0);
-  throw AppError(operation, path_,
-                 system ? std::strerror(status > 0 ? status : error) : nc_strerror(status));
+  throw AppError(operation, path_, ReasonOf(status, errno));
 }
 
 void NetcdfWriter::Abandon() {
+  // The chunks handed over are written first: the library is left alone
+  // only then.
+  background_.reset();
   if (file_ >= 0) {
     std::lock_guard turn(LibraryTurn());
     nc_close(file_);
@@ -159,6 +168,8 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   columns_.clear();
   written_ = 0;
   buffered_ = 0;
+  slot_ = 0;
+  slot_end_[0] = slot_end_[1] = 0;
   finished_ = false;
   draft_ = std::make_unique<FileReplacer>(path_, FileReplacer::Naming::kNamed);
 
@@ -189,15 +200,18 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     std::size_t chunk = kChunkRecords;
     check(nc_def_var_chunking(file_, variable.id, NC_CHUNKED, &chunk));
     check(nc_def_var_deflate(file_, variable.id, 1, 1, kDeflateLevel));
-    // Whole chunks are written at once: none is kept to be written again.
-    check(nc_set_var_chunk_cache(file_, variable.id, 0, 0, 0.0f));
+    // Whole chunks are written at once, so none needs a place in the chunk
+    // cache: with one smaller than a chunk each goes to the file straight
+    // away. (The default cache, of 16 MiB a variable, would hold that much
+    // of each variable's data until the file is closed.)
+    check(nc_set_var_chunk_cache(file_, variable.id, 1, 1, 1.0f));
     if (variable.has_fill) {
       const std::vector<unsigned char> fill = Encoded(variable.type, &variable.fill, 1);
       check(nc_def_var_fill(file_, variable.id, NC_FILL, fill.data()));
     } else {
       check(nc_def_var_fill(file_, variable.id, NC_NOFILL, nullptr));
     }
-    variable.chunk.assign(kChunkRecords * SizeOf(variable.type), 0);
+    variable.chunk.assign(2 * kChunkRecords * SizeOf(variable.type), 0);
     variables_.push_back(std::move(variable));
     return variables_.back().id;
   };
@@ -246,15 +260,37 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     }
   }
   check(nc_enddef(file_));
+
+  // The chunks are written on a thread of their own while the next one
+  // fills: a piece of that stream is a chunk of records, from the record
+  // where it begins, its data the slot of the chunks that holds it.
+  background_ = std::make_unique<BackgroundWriter>(
+      [this](std::int64_t first, const char* data, std::size_t count, std::string& reason) {
+        const std::size_t slot = *reinterpret_cast<const std::size_t*>(data);
+        const std::size_t start = static_cast<std::size_t>(first);
+        std::lock_guard turn(LibraryTurn());
+        for (const Variable& variable : variables_) {
+          errno = 0;
+          const int status =
+              nc_put_vara(file_, variable.id, &start, &count,
+                          variable.chunk.data() + slot * kChunkRecords * SizeOf(variable.type));
+          if (status != NC_NOERR) {
+            reason = ReasonOf(status, errno);
+            return false;
+          }
+        }
+        return true;
+      },
+      0);
 }
 
 void NetcdfWriter::Take(const std::int64_t* raws, const std::int64_t* offsets, std::size_t count) {
   const std::size_t stride = columns_.size();
   while (count > 0) {
     const std::size_t take = std::min(count, kChunkRecords - buffered_);
-    variables_[0].Store(offsets, 1, take, buffered_);
-    for (std::size_t k = 0; k < stride; ++k)
-      variables_[1 + k].Store(raws + k, stride, take, buffered_);
+    const std::size_t at = slot_ * kChunkRecords + buffered_;
+    variables_[0].Store(offsets, 1, take, at);
+    for (std::size_t k = 0; k < stride; ++k) variables_[1 + k].Store(raws + k, stride, take, at);
     buffered_ += take;
     raws += take * stride;
     offsets += take;
@@ -282,21 +318,25 @@ void NetcdfWriter::Records(const RecordBatch& batch) {
 }
 
 void NetcdfWriter::WriteChunk() {
-  if (buffered_ == 0) return;
-  std::lock_guard turn(LibraryTurn());
-  const std::size_t start = static_cast<std::size_t>(written_);
-  for (const Variable& variable : variables_) {
-    errno = 0;
-    const int status = nc_put_vara(file_, variable.id, &start, &buffered_, variable.chunk.data());
-    if (status != NC_NOERR) Fail(FileOperation::kWrite, status);
+  if (buffered_ != 0) {
+    background_->Push(written_, reinterpret_cast<const char*>(&kSlots[slot_]), buffered_);
+    written_ += static_cast<std::int64_t>(buffered_);
+    slot_end_[slot_] = written_;
+    buffered_ = 0;
+    slot_ ^= 1;
   }
-  written_ += static_cast<std::int64_t>(buffered_);
-  buffered_ = 0;
+  // The other slot is filled next, once its chunk is written.
+  background_->WaitFor(slot_end_[slot_]);
+  if (background_->Failed())
+    throw AppError(FileOperation::kWrite, path_, background_->FailureReason());
 }
 
 void NetcdfWriter::Finish() {
   if (file_ < 0 || finished_) return;
   WriteChunk();
+  if (!background_->Drain())
+    throw AppError(FileOperation::kWrite, path_, background_->FailureReason());
+  background_.reset();
   std::lock_guard turn(LibraryTurn());
   errno = 0;
   const int status = nc_close(file_);

@@ -10,6 +10,8 @@
 #include "common/os_file.h"
 #include "records/output_writer.h"
 
+class BackgroundWriter;
+
 // Whether this build writes netCDF files: false where it was made without
 // the netCDF library (the Windows build).
 bool NetcdfAvailable();
@@ -43,8 +45,10 @@ struct NetcdfOrigin {
 // Chunked by kChunkRecords records and compressed (deflate with shuffle).
 //
 // An output writer: the file is written to a draft with a hidden name beside
-// `path`, a chunk of records at a time, so that memory stays bounded however
-// many records come, and takes the place of `path` at Commit.
+// `path`, a chunk of records at a time on a thread of its own while the next
+// chunk fills, so that memory stays bounded however many records come, and
+// takes the place of `path` at Commit. The conversions that run at once
+// take turns in the netCDF library, which serves one caller at a time.
 class NetcdfWriter final : public OutputWriter {
  public:
   // The records of a chunk: the records buffered and written at a time.
@@ -74,7 +78,9 @@ class NetcdfWriter final : public OutputWriter {
   // Takes `count` records whose raw integers are at `raws`, a record at a
   // time, at `offsets` in the input.
   void Take(const std::int64_t* raws, const std::int64_t* offsets, std::size_t count);
-  // Writes the records buffered.
+  // Hands the records buffered over to be written, and waits until the
+  // chunk to fill next is free. Raises "Cannot write file PATH (reason)"
+  // once a chunk could not be written.
   void WriteChunk();
   // Closes the file, if open, and gives up its draft.
   void Abandon();
@@ -90,6 +96,13 @@ class NetcdfWriter final : public OutputWriter {
   std::vector<std::size_t> columns_;
   // The raw integers of one batch, a record at a time.
   std::vector<std::int64_t> raws_;
+  // The two slots of the variables' chunks, filled in turn: the one being
+  // filled, and where the chunk last handed over from each ends.
+  static constexpr std::size_t kSlots[2] = {0, 1};
+  std::size_t slot_ = 0;
+  std::int64_t slot_end_[2] = {0, 0};
+  std::unique_ptr<BackgroundWriter> background_;
+  // The records handed over, and those buffered in the slot being filled.
   std::int64_t written_ = 0;
   std::size_t buffered_ = 0;
 };
