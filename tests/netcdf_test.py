@@ -209,12 +209,24 @@ with tempfile.TemporaryDirectory() as work:
     for path, instrument in files:
         account = accounts[str(path)]
         nc_path = path.with_suffix(".nc")
-        check(f"{path.name}: the account lists the netCDF file",
-              account["netcdf"] == str(nc_path) and nc_path.exists())
+        check(f"{path.name}: the account lists the netCDF file apart from the table's",
+              account["netcdf"] == str(nc_path) and nc_path.exists() and
+              account["csv"] == str(path.with_suffix(".csv")) and
+              account["csv_parts"] == [account["csv"]])
         check_file(path.name, nc_path, path.with_suffix(".csv"), account, instrument)
 
     damaged = accounts[str(work / "zelnar-damaged.bny")]
     check("the damaged Zelnar file had stretches dropped", damaged["dropped_stretches"] > 0)
+
+    # Beside a table in parts, the account tells the parts and the .nc apart.
+    path = files[0][0]
+    run = subprocess.run([cli, "--csv", "--split", "100", "--netcdf", "--json", str(path)],
+                         capture_output=True, text=True)
+    account = json.loads(run.stdout)
+    parts = [str(work / f"{path.stem}_{n:03d}.csv") for n in range(1, len(account["csv_parts"]) + 1)]
+    check("a table in parts and the netCDF file, each in its own field",
+          account["netcdf"] == str(path.with_suffix(".nc")) and account["csv"] is None and
+          len(parts) > 1 and account["csv_parts"] == parts)
 
     # Kept where it is there, with its .log: the FILE is skipped.
     path = files[0][0]
