@@ -69,8 +69,6 @@ class NetcdfWriter final : public OutputWriter {
   CommittedFiles Commit(os_file::Placement placement) override;
   const std::string& Path() const override { return path_; }
   bool Begun() const override { return draft_ != nullptr; }
-  // The records written since the last Begin.
-  std::int64_t Written() const { return written_ + static_cast<std::int64_t>(buffered_); }
 
  private:
   struct Variable;
