@@ -196,9 +196,10 @@ with tempfile.TemporaryDirectory() as work:
         veltrane_message(0xB4, [0x8001, 1, 2, 3, 4, -32768, -32767, 32767, 0, -32767]))
     files.append((edges, "Veltrane"))
 
+    # Several at once: the conversions take turns in the netCDF library.
     accounts_path = work / "accounts.jsonl"
-    run = subprocess.run([cli, "--csv", "--netcdf", "--quiet", f"--json={accounts_path}"] +
-                         [str(path) for path, _ in files])
+    run = subprocess.run([cli, "--csv", "--netcdf", "--jobs", "3", "--quiet",
+                          f"--json={accounts_path}"] + [str(path) for path, _ in files])
     check("anemconv-cli --csv --netcdf converts every file", run.returncode == 0)
     accounts = {}
     for line in accounts_path.read_text().splitlines():
