@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "conversion/kind_signature.h"
 #include "records/conversion_account.h"
 #include "records/record_schema.h"
+#include "records/time_axis.h"
 
 // What the command line did with one FILE, for its account.
 struct FileAccount {
@@ -29,6 +31,8 @@ struct FileAccount {
   // none was.
   bool netcdf_asked = false;
   std::string netcdf_path;
+  // The time axis of its records, where one was asked for.
+  std::optional<TimeAxis> time;
   // Why the file was skipped.
   std::string skip_reason;
   ConversionAccount conversion;

@@ -25,7 +25,7 @@ const AnemometerFormat* ProbeFileKind(const std::string& path) {
 bool IsConversionOutput(const std::string& path) {
   InputFile file(path, os_file::Share::kReadWrite, 4096);
   if (!file.IsOpen()) return false;
-  char bytes[16] = {};
+  char bytes[24] = {};
   const std::int64_t got = file.ReadAt(0, bytes, sizeof bytes);
   if (got < 0 || file.FailedAt() >= 0) return false;
   const std::string_view begins(bytes, static_cast<std::size_t>(got));
@@ -36,6 +36,6 @@ bool IsConversionOutput(const std::string& path) {
   for (const AnemometerFormat* format : Formats())
     if (begins_with(format->LogBeginning())) return true;
   // A netCDF-4 file is an HDF5 file.
-  return begins_with("record,offset,") || begins_with("{\"file\":") ||
-         begins_with(std::string_view("\x89HDF\r\n\x1A\n", 8));
+  return begins_with("record,offset,") || begins_with("time,record,offset,") ||
+         begins_with("{\"file\":") || begins_with(std::string_view("\x89HDF\r\n\x1A\n", 8));
 }

@@ -1,6 +1,7 @@
 #include "win/main_window.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "win/line_view.h"
 #include "win/message_loop.h"
 #include "win/progress_window.h"
+#include "win/table_time_window.h"
 #include "win/wide_text.h"
 #include "win/windows_api.h"
 
@@ -244,9 +246,22 @@ void TFrmMain::SaveAsCsvClick() {
   if (!::GetSaveFileNameW(&dialog)) return;
   const std::wstring chosen = ChosenPath(buffer);
   if (chosen.empty()) return;
+  std::optional<TableTime> time;
+  if (!TableTimeWindow(window_).Ask(time)) return;
+  std::optional<TimeAxis> axis;
+  if (time) {
+    std::string reason;
+    const std::optional<std::int64_t> start = time->start.StartOf(table_source_, reason);
+    if (!start) {
+      ShowError(Widen(table_source_ + ": " + reason));
+      return;
+    }
+    axis = TimeAxis(*start, time->rate);
+  }
   // The file is decoded again, for its table alone: a large one shows its
   // progress too.
-  const ConversionRequest request = TableRequest(table_source_, table_converter_, Narrow(chosen));
+  const ConversionRequest request =
+      TableRequest(table_source_, table_converter_, Narrow(chosen), axis);
   Start(L"Saving the records of " + Widen(table_source_) + L" as CSV", request, false,
         Then::kShowTableFailures);
 }
@@ -490,6 +505,11 @@ LRESULT TFrmMain::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       // "Inspect…" by Ctrl+I, or as a program that drives the window asks.
       if (LOWORD(wparam) == kIdInspect) {
         InspectClick();
+        return 0;
+      }
+      // "Save as CSV…", as a program that drives the window asks.
+      if (LOWORD(wparam) == kIdSaveCsv) {
+        SaveAsCsvClick();
         return 0;
       }
       if (HIWORD(wparam) != BN_CLICKED) break;

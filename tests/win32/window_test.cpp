@@ -2,7 +2,7 @@
 // through its window messages: each example named as its argument gives
 // the .log of the command line byte for byte and shows it in the views;
 // the open dialog, the About window, a missing file, "Cancel" of a long
-// conversion, and the inspector.
+// conversion, the inspector, and the table saved with its time.
 //
 //   window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER [ANEMCONV_GEN_EXE]
 //                [gtest options]
@@ -832,6 +832,67 @@ TEST(InspectorTest, ListsAndStepsThroughTheDamagedStretches) {
     EXPECT_EQ(Highlight(hex), stretch(row));
   }
   EXPECT_EQ(SelectedRow(::GetDlgItem(inspector, kIdInspectorRecords)), -1);
+  EXPECT_EQ(Close(program, main), 0);
+}
+
+// "Save as CSV…" asks for the time column after the file: a rate that
+// cannot be read is told in the window, which stays; the table with the
+// time read from the file's name is the command line's.
+TEST(WindowTest, SavesTheTableWithTheTimeOfItsRecords) {
+  WorkFolder cli, folder;
+  const fs::path input = folder.Path() / L"tower_20260601_120000.dat";
+  fs::copy_file(examples / L"veltrane-mixed.dat", input);
+  fs::copy_file(input, cli.Path() / input.filename());
+  Program converter(
+      command_line_program,
+      {L"--csv", L"--rate", L"12.5", L"--start", L"name:%Y%m%d_%H%M%S", input.filename().wstring()},
+      cli.Path());
+  ASSERT_TRUE(converter.Started());
+  ASSERT_EQ(converter.Wait(), 0);
+  const std::string expected = ReadBytes(cli.Path() / L"tower_20260601_120000.csv");
+  ASSERT_EQ(expected.rfind("time,record,offset,", 0), 0u);
+
+  Program program(window_program, {input.wstring()}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND report = WaitForWindow(program, L"Finished");
+  ASSERT_NE(report, nullptr);
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  Press(report, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(report));
+
+  ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(kIdSaveCsv, 0), 0);
+  HWND save = WaitForWindow(program, L"Save as CSV");
+  ASSERT_NE(save, nullptr);
+  const fs::path chosen = folder.Path() / L"chosen.csv";
+  // The file name box: a combo box (cmb13) in the explorer-style dialog.
+  HWND name = ::GetDlgItem(save, 0x47c);
+  if (!name) name = ::GetDlgItem(save, 0x480);
+  ASSERT_NE(name, nullptr);
+  ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+  Press(save, IDOK);
+
+  HWND time = WaitForWindow(program, L"Time column", kTableTimeWindowClass);
+  ASSERT_NE(time, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(main));
+  ::SendMessageW(::GetDlgItem(time, kIdChkTime), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageW(::GetDlgItem(time, kIdEdtRate), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"fast"));
+  ::SendMessageW(::GetDlgItem(time, kIdEdtStart), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"name:%Y%m%d_%H%M%S"));
+  ::SendMessageW(time, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(::IsWindowVisible(time));
+  EXPECT_NE(ControlText(::GetDlgItem(time, kIdLblTimeError)).find(L"\"fast\""), std::wstring::npos);
+  ::SendMessageW(::GetDlgItem(time, kIdEdtRate), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"12.5"));
+  Press(time, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(time));
+
+  // The table takes its place whole once written.
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!fs::exists(chosen) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(ReadBytes(chosen) == expected)
+      << "the window's table differs from the command line's";
+  EXPECT_FALSE(fs::exists(folder.Path() / L"tower_20260601_120000.csv"));
   EXPECT_EQ(Close(program, main), 0);
 }
 
