@@ -313,18 +313,8 @@ void TFrmMain::SaveAsCsvClick() {
   const QString chosen = dialogs_->ChooseFileToSave(this, QStringLiteral("Save as CSV"), proposed,
                                                     QStringLiteral("CSV files (*.csv)"));
   if (chosen.isEmpty()) return;
-  std::optional<TableTime> time;
-  if (!dialogs_->AskTableTime(this, time)) return;
   std::optional<TimeAxis> axis;
-  if (time) {
-    std::string reason;
-    const std::optional<std::int64_t> start = time->start.StartOf(table_source_, reason);
-    if (!start) {
-      ShowError(QString::fromStdString(table_source_ + ": " + reason));
-      return;
-    }
-    axis = TimeAxis(*start, time->rate);
-  }
+  if (!AskTime(TimeFor::kTable, axis)) return;
   // The file is decoded again, for its table alone: a large one shows its
   // progress too.
   const ConversionRequest request =
@@ -335,16 +325,32 @@ void TFrmMain::SaveAsCsvClick() {
   for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
 }
 
+bool TFrmMain::AskTime(TimeFor what, std::optional<TimeAxis>& axis) {
+  std::optional<TableTime> time;
+  if (!dialogs_->AskTableTime(this, what, time)) return false;
+  if (!time) return true;
+  std::string reason;
+  const std::optional<std::int64_t> start = time->start.StartOf(table_source_, reason);
+  if (!start) {
+    ShowError(QString::fromStdString(table_source_ + ": " + reason));
+    return false;
+  }
+  axis = TimeAxis(*start, time->rate);
+  return true;
+}
+
 void TFrmMain::SaveAsNetcdfClick() {
   if (converting_) return;
   const QString proposed = QString::fromStdString(OutputPathFor(table_source_, ".nc"));
   const QString chosen = dialogs_->ChooseFileToSave(
       this, QStringLiteral("Save as netCDF"), proposed, QStringLiteral("netCDF files (*.nc)"));
   if (chosen.isEmpty()) return;
+  std::optional<TimeAxis> axis;
+  if (!AskTime(TimeFor::kNetcdf, axis)) return;
   // Decoded again, as for the table; the history tells what made the file.
   const ConversionRequest request = NetcdfRequest(
       table_source_, table_converter_, chosen.toStdString(),
-      std::string("anemconv ") + kAnemconvVersion + ": Save as netCDF of " + table_source_);
+      std::string("anemconv ") + kAnemconvVersion + ": Save as netCDF of " + table_source_, axis);
   SetBusy(true);
   const ConversionResult result =
       RunLong(QStringLiteral("Saving the records of %1 as netCDF"), request, nullptr, nullptr);

@@ -468,7 +468,7 @@ ConversionRequest Run::Request(const std::string& file) const {
     request.AddTable({}, TableLayout{.rows_per_part = options_.split,
                                      .time = TimeAxisOf(file, no_start),
                                      .part_period = options_.split_period});
-  if (options_.netcdf) request.AddNetcdf(made_by_);
+  if (options_.netcdf) request.AddNetcdf(made_by_, {}, TimeAxisOf(file, no_start));
   request.keep_existing = options_.no_clobber;
   return request;
 }

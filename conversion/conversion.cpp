@@ -177,12 +177,13 @@ void ConversionRequest::AddTable(std::string table_path, TableLayout layout) {
   outputs.push_back(std::move(table));
 }
 
-void ConversionRequest::AddNetcdf(std::string made_by, std::string netcdf_path) {
+void ConversionRequest::AddNetcdf(std::string made_by, std::string netcdf_path,
+                                  std::optional<TimeAxis> time) {
   const std::filesystem::path input(std::u8string(path.begin(), path.end()));
   const std::u8string name = input.filename().u8string();
   NetcdfOrigin origin{std::string(name.begin(), name.end()), std::move(made_by)};
-  outputs.push_back({std::move(netcdf_path), ".nc", [origin](const std::string& output) {
-                       return std::make_unique<NetcdfWriter>(output, origin);
+  outputs.push_back({std::move(netcdf_path), ".nc", [origin, time](const std::string& output) {
+                       return std::make_unique<NetcdfWriter>(output, origin, time);
                      }});
 }
 
@@ -230,12 +231,13 @@ ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* 
 }
 
 ConversionRequest NetcdfRequest(const std::string& path, const AnemometerFormat* converter,
-                                const std::string& netcdf_path, const std::string& made_by) {
+                                const std::string& netcdf_path, const std::string& made_by,
+                                std::optional<TimeAxis> time) {
   ConversionRequest request;
   request.path = path;
   request.type = converter;
   request.save_log = false;
-  request.AddNetcdf(made_by, netcdf_path);
+  request.AddNetcdf(made_by, netcdf_path, std::move(time));
   return request;
 }
 

@@ -140,8 +140,8 @@ struct NetcdfWriter::Variable {
 
 bool NetcdfAvailable() { return true; }
 
-NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin)
-    : path_(std::move(path)), origin_(std::move(origin)) {}
+NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin, std::optional<TimeAxis> time)
+    : path_(std::move(path)), origin_(std::move(origin)), time_(std::move(time)) {}
 
 NetcdfWriter::~NetcdfWriter() { Abandon(); }
 
@@ -171,6 +171,8 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   slot_ = 0;
   slot_end_[0] = slot_end_[1] = 0;
   finished_ = false;
+  instants_.reset();
+  if (time_) instants_.emplace(*time_);
   draft_ = std::make_unique<FileReplacer>(path_, FileReplacer::Naming::kNamed);
 
   std::lock_guard turn(LibraryTurn());
@@ -216,8 +218,24 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     return variables_.back().id;
   };
 
+  // The instants of the records as the time coordinate of every variable.
+  if (time_) {
+    const double rate = static_cast<double>(time_->Rate().numerator) /
+                        static_cast<double>(time_->Rate().denominator);
+    check(nc_put_att_double(file_, NC_GLOBAL, "sampling_rate_hz", NC_DOUBLE, 1, &rate));
+    const int time = define("time", {.type = NC_INT64});
+    text(time, "standard_name", "time");
+    text(time, "long_name", "time of the record");
+    text(time, "units", "microseconds since " + InstantText(time_->Start()));
+    text(time, "calendar", "standard");
+    text(time, "axis", "T");
+  }
+  auto coordinates = [&](int id) {
+    if (time_) text(id, "coordinates", "time");
+  };
   const int offset = define("offset", {.type = NC_INT64});
   text(offset, "long_name", "byte offset of the record in the input file");
+  coordinates(offset);
 
   for (std::size_t index = 0; index < schema.columns.size(); ++index) {
     const ValueColumn& column = schema.columns[index];
@@ -243,6 +261,7 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     const int id = define(column.name, variable);
     columns_.push_back(index);
     text(id, "long_name", column.quantity.empty() ? column.name : column.quantity);
+    coordinates(id);
     if (!column.unit.empty()) text(id, "units", Udunits(column.unit));
     if (column.scale != 1.0)
       check(nc_put_att_double(file_, id, "scale_factor", NC_DOUBLE, 1, &column.scale));
@@ -284,13 +303,28 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
       0);
 }
 
-void NetcdfWriter::Take(const std::int64_t* raws, const std::int64_t* offsets, std::size_t count) {
+void NetcdfWriter::Take(const std::int64_t* raws, const std::int64_t* offsets,
+                        const std::int64_t* sequences, std::size_t count) {
   const std::size_t stride = columns_.size();
+  // The microseconds of each record since the start, on a time axis.
+  const std::int64_t* instants = nullptr;
+  if (instants_) {
+    instants_since_start_.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      instants_since_start_[i] = instants_->InstantOf(sequences[i]) - time_->Start();
+    instants = instants_since_start_.data();
+  }
+  const std::size_t first = instants ? 1 : 0;  // the variable of the offsets
   while (count > 0) {
     const std::size_t take = std::min(count, kChunkRecords - buffered_);
     const std::size_t at = slot_ * kChunkRecords + buffered_;
-    variables_[0].Store(offsets, 1, take, at);
-    for (std::size_t k = 0; k < stride; ++k) variables_[1 + k].Store(raws + k, stride, take, at);
+    if (instants) {
+      variables_[0].Store(instants, 1, take, at);
+      instants += take;
+    }
+    variables_[first].Store(offsets, 1, take, at);
+    for (std::size_t k = 0; k < stride; ++k)
+      variables_[first + 1 + k].Store(raws + k, stride, take, at);
     buffered_ += take;
     raws += take * stride;
     offsets += take;
@@ -304,7 +338,8 @@ void NetcdfWriter::Record(const RecordView& record) {
   raws_.resize(columns_.size());
   record.Raws(columns_, raws_.data());
   const std::int64_t offset = record.Offset();
-  Take(raws_.data(), &offset, 1);
+  const std::int64_t sequence = record.Sequence();
+  Take(raws_.data(), &offset, &sequence, 1);
 }
 
 void NetcdfWriter::Records(const RecordBatch& batch) {
@@ -313,8 +348,12 @@ void NetcdfWriter::Records(const RecordBatch& batch) {
   raws_.resize(count * columns_.size());
   batch.Raws(columns_, raws_.data());
   std::int64_t offsets[RecordBatch::kMost];
-  for (std::size_t i = 0; i < count; ++i) offsets[i] = batch.Offset(i);
-  Take(raws_.data(), offsets, count);
+  std::int64_t sequences[RecordBatch::kMost];
+  for (std::size_t i = 0; i < count; ++i) {
+    offsets[i] = batch.Offset(i);
+    sequences[i] = batch.Sequence(i);
+  }
+  Take(raws_.data(), offsets, sequences, count);
 }
 
 void NetcdfWriter::WriteChunk() {
@@ -362,8 +401,8 @@ struct NetcdfWriter::Variable {};
 
 bool NetcdfAvailable() { return false; }
 
-NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin)
-    : path_(std::move(path)), origin_(std::move(origin)) {}
+NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin, std::optional<TimeAxis> time)
+    : path_(std::move(path)), origin_(std::move(origin)), time_(std::move(time)) {}
 NetcdfWriter::~NetcdfWriter() = default;
 void NetcdfWriter::Begin(const RecordSchema&) {
   throw AppError(FileOperation::kCreate, path_, "this build has no netCDF library");

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/file_replacer.h"
 #include "common/os_file.h"
 #include "records/output_writer.h"
+#include "records/time_axis.h"
 
 class BackgroundWriter;
 
@@ -29,7 +31,12 @@ struct NetcdfOrigin {
 // The records of a conversion as a netCDF-4 file that follows the CF
 // conventions (1.8): one unlimited dimension `record`, and one variable
 // along it for the byte offset of each record in the input (`offset`) and
-// for each column of the schema, under the table's name. A column is stored
+// for each column of the schema, under the table's name; on a time axis,
+// first a `time` coordinate of the records' instants, those of the table's
+// time column, as whole microseconds since the start, so that readers
+// decode them exactly ("microseconds since 2026-06-01T00:00:00.000000Z",
+// calendar "standard"), and the rate as a global attribute
+// (`sampling_rate_hz`). A column is stored
 // as the integers of the instrument, with `scale_factor` where one step of
 // them is not 1 (so that hundredths stay exact), `_FillValue` where a
 // record may have no value (a missing value, or a message of a kind without
@@ -54,7 +61,8 @@ class NetcdfWriter final : public OutputWriter {
   // The records of a chunk: the records buffered and written at a time.
   static constexpr std::size_t kChunkRecords = 65536;
 
-  NetcdfWriter(std::string path, NetcdfOrigin origin);
+  // `time`: the time axis of the records, where they have one.
+  NetcdfWriter(std::string path, NetcdfOrigin origin, std::optional<TimeAxis> time = std::nullopt);
   ~NetcdfWriter() override;
   NetcdfWriter(const NetcdfWriter&) = delete;
   NetcdfWriter& operator=(const NetcdfWriter&) = delete;
@@ -74,8 +82,10 @@ class NetcdfWriter final : public OutputWriter {
   struct Variable;
 
   // Takes `count` records whose raw integers are at `raws`, a record at a
-  // time, at `offsets` in the input.
-  void Take(const std::int64_t* raws, const std::int64_t* offsets, std::size_t count);
+  // time, at `offsets` in the input and `sequences` in the instrument's
+  // sequence.
+  void Take(const std::int64_t* raws, const std::int64_t* offsets, const std::int64_t* sequences,
+            std::size_t count);
   // Hands the records buffered over to be written, and waits until the
   // chunk to fill next is free. Raises "Cannot write file PATH (reason)"
   // once a chunk could not be written.
@@ -86,14 +96,20 @@ class NetcdfWriter final : public OutputWriter {
 
   std::string path_;
   NetcdfOrigin origin_;
+  std::optional<TimeAxis> time_;
+  // The instants of the records, one after the other, on the time axis.
+  std::optional<InstantCursor> instants_;
   std::unique_ptr<FileReplacer> draft_;
   int file_ = -1;  // the netCDF file's id, -1 while none is open
   bool finished_ = false;
   std::vector<Variable> variables_;
-  // The schema's column of each variable after `offset`, in order.
+  // The schema's column of each variable after `time` (where there is a
+  // time axis) and `offset`, in order.
   std::vector<std::size_t> columns_;
-  // The raw integers of one batch, a record at a time.
+  // The raw integers of one batch, a record at a time, and on a time axis
+  // the records' microseconds since the start.
   std::vector<std::int64_t> raws_;
+  std::vector<std::int64_t> instants_since_start_;
   // The two slots of the variables' chunks, filled in turn: the one being
   // filled, and where the chunk last handed over from each ends.
   static constexpr std::size_t kSlots[2] = {0, 1};

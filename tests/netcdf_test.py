@@ -64,6 +64,32 @@ def same_number(raw, scale, text, significant):
     return abs(exact - Decimal(text)) <= Decimal("0.5") * unit
 
 
+def check_time(name, raw, dataset, table, account):
+    """The time coordinate: the table's instants, exactly, decoded by both readers."""
+    time = raw["time"]
+    check(f"{name}: time is a CF time coordinate of whole microseconds since the start",
+          time.dtype == np.int64 and time.units == "microseconds since " + account["start"] and
+          time.calendar == "standard" and time.standard_name == "time" and time.axis == "T" and
+          not set(time.ncattrs()) & {"_FillValue", "scale_factor"})
+    check(f"{name}: every other variable has it as its coordinate",
+          all(raw[v].getncattr("coordinates") == "time" for v in raw.variables if v != "time"))
+    check(f"{name}: the rate as a global attribute",
+          raw.getncattr("sampling_rate_hz") == account["rate"])
+    expected = pd.to_datetime(table["time"], utc=True).dt.tz_convert(None).to_numpy()
+    check(f"{name}: xarray decodes the table's instants, to the nanosecond",
+          "time" in dataset.coords and dataset["time"].dtype == "datetime64[ns]" and
+          np.array_equal(dataset["time"].to_numpy(), expected))
+    dates = netCDF4.num2date(time[:], time.units, time.calendar,
+                             only_use_cftime_datetimes=False, only_use_python_datetimes=True)
+    check(f"{name}: netCDF4 decodes the table's instants, to the microsecond",
+          [d.strftime("%Y-%m-%dT%H:%M:%S.%fZ") for d in dates] == list(table["time"]))
+    steps = np.diff(time[:])
+    period = round(1e6 / account["rate"])
+    check(f"{name}: the instants rise, at least a period apart",
+          len(steps) > 0 and (steps >= period - 1).all())
+    return steps
+
+
 # Every attribute that a file carries, for the documentation.
 attributes = set()
 
@@ -101,11 +127,16 @@ def check_file(name, nc_path, csv_path, account, instrument):
               list(raw.dimensions) == ["record"] and raw.dimensions["record"].isunlimited() and
               len(raw.dimensions["record"]) == len(table))
         check(f"{name}: a variable for each column but the record number, in order",
-              list(raw.variables) == columns[1:])
+              list(raw.variables) == [c for c in columns if c != "record"])
         check(f"{name}: the records' offsets",
               raw["offset"].dtype == np.int64 and
               list(raw["offset"][:]) == [int(v) for v in table["offset"]])
-        for column in columns[2:]:
+        if "time" in columns:
+            check_time(name, raw, dataset, table, account)
+        else:
+            check(f"{name}: no time without a time axis",
+                  "sampling_rate_hz" not in attrs and "time" not in dataset.coords)
+        for column in columns[columns.index("offset") + 1:]:
             label = f"{name}: {column}"
             variable = raw[column]
             texts = table[column]
@@ -218,6 +249,36 @@ with tempfile.TemporaryDirectory() as work:
 
     damaged = accounts[str(work / "zelnar-damaged.bny")]
     check("the damaged Zelnar file had stretches dropped", damaged["dropped_stretches"] > 0)
+
+    # On a time axis: given, and read from each file's name, the damaged
+    # files' records after a gap at their true times.
+    timed = []
+    for path, instrument in [files[5], files[10]]:
+        named = path.with_name("tower_20260601_120000_" + path.name)
+        named.write_bytes(path.read_bytes())
+        timed.append((named, instrument))
+    given = work / "given.dat"
+    given.write_bytes(files[4][0].read_bytes())
+    run = subprocess.run([cli, "--csv", "--netcdf", "--rate", "32", "--start",
+                          "2026-06-01T00:00:00.25+02:00", "--quiet", "--json", str(given)],
+                         capture_output=True, text=True)
+    check("--rate and --start give the netCDF file its time", run.returncode == 0)
+    check_file(given.name, given.with_suffix(".nc"), given.with_suffix(".csv"),
+               json.loads(run.stdout), "Veltrane")
+    run = subprocess.run([cli, "--csv", "--netcdf", "--rate", "20", "--start",
+                          "name:tower_%Y%m%d_%H%M%S", "--quiet", "--json"] +
+                         [str(path) for path, _ in timed], capture_output=True, text=True)
+    check("--start name: gives each netCDF file the start of its name", run.returncode == 0)
+    for (path, instrument), line in zip(timed, run.stdout.splitlines()):
+        account = json.loads(line)
+        check(f"{path.name}: starts at the time of its name",
+              account["start"] == "2026-06-01T12:00:00.000000Z")
+        check_file(path.name, path.with_suffix(".nc"), path.with_suffix(".csv"), account,
+                   instrument)
+        # The records lost in the damage keep their place in the time.
+        with netCDF4.Dataset(path.with_suffix(".nc")) as dataset:
+            steps = np.diff(dataset["time"][:])
+        check(f"{path.name}: a gap where damage took records", (steps > 50000).any())
 
     # Beside a table in parts, the account tells the parts and the .nc apart.
     path = files[0][0]

@@ -105,8 +105,9 @@ class PresetDialogs : public FileDialogs {
     proposals << proposed;
     return save_answer;
   }
-  bool AskTableTime(QWidget*, std::optional<TableTime>& time) override {
+  bool AskTableTime(QWidget*, TimeFor what, std::optional<TableTime>& time) override {
     ++time_questions;
+    time_asked_for = what;
     time = time_answer;
     return time_given;
   }
@@ -116,6 +117,7 @@ class PresetDialogs : public FileDialogs {
   std::optional<TableTime> time_answer;
   bool time_given = true;
   int time_questions = 0;
+  TimeFor time_asked_for = TimeFor::kTable;
   QStringList open_folders;
   QStringList proposals;
 };
@@ -1036,6 +1038,31 @@ void MainWindowTest::SavesTheRecordsAsNetcdf() {
   QCOMPARE(records, std::size_t{3});
   QCOMPARE(std::vector<long long>(offsets, offsets + 3), (std::vector<long long>{2, 15, 29}));
   QVERIFY2(history.ends_with(": Save as netCDF of " + input), history.c_str());
+  QCOMPARE(dialogs.time_asked_for, TimeFor::kNetcdf);
+
+  // With the time asked for: the instants as the time coordinate; the
+  // question cancelled writes nothing.
+  std::string reason;
+  dialogs.time_answer = TableTime{{20, 1}, *StartRule::Parse("2026-06-01T00:00:00Z", reason)};
+  dialogs.save_answer = QString::fromStdString(dir.File("timed.nc"));
+  dialogs.time_given = false;
+  save->trigger();
+  QVERIFY(!std::filesystem::exists(dir.File("timed.nc")));
+  dialogs.time_given = true;
+  save->trigger();
+  QCOMPARE(nc_open(dir.File("timed.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+  int time = -1;
+  long long instants[3] = {};
+  std::size_t units_length = 0;
+  QCOMPARE(nc_inq_varid(file, "time", &time), NC_NOERR);
+  QCOMPARE(nc_get_var_longlong(file, time, instants), NC_NOERR);
+  QCOMPARE(nc_inq_attlen(file, time, "units", &units_length), NC_NOERR);
+  std::string units(units_length, '\0');
+  QCOMPARE(nc_get_att_text(file, time, "units", units.data()), NC_NOERR);
+  nc_close(file);
+  QCOMPARE(units, std::string("microseconds since 2026-06-01T00:00:00.000000Z"));
+  QCOMPARE(std::vector<long long>(instants, instants + 3),
+           (std::vector<long long>{0, 50000, 100000}));
 #endif
 }
 
