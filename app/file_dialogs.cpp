@@ -13,8 +13,9 @@ QString SystemFileDialogs::ChooseFileToSave(QWidget* parent, const QString& capt
   return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
 
-bool SystemFileDialogs::AskTableTime(QWidget* parent, std::optional<TableTime>& time) {
-  TableTimeDialog dialog(parent);
+bool SystemFileDialogs::AskTableTime(QWidget* parent, TimeFor what,
+                                     std::optional<TableTime>& time) {
+  TableTimeDialog dialog(parent, what);
   if (dialog.exec() != QDialog::Accepted) return false;
   time = dialog.Time();
   return true;

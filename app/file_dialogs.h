@@ -23,10 +23,10 @@ class FileDialogs {
   virtual QString ChooseFileToSave(QWidget* parent, const QString& caption, const QString& proposed,
                                    const QString& filter) = 0;
 
-  // Asks whether a table begins with a time column, and which
-  // (TableTimeDialog): false when the question was cancelled; `time` none
-  // for no time column.
-  virtual bool AskTableTime(QWidget* parent, std::optional<TableTime>& time) = 0;
+  // Asks whether a table begins with a time column, or a netCDF file has a
+  // time coordinate (`what`), and which (TableTimeDialog): false when the
+  // question was cancelled; `time` none for no time.
+  virtual bool AskTableTime(QWidget* parent, TimeFor what, std::optional<TableTime>& time) = 0;
 };
 
 // The dialogs themselves, run modally.
@@ -35,5 +35,5 @@ class SystemFileDialogs : public FileDialogs {
   QString ChooseFileToOpen(QFileDialog& dialog) override;
   QString ChooseFileToSave(QWidget* parent, const QString& caption, const QString& proposed,
                            const QString& filter) override;
-  bool AskTableTime(QWidget* parent, std::optional<TableTime>& time) override;
+  bool AskTableTime(QWidget* parent, TimeFor what, std::optional<TableTime>& time) override;
 };

@@ -35,8 +35,10 @@
 #include "conversion/file_run.h"
 #include "conversion/formats.h"
 #include "conversion/kind_hint.h"
+#include "conversion/netcdf_writer.h"
 #include "exploration/record_map.h"
 #include "records/sink_list.h"
+#include "version.h"
 
 namespace {
 
@@ -157,6 +159,10 @@ TFrmMain::TFrmMain() {
   ActSaveCsv->setObjectName(QStringLiteral("ActSaveCsv"));
   ActSaveCsv->setEnabled(false);
   connect(ActSaveCsv, &QAction::triggered, this, &TFrmMain::SaveAsCsvClick);
+  ActSaveNetcdf = new QAction(QStringLiteral("Save as &netCDF\u2026"), this);
+  ActSaveNetcdf->setObjectName(QStringLiteral("ActSaveNetcdf"));
+  ActSaveNetcdf->setEnabled(false);
+  connect(ActSaveNetcdf, &QAction::triggered, this, &TFrmMain::SaveAsNetcdfClick);
   ActExplore = new QAction(QStringLiteral("&Inspect\u2026"), this);
   ActExplore->setObjectName(QStringLiteral("ActExplore"));
   ActExplore->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
@@ -207,6 +213,7 @@ void TFrmMain::BtnConvertClick() {
 
 std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   ActSaveCsv->setEnabled(false);
+  ActSaveNetcdf->setEnabled(false);
   ActExplore->setEnabled(false);
   exploration_.reset();
   exploration_error_.clear();
@@ -246,6 +253,7 @@ std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   table_source_ = request.path;
   table_converter_ = result_.account.converter;
   ActSaveCsv->setEnabled(result_.records > 0 && table_converter_);
+  ActSaveNetcdf->setEnabled(ActSaveCsv->isEnabled());
   return request.path;
 }
 
@@ -319,18 +327,8 @@ void TFrmMain::SaveAsCsvClick() {
   const QString chosen = dialogs_->ChooseFileToSave(this, QStringLiteral("Save as CSV"), proposed,
                                                     QStringLiteral("CSV files (*.csv)"));
   if (chosen.isEmpty()) return;
-  std::optional<TableTime> time;
-  if (!dialogs_->AskTableTime(this, time)) return;
   std::optional<TimeAxis> axis;
-  if (time) {
-    std::string reason;
-    const std::optional<std::int64_t> start = time->start.StartOf(table_source_, reason);
-    if (!start) {
-      ShowError(QString::fromStdString(table_source_ + ": " + reason));
-      return;
-    }
-    axis = TimeAxis(*start, time->rate);
-  }
+  if (!AskTime(TimeFor::kTable, axis)) return;
   // The file is decoded again, for its table alone: a large one shows its
   // progress too.
   const ConversionRequest request =
@@ -338,6 +336,38 @@ void TFrmMain::SaveAsCsvClick() {
   SetBusy(true);
   const ConversionResult result =
       RunLong(QStringLiteral("Saving the records of %1 as CSV"), request, nullptr, nullptr);
+  for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
+}
+
+bool TFrmMain::AskTime(TimeFor what, std::optional<TimeAxis>& axis) {
+  std::optional<TableTime> time;
+  if (!dialogs_->AskTableTime(this, what, time)) return false;
+  if (!time) return true;
+  std::string reason;
+  const std::optional<std::int64_t> start = time->start.StartOf(table_source_, reason);
+  if (!start) {
+    ShowError(QString::fromStdString(table_source_ + ": " + reason));
+    return false;
+  }
+  axis = TimeAxis(*start, time->rate);
+  return true;
+}
+
+void TFrmMain::SaveAsNetcdfClick() {
+  if (converting_) return;
+  const QString proposed = QString::fromStdString(OutputPathFor(table_source_, ".nc"));
+  const QString chosen = dialogs_->ChooseFileToSave(
+      this, QStringLiteral("Save as netCDF"), proposed, QStringLiteral("netCDF files (*.nc)"));
+  if (chosen.isEmpty()) return;
+  std::optional<TimeAxis> axis;
+  if (!AskTime(TimeFor::kNetcdf, axis)) return;
+  // Decoded again, as for the table; the history tells what made the file.
+  const ConversionRequest request = NetcdfRequest(
+      table_source_, table_converter_, chosen.toStdString(),
+      std::string("anemconv ") + kAnemconvVersion + ": Save as netCDF of " + table_source_, axis);
+  SetBusy(true);
+  const ConversionResult result =
+      RunLong(QStringLiteral("Saving the records of %1 as netCDF"), request, nullptr, nullptr);
   for (const AppError& failure : result.failures) ShowError(QString::fromStdString(failure.what()));
 }
 
@@ -442,6 +472,8 @@ void TFrmMain::ShowOutputMenu(const QPoint& where) {
   menu.addAction(tr("Select &All"), ReOutFile, &LineView::SelectAll);
   menu.addSeparator();
   menu.addAction(ActSaveCsv);
+  // Where this build writes netCDF files.
+  if (NetcdfAvailable()) menu.addAction(ActSaveNetcdf);
   menu.addAction(ActExplore);
   menu.exec(where);
 }

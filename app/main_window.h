@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "app/file_dialogs.h"
@@ -76,6 +77,10 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // Asks where to save the table of the records of the file converted
   // last, proposing its ".csv" name beside it, and writes it there.
   void SaveAsCsvClick();
+  // The same as a netCDF file, proposing its ".nc" name, with the time
+  // asked for as for the table; offered where this build writes netCDF
+  // files.
+  void SaveAsNetcdfClick();
   // Opens an explorer window on the file converted last: its bytes, its
   // records, the stretches outside them and the wind.
   void ExploreClick();
@@ -110,6 +115,10 @@ class TFrmMain : public QWidget, private ConversionProgress {
                   const AnemometerFormat* type = nullptr);
   void ShowBox(const QString& text, const QString& caption);
   void ShowError(const QString& text);
+  // Asks the time of the records of the file converted last, for `what`:
+  // `axis` none where none is wanted. False, having said why where the
+  // file's name gives no start, when nothing is to be saved.
+  bool AskTime(TimeFor what, std::optional<TimeAxis>& axis);
   // Converts as `request` says, telling Continue how far it has come, with
   // the progress dialog (`progress_text` of the file) once it runs long.
   ConversionResult RunLong(const QString& progress_text, const ConversionRequest& request,
@@ -143,6 +152,7 @@ class TFrmMain : public QWidget, private ConversionProgress {
   QButtonGroup* type_buttons_;
 
   QAction* ActSaveCsv;
+  QAction* ActSaveNetcdf;
   QAction* ActExplore;
 
   TFrmAbout* FrmAbout_;

@@ -20,10 +20,13 @@ const QString kStartKey = QStringLiteral("table_time/start");
 
 }  // namespace
 
-TableTimeDialog::TableTimeDialog(QWidget* parent) : QDialog(parent) {
+TableTimeDialog::TableTimeDialog(QWidget* parent, TimeFor what) : QDialog(parent) {
+  const bool table = what == TimeFor::kTable;
   setObjectName(QStringLiteral("DlgTableTime"));
-  setWindowTitle(QStringLiteral("Time column"));
-  with_time_ = new QCheckBox(QStringLiteral("&Begin the table with the time of each record"), this);
+  setWindowTitle(table ? QStringLiteral("Time column") : QStringLiteral("Time coordinate"));
+  with_time_ = new QCheckBox(table ? QStringLiteral("&Begin the table with the time of each record")
+                                   : QStringLiteral("&Give the records their time as a coordinate"),
+                             this);
   with_time_->setObjectName(QStringLiteral("ChkTime"));
   rate_ = new QLineEdit(this);
   rate_->setObjectName(QStringLiteral("EdtRate"));

@@ -17,8 +17,13 @@ struct TableTime {
   StartRule start;
 };
 
-// The question that "Save as CSV…" asks after the file: whether the table
-// begins with a time column ("ChkTime"), at how many records per second
+// What the time of the records is asked for: the table's time column, or
+// the netCDF file's time coordinate.
+enum class TimeFor { kTable, kNetcdf };
+
+// The question that "Save as CSV…" and "Save as netCDF…" ask after the
+// file: whether the table begins with a time column, or the netCDF file has
+// a time coordinate ("ChkTime"), at how many records per second
 // ("EdtRate") and from which start ("EdtStart": ISO 8601 with its zone, or
 // name:PATTERN). The answers are remembered between runs (QSettings) and
 // shown again the next time. OK with a rate or start that cannot be read
@@ -27,7 +32,7 @@ class TableTimeDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TableTimeDialog(QWidget* parent = nullptr);
+  explicit TableTimeDialog(QWidget* parent = nullptr, TimeFor what = TimeFor::kTable);
 
   // The time column asked for; none where the box is not ticked. Meant
   // once the dialog was accepted.

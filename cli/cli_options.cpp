@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "conversion/formats.h"
+#include "conversion/netcdf_writer.h"
 
 namespace {
 
@@ -31,18 +32,20 @@ constexpr char kUsageOptions[] =
     "  --split DURATION  with a time column, write the table as parts of the\n"
     "                    records of each period of DURATION (30min, 1h, 1d) from\n"
     "                    midnight UTC, named by its start: run1_2026-06-01T0000.csv\n"
-    "  --rate HZ         with --csv and --start, give the table a first column\n"
-    "                    \"time\": record n (gaps of damaged stretches counted) at\n"
-    "                    the start + n / HZ, ISO 8601 UTC with microseconds\n"
+    "  --rate HZ         with --start, give the table (--csv) a first column\n"
+    "                    \"time\", ISO 8601 UTC with microseconds, and the netCDF\n"
+    "                    file (--netcdf) a time coordinate: record n (gaps of\n"
+    "                    damaged stretches counted) at the start + n / HZ\n"
     "  --start TIME      the time of record 0: ISO 8601 with its zone\n"
     "                    (2026-06-01T00:00:00Z, 2026-06-01T02:00:00+02:00), or\n"
     "                    name:PATTERN to read each FILE's name (name:%Y%m%d_%H%M%S\n"
     "                    for tower_20260601_000000.dat, in UTC); a FILE whose name\n"
     "                    does not match is an error\n"
-    "  --output-dir DIR  write the \".log\" (and \".csv\") into DIR under the same\n"
-    "                    names; DIR and its parents are made where missing\n"
-    "  --no-clobber      keep an existing \".log\" (with --csv, also \".csv\"): the\n"
-    "                    FILE is skipped, not converted\n"
+    "%NETCDF%"
+    "  --output-dir DIR  write the \".log\" (and \".csv\", \".nc\") into DIR under the\n"
+    "                    same names; DIR and its parents are made where missing\n"
+    "  --no-clobber      keep an existing \".log\" (with --csv, also \".csv\"; with\n"
+    "                    --netcdf, \".nc\"): the FILE is skipped, not converted\n"
     "  --print-input     print the hex lines of the input\n"
     "  --print-output    print the converted lines\n"
     "  --report          print an account of each conversion under its report\n"
@@ -61,9 +64,9 @@ constexpr char kUsageOptions[] =
     "  --version         print the version\n"
     "  --                take every later argument as a FILE\n"
     "\n"
-    "A FILE that is the \".log\" or \".csv\" of another FILE of the run (left by an\n"
-    "earlier run over the same folder, as its text shows), or the --json FILE of\n"
-    "an earlier run, is skipped with a note. A FILE whose\n"
+    "A FILE that is the \".log\", \".csv\" or \".nc\" of another FILE of the run (left\n"
+    "by an earlier run over the same folder, as its first bytes show), or the\n"
+    "--json FILE of an earlier run, is skipped with a note. A FILE whose\n"
     "output would be that of an earlier FILE of the run is an error and is not\n"
     "converted. A FILE in which no record is found is told why, and which type\n"
     "to try where its first bytes show the other kind. Stretches of a Zelnar FILE\n"
@@ -82,6 +85,16 @@ constexpr char kUsageEnd[] =
     "skipped; 1 when a FILE could not be read or its output not written, or the\n"
     "output folder or the JSON file could not be made, or with --strict\n"
     "damaged stretches were dropped; 2 for a usage error.\n";
+
+// The lines of --netcdf in the usage text: what it writes, or that this
+// build cannot.
+constexpr char kUsageNetcdf[] =
+    "  --netcdf          also write the records as a CF netCDF-4 file, named as\n"
+    "                    the \".log\" with \".nc\", when the \".log\" is written: the\n"
+    "                    instrument's integers with their scale, units and missing\n"
+    "                    values, compressed\n";
+constexpr char kUsageNoNetcdf[] =
+    "  --netcdf          not available in this build (no netCDF library)\n";
 
 // `text` as lines of at most `width` characters, broken between words,
 // every line after the first indented by `indent` spaces.
@@ -196,8 +209,10 @@ std::string UsageText() {
           " or the file is recognisably a " + format.Name() + " file (" + format.ClaimRule() + ")";
   }
   const std::string types = TypeList("unknown (the default)", "or");
+  std::string options = kUsageOptions;
+  options.replace(options.find("%NETCDF%"), 8, NetcdfAvailable() ? kUsageNetcdf : kUsageNoNetcdf);
   return kUsageStart + Wrapped(rule + ".", 72) + "\n" +
-         Wrapped("  --type TYPE       the anemometer type: " + types, 76, 20) + kUsageOptions +
+         Wrapped("  --type TYPE       the anemometer type: " + types, 76, 20) + options +
          "(--type=" + Formats().front()->Key() + "). " + kUsageEnd;
 }
 
@@ -212,6 +227,7 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       {"--print-input", &CliOptions::print_input},
       {"--print-output", &CliOptions::print_output},
       {"--csv", &CliOptions::csv},
+      {"--netcdf", &CliOptions::netcdf},
       {"--report", &CliOptions::report},
       {"--json", &CliOptions::json},
       {"--quiet", &CliOptions::quiet},
@@ -310,10 +326,13 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
   if (!reason.empty()) return reason;
   if ((options.split != 0 || options.split_period != 0) && !options.csv)
     return "--split needs --csv";
+  if (options.netcdf && !NetcdfAvailable())
+    return "--netcdf is not available: this build has no netCDF library";
   if (options.rate && !options.start) return "--rate needs --start: the time of record 0";
   if (options.start && !options.rate) return "--start needs --rate: the records per second";
-  if (options.rate && !options.csv)
-    return "--rate and --start give the table a time: they need --csv";
+  if (options.rate && !options.csv && !options.netcdf)
+    return "--rate and --start give the table or the netCDF file a time: they need --csv or "
+           "--netcdf";
   if (options.split_period != 0 && !options.rate)
     return "--split " + PartPeriodText(options.split_period) +
            " splits by the records' time: it needs --rate and --start";

@@ -20,6 +20,7 @@ struct CliOptions {
   // --rate HZ and --start TIME: the table's time column.
   std::optional<SampleRate> rate;
   std::optional<StartRule> start;
+  bool netcdf = false;      // also the records as a netCDF file, ".nc"
   bool report = false;      // an account under each report line
   bool json = false;        // the account as JSON in place of the report line
   std::string json_file;    // --json=FILE: the JSON Lines go there; empty: standard output

@@ -103,6 +103,7 @@ std::string AccountText(const FileAccount& account) {
     text += "  .csv: " + account.csv_parts.front() +
             (account.csv_parts.size() == 1 ? "" : " to " + account.csv_parts.back()) + " (" +
             Count(static_cast<std::int64_t>(account.csv_parts.size()), "part", "parts") + ")\n";
+  if (!account.netcdf_path.empty()) text += "  .nc: " + account.netcdf_path + "\n";
   return text;
 }
 
@@ -158,6 +159,8 @@ std::string AccountJson(const FileAccount& account) {
     json["start"] = InstantText(account.time->Start());
     json["rate"] = Json::parse(SampleRateText(account.time->Rate()));
   }
+  // Only where asked: the accounts of runs without it stay as they were.
+  if (account.netcdf_asked) json["netcdf"] = TextOrNull(account.netcdf_path);
   return Dump(json);
 }
 

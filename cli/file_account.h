@@ -27,6 +27,10 @@ struct FileAccount {
   std::vector<std::string> csv_parts;
   // Its columns, with their units.
   std::vector<TableColumn> columns;
+  // Whether a netCDF file was asked for, and the one written, empty when
+  // none was.
+  bool netcdf_asked = false;
+  std::string netcdf_path;
   // The time axis of its records, where one was asked for.
   std::optional<TimeAxis> time;
   // Why the file was skipped.

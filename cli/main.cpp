@@ -263,7 +263,9 @@ struct FileJob {
 // has been written, and the totals.
 class Run {
  public:
-  Run(const CliOptions& options);
+  // `made_by`: the program, its version and the command, for the history
+  // of the netCDF files.
+  Run(const CliOptions& options, std::string made_by);
 
   // Where the accounts go with --json=FILE: the file is made whole, in
   // place only once the run has ended. False, with the error named, when
@@ -307,6 +309,7 @@ class Run {
   void Skip(FileJob& job, const std::string& reason, bool report_line) const;
 
   const CliOptions& options_;
+  std::string made_by_;
   // Each FILE that is the ".log" or table of another FILE of the run (an
   // output of an earlier run over the same folder), and the outputs given.
   RunPlan plan_;
@@ -317,8 +320,9 @@ class Run {
   std::string json_error_;  // the first failure to write the JSON file
 };
 
-Run::Run(const CliOptions& options)
+Run::Run(const CliOptions& options, std::string made_by)
     : options_(options),
+      made_by_(std::move(made_by)),
       plan_(options.files, options.output_dir, options.json_file, "the --json file") {
   progress_ = options.progress && StandardErrorIsATerminal();
 }
@@ -405,6 +409,7 @@ void Run::Plan(FileJob& job) {
   const std::string& file = options_.files[job.index];
   ++job.totals.files;
   job.account.file = file;
+  job.account.netcdf_asked = options_.netcdf;
   if (!plan_.OutputOf(job.index).empty()) {
     // Left by an earlier run: its FILE is converted again instead.
     const std::string reason = plan_.OutputOf(job.index) + " of this run";
@@ -458,12 +463,12 @@ ConversionRequest Run::Request(const std::string& file) const {
   request.path = file;
   request.type = options_.type;
   request.output_folder = options_.output_dir;
-  if (options_.csv) {
-    std::string no_start;
+  std::string no_start;
+  if (options_.csv)
     request.AddTable({}, TableLayout{.rows_per_part = options_.split,
                                      .time = TimeAxisOf(file, no_start),
                                      .part_period = options_.split_period});
-  }
+  if (options_.netcdf) request.AddNetcdf(made_by_, {}, TimeAxisOf(file, no_start));
   request.keep_existing = options_.no_clobber;
   return request;
 }
@@ -532,11 +537,17 @@ void Run::Convert(FileJob& job, ConversionProgress* progress) const {
     }
   }
   account.records = result.records;
-  // The table is the one output asked for besides the ".log": one file, or
-  // its parts.
-  if (options_.split == 0 && options_.split_period == 0 && !result.saved_outputs.empty())
-    account.csv_path = result.saved_outputs.front();
-  account.csv_parts = result.saved_outputs;
+  // The outputs besides the ".log": the table, one file or its parts, and
+  // the netCDF file, told apart by its path.
+  const std::string netcdf = options_.netcdf ? request.OutputPath(request.outputs.back()) : "";
+  for (const std::string& saved : result.saved_outputs) {
+    if (saved == netcdf)
+      account.netcdf_path = saved;
+    else
+      account.csv_parts.push_back(saved);
+  }
+  if (options_.split == 0 && options_.split_period == 0 && !account.csv_parts.empty())
+    account.csv_path = account.csv_parts.front();
   account.columns = result.table_columns;
   std::string no_start;
   account.time = TimeAxisOf(file, no_start);
@@ -675,6 +686,28 @@ void Run::PrintFileResult(FileJob& job) const {
   }
 }
 
+// The command line as a POSIX shell would take it back: "anemconv-cli" and
+// the arguments, each in single quotes where it holds more than letters,
+// digits and -_./:=,+@%.
+std::string CommandLine(const std::vector<std::string>& arguments) {
+  std::string line = "anemconv-cli";
+  for (const std::string& argument : arguments) {
+    const bool plain =
+        !argument.empty() && argument.find_first_not_of(
+                                 "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                 "0123456789-_./:=,+@%") == std::string::npos;
+    line += ' ';
+    if (plain) {
+      line += argument;
+      continue;
+    }
+    line += '\'';
+    for (char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += '\'';
+  }
+  return line;
+}
+
 unsigned JobsOf(const CliOptions& options) {
   if (options.jobs != 0) return options.jobs;
   return std::max(std::thread::hardware_concurrency(), 1u);
@@ -697,7 +730,7 @@ int RunAll(const std::vector<std::string>& arguments) {
     return 0;
   }
   if (!options.output_dir.empty() && !MakeOutputFolder(options.output_dir, options.quiet)) return 1;
-  Run run(options);
+  Run run(options, std::string("anemconv-cli ") + kAnemconvVersion + ": " + CommandLine(arguments));
   if (!run.OpenJsonFile()) return 1;
   int status = run.ConvertAll(JobsOf(options)) ? 0 : 1;
   if (options.files.size() > 1) {

@@ -4,8 +4,10 @@
 
 #include "common/app_error.h"
 
-FileReplacer::FileReplacer(std::string target) : target_(std::move(target)) {
-  if (!os_file::CreateDraft(target_, draft_)) Fail(FileOperation::kCreate);
+FileReplacer::FileReplacer(std::string target, Naming naming) : target_(std::move(target)) {
+  const bool made = naming == Naming::kNamed ? os_file::CreateNamedDraft(target_, draft_)
+                                             : os_file::CreateDraft(target_, draft_);
+  if (!made) Fail(FileOperation::kCreate);
 }
 
 FileReplacer::~FileReplacer() {

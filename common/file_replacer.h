@@ -19,15 +19,22 @@
 // file can be read back while it is written and after it is in place.
 class FileReplacer {
  public:
+  // How the draft is made: as the system allows, or always with a hidden
+  // name beside the target (DraftPath), by which a library that writes a
+  // file only by its name can write it.
+  enum class Naming { kAny, kNamed };
+
   // Raises "Cannot create file %s (reason)", naming the target, when the
   // draft cannot be made.
-  explicit FileReplacer(std::string target);
+  explicit FileReplacer(std::string target, Naming naming = Naming::kAny);
   // Unless placed, the draft is removed.
   ~FileReplacer();
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
 
   const std::string& Target() const { return target_; }
+  // The draft's name, while it has one (see Naming).
+  const std::string& DraftPath() const { return draft_.stand_in; }
   // The draft, and after Commit the placed file, for reading at offsets;
   // kInvalidHandle after Commit where the placed file is read by its name.
   os_file::Handle Handle() const { return draft_.file.Get(); }

@@ -46,6 +46,11 @@ struct Draft {
 // Makes a draft in the folder of `target`; false on failure.
 bool CreateDraft(const std::string& target, Draft& draft);
 
+// Makes a draft with a hidden name beside `target`, in `stand_in`, for a
+// library that writes a file only by its name; false on failure, and where
+// the files have no names for such a library (the in-memory ones).
+bool CreateNamedDraft(const std::string& target, Draft& draft);
+
 // Lets writes bypass the system's file cache (with `unbuffered`), or go
 // through it again; false where the file system or platform cannot. While
 // they bypass it, each write must be aligned to kUnbufferedAlignment in

@@ -209,6 +209,10 @@ bool CreateNamedDraft(const std::string& target, Draft& draft, std::mt19937_64& 
   return Fail(EEXIST);
 }
 
+bool CreateNamedDraft(const std::string& target, Draft& draft) {
+  return CreateNamedDraft(target, draft, ThreadRandom());
+}
+
 bool CreateDraft(const std::string& target, Draft& draft) {
   draft = {};
 #ifdef O_TMPFILE

@@ -133,6 +133,11 @@ bool CreateDraft(const std::string& target, Draft& draft) {
   return Fail();
 }
 
+// Every draft has its name here.
+bool CreateNamedDraft(const std::string& target, Draft& draft) {
+  return CreateDraft(target, draft);
+}
+
 bool SetUnbuffered(Handle, bool unbuffered) { return !unbuffered; }
 
 bool WriteAt(Handle handle, std::int64_t offset, const void* data, std::size_t size) {

@@ -7,6 +7,7 @@
 #include "common/file_identity.h"
 #include "common/output_path.h"
 #include "conversion/formats.h"
+#include "conversion/netcdf_writer.h"
 #include "conversion/table_writer.h"
 #include "records/converter_outputs.h"
 #include "records/phased_progress.h"
@@ -176,6 +177,16 @@ void ConversionRequest::AddTable(std::string table_path, TableLayout layout) {
   outputs.push_back(std::move(table));
 }
 
+void ConversionRequest::AddNetcdf(std::string made_by, std::string netcdf_path,
+                                  std::optional<TimeAxis> time) {
+  const std::filesystem::path input(std::u8string(path.begin(), path.end()));
+  const std::u8string name = input.filename().u8string();
+  NetcdfOrigin origin{std::string(name.begin(), name.end()), std::move(made_by)};
+  outputs.push_back({std::move(netcdf_path), ".nc", [origin, time](const std::string& output) {
+                       return std::make_unique<NetcdfWriter>(output, origin, time);
+                     }});
+}
+
 std::vector<std::string> ConversionRequest::OutputFiles() const {
   std::vector<std::string> files;
   if (save_log) files.push_back(LogPath());
@@ -216,6 +227,17 @@ ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* 
   request.type = converter;
   request.save_log = false;
   request.AddTable(table_path, TableLayout{.time = std::move(time)});
+  return request;
+}
+
+ConversionRequest NetcdfRequest(const std::string& path, const AnemometerFormat* converter,
+                                const std::string& netcdf_path, const std::string& made_by,
+                                std::optional<TimeAxis> time) {
+  ConversionRequest request;
+  request.path = path;
+  request.type = converter;
+  request.save_log = false;
+  request.AddNetcdf(made_by, netcdf_path, std::move(time));
   return request;
 }
 

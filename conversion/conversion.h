@@ -74,6 +74,13 @@ struct ConversionRequest {
   void AddTable(std::string table_path, std::int64_t rows_per_part) {
     AddTable(std::move(table_path), TableLayout{.rows_per_part = rows_per_part});
   }
+  // Asks for the netCDF file of the records (NetcdfWriter) at
+  // `netcdf_path`, or where that is empty the ".nc" beside the ".log";
+  // `made_by` says for its history which program made it and how
+  // ("anemconv-cli 1.3.0: anemconv-cli --netcdf run1.bny"); with a time
+  // coordinate on `time`, where given. Only where NetcdfAvailable().
+  void AddNetcdf(std::string made_by, std::string netcdf_path = {},
+                 std::optional<TimeAxis> time = std::nullopt);
   // Where the ".log" and the output `output` go.
   std::string LogPath() const;
   std::string OutputPath(const OutputRequest& output) const;
@@ -141,6 +148,13 @@ std::string FailedAttemptText(const ConversionResult& result);
 ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* converter,
                                const std::string& table_path,
                                std::optional<TimeAxis> time = std::nullopt);
+
+// The request that saves the records of `path` as a netCDF file at
+// `netcdf_path` alone, as TableRequest does the table; `made_by` and `time`
+// as for ConversionRequest::AddNetcdf.
+ConversionRequest NetcdfRequest(const std::string& path, const AnemometerFormat* converter,
+                                const std::string& netcdf_path, const std::string& made_by,
+                                std::optional<TimeAxis> time = std::nullopt);
 
 // The output that `request` asks for (its ".log" or another) that would be
 // the input file itself: through a link, a hard link, or on Windows a name

@@ -35,6 +35,7 @@ bool IsConversionOutput(const std::string& path) {
   };
   for (const AnemometerFormat* format : Formats())
     if (begins_with(format->LogBeginning())) return true;
+  // A netCDF-4 file is an HDF5 file.
   return begins_with("record,offset,") || begins_with("time,record,offset,") ||
-         begins_with("{\"file\":");
+         begins_with("{\"file\":") || begins_with(std::string_view("\x89HDF\r\n\x1A\n", 8));
 }

@@ -23,5 +23,6 @@ const AnemometerFormat* ProbeFileKind(const std::string& path);
 // command line writes: empty, or text that begins as a ".log" of a
 // registered format does ("STATUS,", "Sa,Sb,"), as a table does ("record,offset,", or with
 // its time "time,record,offset,") or as an
-// account line does ("{\"file\":"). A file that cannot be read is not.
+// account line does ("{\"file\":"), or a netCDF-4 file (an HDF5 file). A file
+// that cannot be read is not.
 bool IsConversionOutput(const std::string& path);

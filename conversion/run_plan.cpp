@@ -41,7 +41,7 @@ RunPlan::RunPlan(const std::vector<std::string>& names, const std::string& outpu
   std::multimap<FileIdentity, std::pair<std::size_t, std::string>> outputs;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& file = names[i];
-    for (const char* extension : {".log", ".csv"}) {
+    for (const char* extension : {".log", ".csv", ".nc"}) {
       outputs.emplace(FileIdentity::Of(OutputPathIn(output_folder, file, extension)),
                       std::pair(i, std::string("the ") + extension + " of " + file));
     }

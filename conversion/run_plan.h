@@ -15,7 +15,7 @@
 // nor over a file of the run that is to be converted.
 class RunPlan {
  public:
-  // Plans the run over `files`, whose ".log" and ".csv" go into
+  // Plans the run over `files`, whose ".log", ".csv" and ".nc" go into
   // `output_folder` (empty: beside each). `run_output`, where given, is a
   // file that the run writes besides, called `run_output_name` where it
   // is one of the files.

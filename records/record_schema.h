@@ -15,6 +15,15 @@
 
 class AnemometerFormat;
 
+// The integer that holds a value's raw integer in the record's bytes.
+enum class RawType : std::uint8_t { kUint8, kInt16, kUint16 };
+
+// A raw integer that stands for a name (a Veltrane message's kind byte).
+struct RawName {
+  std::int64_t raw = 0;
+  std::string name;
+};
+
 // One value of the records of a conversion, as their format describes it.
 struct ValueColumn {
   // The table's name of the column: no spaces ("SonicT_C").
@@ -34,6 +43,15 @@ struct ValueColumn {
   // The lane of the explorer's plot (WindEnvelope) that shows it, -1 for
   // none.
   int channel = -1;
+  // What it is, in words ("wind direction").
+  std::string quantity{};
+  // The integer its raw integers are held in.
+  RawType raw_type = RawType::kInt16;
+  // Whether some records have no such value (RecordView::Raw gives none):
+  // Veltrane messages of the kinds without it.
+  bool may_be_absent = false;
+  // Where its raw integers stand for names (the Veltrane kind), the names.
+  std::vector<RawName> names{};
 };
 
 // A column of the table, as the outputs that describe the table list it: its
@@ -83,6 +101,10 @@ struct RecordSchema {
   // integers, so the least and greatest raw integers of some records stand
   // for their least and greatest numbers.
   std::function<double(std::size_t index, std::int64_t raw)> number;
+  // The text lines at the head of the file that describe the instrument (a
+  // Zelnar file's configuration header), as the account lists them; none
+  // where the file has none.
+  std::vector<std::string> file_header{};
 
   // The table's header row: "record,offset," and the columns' names.
   std::string TableHeader() const {

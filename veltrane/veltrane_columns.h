@@ -33,6 +33,8 @@ struct VeltraneColumn {
   // ".log" keeps the header that it has always had.
   const char* log_name = nullptr;
   const char* unit = "";
+  // What it is, in words.
+  const char* quantity = "";
   // The message's field that holds its raw integer: one of the two, read
   // unsigned or signed.
   std::uint16_t VeltraneMessage::*word = nullptr;
@@ -63,34 +65,41 @@ struct VeltraneColumn {
 
 // The columns. The hundredths and the analogue volts are exact decimals of
 // the raw integer, so that their texts round nothing.
-inline constexpr VeltraneColumn kVeltraneStatus{
-    .name = "STATUS", .word = &VeltraneMessage::status, .log_form = VeltraneForm::kHexWord};
+inline constexpr VeltraneColumn kVeltraneStatus{.name = "STATUS",
+                                                .quantity = "status word",
+                                                .word = &VeltraneMessage::status,
+                                                .log_form = VeltraneForm::kHexWord};
 inline constexpr VeltraneColumn kVeltraneDir{.name = "Dir",
                                              .log_name = "DIR",
                                              .unit = "degrees",
+                                             .quantity = "wind direction in the instrument's frame",
                                              .word = &VeltraneMessage::dir,
                                              .channel = 0};
 inline constexpr VeltraneColumn kVeltraneMag{.name = "Mag",
                                              .log_name = "MAG",
                                              .unit = "m/s",
+                                             .quantity = "horizontal wind speed",
                                              .word = &VeltraneMessage::mag,
                                              .scale = 0.01,
                                              .decimals = 2,
                                              .channel = 1};
 inline constexpr VeltraneColumn kVeltraneU{.name = "U",
                                            .unit = "m/s",
+                                           .quantity = "wind component U in the instrument's frame",
                                            .signed_word = &VeltraneMessage::u,
                                            .scale = 0.01,
                                            .decimals = 2,
                                            .channel = 2};
 inline constexpr VeltraneColumn kVeltraneV{.name = "V",
                                            .unit = "m/s",
+                                           .quantity = "wind component V in the instrument's frame",
                                            .signed_word = &VeltraneMessage::v,
                                            .scale = 0.01,
                                            .decimals = 2,
                                            .channel = 3};
 inline constexpr VeltraneColumn kVeltraneW{.name = "W",
                                            .unit = "m/s",
+                                           .quantity = "wind component W in the instrument's frame",
                                            .signed_word = &VeltraneMessage::w,
                                            .scale = 0.01,
                                            .decimals = 2,
@@ -98,23 +107,36 @@ inline constexpr VeltraneColumn kVeltraneW{.name = "W",
 inline constexpr VeltraneColumn kVeltraneSos{.name = "SoS",
                                              .log_name = "SOS",
                                              .unit = "m/s",
+                                             .quantity = "speed of sound",
                                              .word = &VeltraneMessage::sos,
                                              .scale = 0.01,
                                              .decimals = 2,
                                              .channel = 5};
 // An analogue input: raw x 2 in ten-thousandths of a volt.
-constexpr VeltraneColumn VeltraneAnalogue(const char* name, std::int16_t VeltraneMessage::*field) {
-  return {.name = name, .unit = "V", .signed_word = field, .scale = 0.0002, .decimals = 4};
+constexpr VeltraneColumn VeltraneAnalogue(const char* name, const char* quantity,
+                                          std::int16_t VeltraneMessage::*field) {
+  return {.name = name,
+          .unit = "V",
+          .quantity = quantity,
+          .signed_word = field,
+          .scale = 0.0002,
+          .decimals = 4};
 }
-inline constexpr VeltraneColumn kVeltraneAn1 = VeltraneAnalogue("AN1", &VeltraneMessage::an1);
-inline constexpr VeltraneColumn kVeltraneAn2 = VeltraneAnalogue("AN2", &VeltraneMessage::an2);
-inline constexpr VeltraneColumn kVeltraneAn3 = VeltraneAnalogue("AN3", &VeltraneMessage::an3);
-inline constexpr VeltraneColumn kVeltraneAn4 = VeltraneAnalogue("AN4", &VeltraneMessage::an4);
-inline constexpr VeltraneColumn kVeltranePrt{.name = "PRT",
-                                             .unit = "°C",
-                                             .signed_word = &VeltraneMessage::prt,
-                                             .scale = 0.01,
-                                             .decimals = 2};
+inline constexpr VeltraneColumn kVeltraneAn1 =
+    VeltraneAnalogue("AN1", "analogue input 1", &VeltraneMessage::an1);
+inline constexpr VeltraneColumn kVeltraneAn2 =
+    VeltraneAnalogue("AN2", "analogue input 2", &VeltraneMessage::an2);
+inline constexpr VeltraneColumn kVeltraneAn3 =
+    VeltraneAnalogue("AN3", "analogue input 3", &VeltraneMessage::an3);
+inline constexpr VeltraneColumn kVeltraneAn4 =
+    VeltraneAnalogue("AN4", "analogue input 4", &VeltraneMessage::an4);
+inline constexpr VeltraneColumn kVeltranePrt{
+    .name = "PRT",
+    .unit = "°C",
+    .quantity = "temperature of the platinum resistance thermometer",
+    .signed_word = &VeltraneMessage::prt,
+    .scale = 0.01,
+    .decimals = 2};
 
 // The table's columns after the kind: those of every kind, in this order.
 inline constexpr std::array<const VeltraneColumn*, 12> kVeltraneColumns = {

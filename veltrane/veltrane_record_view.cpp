@@ -76,9 +76,21 @@ const RecordSchema& VeltraneSchema() {
   // The plot shows one quantity per lane, whatever the message's kind.
   static const RecordSchema schema = [] {
     RecordSchema made{&VeltraneFormat(), {{"kind", ""}}, nullptr, true, {}};
-    for (const VeltraneColumn* column : kVeltraneColumns)
-      made.columns.push_back({column->name, column->unit, column->scale, column->decimals, 0,
-                              column->has_missing, column->missing, column->channel});
+    ValueColumn& kind = made.columns.front();
+    kind.quantity = "message kind";
+    kind.raw_type = RawType::kUint8;
+    for (const VeltraneKind& each : kVeltraneKinds)
+      kind.names.push_back({each.word & 0xFF, each.name});
+    for (std::size_t index = 0; index < kColumns; ++index) {
+      const VeltraneColumn* column = kVeltraneColumns[index];
+      bool in_every_kind = true;
+      for (std::size_t k = 0; k < kVeltraneKinds.size(); ++k)
+        in_every_kind = in_every_kind && VeltraneKindHas(k, index);
+      made.columns.push_back(
+          {column->name, column->unit, column->scale, column->decimals, 0, column->has_missing,
+           column->missing, column->channel, column->quantity,
+           column->Signed() ? RawType::kInt16 : RawType::kUint16, !in_every_kind});
+    }
     return made;
   }();
   return schema;

@@ -170,6 +170,20 @@ const char* UnitOf(std::string_view name) {
   return "m/s";
 }
 
+// What the value named `name` is, in words.
+std::string QuantityOf(std::string_view name) {
+  if (name == "Dir") return "wind direction in the instrument's frame";
+  if (name == "Mag") return "horizontal wind speed";
+  if (name == "U" || name == "V" || name == "W")
+    return "wind component " + std::string(name) + " in the instrument's frame";
+  if (name.starts_with("AX")) return "wind component along axis " + std::string(name.substr(2));
+  if (name == "SoS") return "speed of sound";
+  if (name.starts_with("SonicT")) return "sonic temperature";
+  if (name.starts_with("AbsT")) return "absolute temperature";
+  if (name.starts_with("AIP")) return "analogue input " + std::string(name.substr(3));
+  return std::string(name);
+}
+
 }  // namespace
 
 ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings)
@@ -230,6 +244,10 @@ ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings)
   constexpr std::size_t kZelnarLanes = 4;
   schema_.format = &ZelnarFormat();
   schema_.columns = {{"Sa", ""}, {"Sb", ""}};
+  for (ValueColumn& status : schema_.columns) {
+    status.quantity = "status byte " + status.name.substr(1);
+    status.raw_type = RawType::kUint8;
+  }
   std::size_t index = 0;
   for (std::size_t start = 6; start < header_.size(); ++index) {
     std::size_t comma = std::min(header_.find(',', start), header_.size());
@@ -237,6 +255,8 @@ ZelnarDecoder::ZelnarDecoder(const TZelnarSettings& settings)
     std::replace(name.begin(), name.end(), ' ', '_');
     const Column& column = columns_[index];
     ValueColumn value{name, UnitOf(name)};
+    value.quantity = QuantityOf(name);
+    value.raw_type = column.is_signed ? RawType::kInt16 : RawType::kUint16;
     switch (column.form) {
       case kDirection:
         break;

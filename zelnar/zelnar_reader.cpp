@@ -105,7 +105,8 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   // The ".log" is written beside the framing, and takes its place at the
   // end; an error drops it.
   TextFileWriter* const log = conversion.MakeLog();
-  const RecordSchema schema = ZelnarSchema(decoder);
+  RecordSchema schema = ZelnarSchema(decoder);
+  schema.file_header = account.header;
   if (outputs.sink) outputs.sink->Begin(schema);
   BatchingSink<ZelnarRecordBatch> sink(outputs.sink, decoder);
   const bool asks_progress = conversion.AsksProgress();

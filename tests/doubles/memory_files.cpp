@@ -153,6 +153,12 @@ bool CreateDraft(const std::string&, Draft& draft) {
   return true;
 }
 
+// A file in memory has no name that a library could write it by.
+bool CreateNamedDraft(const std::string&, Draft& draft) {
+  draft = {};
+  return Fail("Operation not supported");
+}
+
 bool SetUnbuffered(Handle, bool unbuffered) { return !unbuffered; }
 
 bool WriteAt(Handle handle, std::int64_t offset, const void* data, std::size_t size) {

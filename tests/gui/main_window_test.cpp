@@ -23,6 +23,10 @@
 #include "veltrane/veltrane_format.h"
 #include "zelnar/zelnar_format.h"
 
+#ifdef ANEMCONV_NETCDF
+#include <netcdf.h>
+#endif
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -33,6 +37,7 @@
 #include "app/table_time_dialog.h"
 #include "common/output_path.h"
 #include "conversion/formats.h"
+#include "conversion/netcdf_writer.h"
 #include "modal_script.h"
 #include "records/record_sink.h"
 #include "sample_files.h"
@@ -103,8 +108,9 @@ class PresetDialogs : public FileDialogs {
     proposals << proposed;
     return save_answer;
   }
-  bool AskTableTime(QWidget*, std::optional<TableTime>& time) override {
+  bool AskTableTime(QWidget*, TimeFor what, std::optional<TableTime>& time) override {
     ++time_questions;
+    time_asked_for = what;
     time = time_answer;
     return time_given;
   }
@@ -114,6 +120,7 @@ class PresetDialogs : public FileDialogs {
   std::optional<TableTime> time_answer;
   bool time_given = true;
   int time_questions = 0;
+  TimeFor time_asked_for = TimeFor::kTable;
   QStringList open_folders;
   QStringList proposals;
 };
@@ -241,6 +248,7 @@ class MainWindowTest : public QObject {
   void SavesTheRecordsAsCsv();
   void SavesTheRecordsAsCsvWithTheirTime();
   void AsksTheTimeColumnAndRemembersIt();
+  void SavesTheRecordsAsNetcdf();
   void KeepsAnInputThatAnOutputWouldReplace_data();
   void KeepsAnInputThatAnOutputWouldReplace();
   void OutputMenuOffersTheTable();
@@ -1024,6 +1032,86 @@ void MainWindowTest::AsksTheTimeColumnAndRemembersIt() {
   QCOMPARE(unticked.findChild<QLineEdit*>(QStringLiteral("EdtRate"))->text(), QStringLiteral("32"));
 }
 
+void MainWindowTest::SavesTheRecordsAsNetcdf() {
+#ifndef ANEMCONV_NETCDF
+  QVERIFY(!NetcdfAvailable());
+  QSKIP("this build writes no netCDF files");
+#else
+  TempDir dir;
+  const std::string input = dir.File("run1.dat");
+  WriteBytes(input, VeltraneFile());
+  TFrmMain window;
+  PresetDialogs dialogs;
+  window.SetFileDialogs(dialogs);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  auto* save = window.findChild<QAction*>(QStringLiteral("ActSaveNetcdf"));
+  QVERIFY(save);
+  QVERIFY(!save->isEnabled());
+  QCOMPARE(ConvertChosen(window, dialogs, 2, input).text, QStringLiteral("Decoded 3 records"));
+  QVERIFY(save->isEnabled());
+  std::filesystem::remove(dir.File("run1.log"));
+
+  // Cancelled: nothing written.
+  save->trigger();
+  QCOMPARE(dialogs.proposals, QStringList({QString::fromStdString(dir.File("run1.nc"))}));
+  QVERIFY(!std::filesystem::exists(dir.File("run1.nc")));
+
+  // Saved where chosen, with no box, and only that file.
+  Box failure;
+  {
+    ModalScript boxes({RecordBox(failure)});
+    dialogs.save_answer = QString::fromStdString(dir.File("chosen.nc"));
+    save->trigger();
+  }
+  QCOMPARE(failure.text, QString());
+  QCOMPARE(FileNames(dir.Path()), QStringList({"chosen.nc", "run1.dat"}));
+  // The records, where they lie in the file, and what made it.
+  int file = -1;
+  QCOMPARE(nc_open(dir.File("chosen.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+  int offset = -1;
+  long long offsets[3] = {};
+  std::size_t records = 0, history_length = 0;
+  int record = -1;
+  QCOMPARE(nc_inq_dimid(file, "record", &record), NC_NOERR);
+  QCOMPARE(nc_inq_dimlen(file, record, &records), NC_NOERR);
+  QCOMPARE(nc_inq_varid(file, "offset", &offset), NC_NOERR);
+  QCOMPARE(nc_get_var_longlong(file, offset, offsets), NC_NOERR);
+  QCOMPARE(nc_inq_attlen(file, NC_GLOBAL, "history", &history_length), NC_NOERR);
+  std::string history(history_length, '\0');
+  QCOMPARE(nc_get_att_text(file, NC_GLOBAL, "history", history.data()), NC_NOERR);
+  nc_close(file);
+  QCOMPARE(records, std::size_t{3});
+  QCOMPARE(std::vector<long long>(offsets, offsets + 3), (std::vector<long long>{2, 15, 29}));
+  QVERIFY2(history.ends_with(": Save as netCDF of " + input), history.c_str());
+  QCOMPARE(dialogs.time_asked_for, TimeFor::kNetcdf);
+
+  // With the time asked for: the instants as the time coordinate; the
+  // question cancelled writes nothing.
+  std::string reason;
+  dialogs.time_answer = TableTime{{20, 1}, *StartRule::Parse("2026-06-01T00:00:00Z", reason)};
+  dialogs.save_answer = QString::fromStdString(dir.File("timed.nc"));
+  dialogs.time_given = false;
+  save->trigger();
+  QVERIFY(!std::filesystem::exists(dir.File("timed.nc")));
+  dialogs.time_given = true;
+  save->trigger();
+  QCOMPARE(nc_open(dir.File("timed.nc").c_str(), NC_NOWRITE, &file), NC_NOERR);
+  int time = -1;
+  long long instants[3] = {};
+  std::size_t units_length = 0;
+  QCOMPARE(nc_inq_varid(file, "time", &time), NC_NOERR);
+  QCOMPARE(nc_get_var_longlong(file, time, instants), NC_NOERR);
+  QCOMPARE(nc_inq_attlen(file, time, "units", &units_length), NC_NOERR);
+  std::string units(units_length, '\0');
+  QCOMPARE(nc_get_att_text(file, time, "units", units.data()), NC_NOERR);
+  nc_close(file);
+  QCOMPARE(units, std::string("microseconds since 2026-06-01T00:00:00.000000Z"));
+  QCOMPARE(std::vector<long long>(instants, instants + 3),
+           (std::vector<long long>{0, 50000, 100000}));
+#endif
+}
+
 void MainWindowTest::KeepsAnInputThatAnOutputWouldReplace_data() {
   QTest::addColumn<bool>("table");
   QTest::newRow("the .log, which the input links to") << false;
@@ -1083,8 +1171,10 @@ void MainWindowTest::OutputMenuOffersTheTable() {
   QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
                           view->viewport()->mapToGlobal(QPoint(20, 20)));
   QApplication::sendEvent(view->viewport(), &event);
-  QCOMPARE(entries, QStringList({"&Copy (off)", "Select &All", "&Save as CSV\u2026 (off)",
-                                 "&Inspect\u2026 (off)"}));
+  QStringList expected = {"&Copy (off)", "Select &All", "&Save as CSV\u2026 (off)"};
+  if (NetcdfAvailable()) expected << "Save as &netCDF\u2026 (off)";
+  expected << "&Inspect\u2026 (off)";
+  QCOMPARE(entries, expected);
 }
 
 // The bytes of a file of the kind "veltrane" or "zelnar"; none for

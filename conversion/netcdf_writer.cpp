@@ -1,0 +1,415 @@
+#include "conversion/netcdf_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <utility>
+
+#include "common/app_error.h"
+#include "common/background_writer.h"
+#include "records/anemometer_format.h"
+
+#ifdef ANEMCONV_NETCDF
+#include <netcdf.h>
+
+#include <mutex>
+
+namespace {
+
+// The netCDF library and the HDF5 library beneath it serve one caller at a
+// time: the conversions that run at once take turns.
+std::mutex& LibraryTurn() {
+  static std::mutex turn;
+  return turn;
+}
+
+// Deflate level: the fastest, which with the shuffle filter already packs the
+// slowly changing integers of the instruments well.
+constexpr int kDeflateLevel = 1;
+
+// The UDUNITS form of a unit as the schema gives it.
+std::string Udunits(const std::string& unit) {
+  if (unit == "m/s") return "m s-1";
+  if (unit == "degrees") return "degree";
+  if (unit == "°C") return "degC";
+  return unit;
+}
+
+std::size_t SizeOf(nc_type type) {
+  switch (type) {
+    case NC_UBYTE:
+      return 1;
+    case NC_SHORT:
+    case NC_USHORT:
+      return 2;
+    case NC_INT:
+      return 4;
+    default:
+      return 8;
+  }
+}
+
+// `values` as `count` values of `type`, for an attribute of that type.
+std::vector<unsigned char> Encoded(nc_type type, const std::int64_t* values, std::size_t count) {
+  std::vector<unsigned char> bytes(count * SizeOf(type));
+  for (std::size_t i = 0; i < count; ++i) {
+    unsigned char* out = bytes.data() + i * SizeOf(type);
+    auto put = [&](auto value) { std::memcpy(out, &value, sizeof value); };
+    switch (type) {
+      case NC_UBYTE:
+        put(static_cast<std::uint8_t>(values[i]));
+        break;
+      case NC_SHORT:
+        put(static_cast<std::int16_t>(values[i]));
+        break;
+      case NC_USHORT:
+        put(static_cast<std::uint16_t>(values[i]));
+        break;
+      case NC_INT:
+        put(static_cast<std::int32_t>(values[i]));
+        break;
+      default:
+        put(values[i]);
+    }
+  }
+  return bytes;
+}
+
+// Why a call of the library failed: the system's reason where a write of
+// the file failed beneath it (`error`, errno after the call), else the
+// library's own.
+std::string ReasonOf(int status, int error) {
+  if (status > 0) return std::strerror(status);
+  if ((status == NC_EHDFERR || status == NC_EIO) && error != 0) return std::strerror(error);
+  return nc_strerror(status);
+}
+
+// The time now, in UTC, as ISO 8601: "2026-06-01T00:00:00Z".
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+  return text;
+}
+
+}  // namespace
+
+// One variable along `record`: its netCDF type and id, how the raw integers
+// of its column become its values, and the two chunks of its values that
+// are filled and written in turn.
+struct NetcdfWriter::Variable {
+  int id = -1;
+  nc_type type = NC_INT;
+  // The value written for a record without one; what a raw integer of
+  // `missing` becomes too.
+  bool has_fill = false;
+  std::int64_t fill = 0;
+  bool has_missing = false;
+  std::int64_t missing = 0;
+  std::vector<unsigned char> chunk{};
+
+  // Stores the values of `count` records, from `raws` a `stride` apart, at
+  // record `at` of the chunks.
+  template <typename Value>
+  void StoreAs(const std::int64_t* raws, std::size_t stride, std::size_t count, std::size_t at) {
+    Value* out = reinterpret_cast<Value*>(chunk.data()) + at;
+    const auto fill_value = static_cast<Value>(fill);
+    for (std::size_t i = 0; i < count; ++i, raws += stride) {
+      const std::int64_t raw = *raws;
+      out[i] =
+          raw == kNoRaw || (has_missing && raw == missing) ? fill_value : static_cast<Value>(raw);
+    }
+  }
+  void Store(const std::int64_t* raws, std::size_t stride, std::size_t count, std::size_t at) {
+    switch (type) {
+      case NC_UBYTE:
+        return StoreAs<std::uint8_t>(raws, stride, count, at);
+      case NC_SHORT:
+        return StoreAs<std::int16_t>(raws, stride, count, at);
+      case NC_USHORT:
+        return StoreAs<std::uint16_t>(raws, stride, count, at);
+      case NC_INT:
+        return StoreAs<std::int32_t>(raws, stride, count, at);
+      default:
+        return StoreAs<std::int64_t>(raws, stride, count, at);
+    }
+  }
+};
+
+bool NetcdfAvailable() { return true; }
+
+NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin, std::optional<TimeAxis> time)
+    : path_(std::move(path)), origin_(std::move(origin)), time_(std::move(time)) {}
+
+NetcdfWriter::~NetcdfWriter() { Abandon(); }
+
+void NetcdfWriter::Fail(FileOperation operation, int status) const {
+  throw AppError(operation, path_, ReasonOf(status, errno));
+}
+
+void NetcdfWriter::Abandon() {
+  // The chunks handed over are written first: the library is left alone
+  // only then.
+  background_.reset();
+  if (file_ >= 0) {
+    std::lock_guard turn(LibraryTurn());
+    nc_close(file_);
+  }
+  file_ = -1;
+  draft_.reset();
+}
+
+void NetcdfWriter::Begin(const RecordSchema& schema) {
+  // A file begun before is given up, its draft with it.
+  Abandon();
+  variables_.clear();
+  columns_.clear();
+  written_ = 0;
+  buffered_ = 0;
+  slot_ = 0;
+  slot_end_[0] = slot_end_[1] = 0;
+  finished_ = false;
+  instants_.reset();
+  if (time_) instants_.emplace(*time_);
+  draft_ = std::make_unique<FileReplacer>(path_, FileReplacer::Naming::kNamed);
+
+  std::lock_guard turn(LibraryTurn());
+  auto check = [&](int status) {
+    if (status != NC_NOERR) Fail(FileOperation::kCreate, status);
+  };
+  errno = 0;
+  check(nc_create(draft_->DraftPath().c_str(), NC_NETCDF4 | NC_CLOBBER, &file_));
+  auto text = [&](int id, const char* name, const std::string& value) {
+    check(nc_put_att_text(file_, id, name, value.size(), value.c_str()));
+  };
+  const std::string kind = schema.format ? schema.format->Name() : std::string("anemometer");
+  text(NC_GLOBAL, "Conventions", "CF-1.8");
+  text(NC_GLOBAL, "title", kind + " anemometer records of " + origin_.input_name);
+  text(NC_GLOBAL, "source", kind + " ultrasonic anemometer");
+  text(NC_GLOBAL, "history", UtcNow() + " " + origin_.made_by);
+  if (!schema.file_header.empty()) {
+    std::string lines;
+    for (const std::string& line : schema.file_header) lines += (lines.empty() ? "" : "\n") + line;
+    text(NC_GLOBAL, "instrument_configuration", lines);
+  }
+
+  int record = -1;
+  check(nc_def_dim(file_, "record", NC_UNLIMITED, &record));
+  auto define = [&](const std::string& name, Variable variable) {
+    check(nc_def_var(file_, name.c_str(), variable.type, 1, &record, &variable.id));
+    std::size_t chunk = kChunkRecords;
+    check(nc_def_var_chunking(file_, variable.id, NC_CHUNKED, &chunk));
+    check(nc_def_var_deflate(file_, variable.id, 1, 1, kDeflateLevel));
+    // Whole chunks are written at once, so none needs a place in the chunk
+    // cache: with one smaller than a chunk each goes to the file straight
+    // away. (The default cache, of 16 MiB a variable, would hold that much
+    // of each variable's data until the file is closed.)
+    check(nc_set_var_chunk_cache(file_, variable.id, 1, 1, 1.0f));
+    if (variable.has_fill) {
+      const std::vector<unsigned char> fill = Encoded(variable.type, &variable.fill, 1);
+      check(nc_def_var_fill(file_, variable.id, NC_FILL, fill.data()));
+    } else {
+      check(nc_def_var_fill(file_, variable.id, NC_NOFILL, nullptr));
+    }
+    variable.chunk.assign(2 * kChunkRecords * SizeOf(variable.type), 0);
+    variables_.push_back(std::move(variable));
+    return variables_.back().id;
+  };
+
+  // The instants of the records as the time coordinate of every variable.
+  if (time_) {
+    const double rate = static_cast<double>(time_->Rate().numerator) /
+                        static_cast<double>(time_->Rate().denominator);
+    check(nc_put_att_double(file_, NC_GLOBAL, "sampling_rate_hz", NC_DOUBLE, 1, &rate));
+    const int time = define("time", {.type = NC_INT64});
+    text(time, "standard_name", "time");
+    text(time, "long_name", "time of the record");
+    text(time, "units", "microseconds since " + InstantText(time_->Start()));
+    text(time, "calendar", "standard");
+    text(time, "axis", "T");
+  }
+  auto coordinates = [&](int id) {
+    if (time_) text(id, "coordinates", "time");
+  };
+  const int offset = define("offset", {.type = NC_INT64});
+  text(offset, "long_name", "byte offset of the record in the input file");
+  coordinates(offset);
+
+  for (std::size_t index = 0; index < schema.columns.size(); ++index) {
+    const ValueColumn& column = schema.columns[index];
+    Variable variable;
+    // The instrument's type where no value of it reads as a fill value:
+    // readers take the type's default fill value as one where no other is
+    // given, but never a byte's.
+    const bool own_type =
+        !column.may_be_absent && (column.has_missing || column.raw_type == RawType::kUint8);
+    if (own_type) {
+      variable.type = column.raw_type == RawType::kUint8   ? NC_UBYTE
+                      : column.raw_type == RawType::kInt16 ? NC_SHORT
+                                                           : NC_USHORT;
+      variable.has_fill = column.has_missing;
+      variable.fill = column.missing;
+    } else {
+      variable.type = column.raw_type == RawType::kUint8 ? NC_SHORT : NC_INT;
+      variable.has_fill = column.may_be_absent || column.has_missing;
+      variable.fill = variable.type == NC_SHORT ? NC_FILL_SHORT : NC_FILL_INT;
+    }
+    variable.has_missing = column.has_missing;
+    variable.missing = column.missing;
+    const int id = define(column.name, variable);
+    columns_.push_back(index);
+    text(id, "long_name", column.quantity.empty() ? column.name : column.quantity);
+    coordinates(id);
+    if (!column.unit.empty()) text(id, "units", Udunits(column.unit));
+    if (column.scale != 1.0)
+      check(nc_put_att_double(file_, id, "scale_factor", NC_DOUBLE, 1, &column.scale));
+    if (!column.names.empty()) {
+      // CF flags: the values, and their names in the same order.
+      std::vector<std::int64_t> raws;
+      std::string meanings;
+      for (const RawName& name : column.names) {
+        raws.push_back(name.raw);
+        meanings += (meanings.empty() ? "" : " ") + name.name;
+      }
+      check(nc_put_att(file_, id, "flag_values", variable.type, raws.size(),
+                       Encoded(variable.type, raws.data(), raws.size()).data()));
+      text(id, "flag_meanings", meanings);
+    }
+  }
+  check(nc_enddef(file_));
+
+  // The chunks are written on a thread of their own while the next one
+  // fills: a piece of that stream is a chunk of records, from the record
+  // where it begins, its data the slot of the chunks that holds it.
+  background_ = std::make_unique<BackgroundWriter>(
+      [this](std::int64_t first, const char* data, std::size_t count, std::string& reason) {
+        const std::size_t slot = *reinterpret_cast<const std::size_t*>(data);
+        const std::size_t start = static_cast<std::size_t>(first);
+        std::lock_guard turn(LibraryTurn());
+        for (const Variable& variable : variables_) {
+          errno = 0;
+          const int status =
+              nc_put_vara(file_, variable.id, &start, &count,
+                          variable.chunk.data() + slot * kChunkRecords * SizeOf(variable.type));
+          if (status != NC_NOERR) {
+            reason = ReasonOf(status, errno);
+            return false;
+          }
+        }
+        return true;
+      },
+      0);
+}
+
+void NetcdfWriter::Take(const std::int64_t* raws, const std::int64_t* offsets,
+                        const std::int64_t* sequences, std::size_t count) {
+  const std::size_t stride = columns_.size();
+  // The microseconds of each record since the start, on a time axis.
+  const std::int64_t* instants = nullptr;
+  if (instants_) {
+    instants_since_start_.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+      instants_since_start_[i] = instants_->InstantOf(sequences[i]) - time_->Start();
+    instants = instants_since_start_.data();
+  }
+  const std::size_t first = instants ? 1 : 0;  // the variable of the offsets
+  while (count > 0) {
+    const std::size_t take = std::min(count, kChunkRecords - buffered_);
+    const std::size_t at = slot_ * kChunkRecords + buffered_;
+    if (instants) {
+      variables_[0].Store(instants, 1, take, at);
+      instants += take;
+    }
+    variables_[first].Store(offsets, 1, take, at);
+    for (std::size_t k = 0; k < stride; ++k)
+      variables_[first + 1 + k].Store(raws + k, stride, take, at);
+    buffered_ += take;
+    raws += take * stride;
+    offsets += take;
+    count -= take;
+    if (buffered_ == kChunkRecords) WriteChunk();
+  }
+}
+
+void NetcdfWriter::Record(const RecordView& record) {
+  if (file_ < 0) return;
+  raws_.resize(columns_.size());
+  record.Raws(columns_, raws_.data());
+  const std::int64_t offset = record.Offset();
+  const std::int64_t sequence = record.Sequence();
+  Take(raws_.data(), &offset, &sequence, 1);
+}
+
+void NetcdfWriter::Records(const RecordBatch& batch) {
+  if (file_ < 0) return;
+  const std::size_t count = batch.Count();
+  raws_.resize(count * columns_.size());
+  batch.Raws(columns_, raws_.data());
+  std::int64_t offsets[RecordBatch::kMost];
+  std::int64_t sequences[RecordBatch::kMost];
+  for (std::size_t i = 0; i < count; ++i) {
+    offsets[i] = batch.Offset(i);
+    sequences[i] = batch.Sequence(i);
+  }
+  Take(raws_.data(), offsets, sequences, count);
+}
+
+void NetcdfWriter::WriteChunk() {
+  if (buffered_ != 0) {
+    background_->Push(written_, reinterpret_cast<const char*>(&kSlots[slot_]), buffered_);
+    written_ += static_cast<std::int64_t>(buffered_);
+    slot_end_[slot_] = written_;
+    buffered_ = 0;
+    slot_ ^= 1;
+  }
+  // The other slot is filled next, once its chunk is written.
+  background_->WaitFor(slot_end_[slot_]);
+  if (background_->Failed())
+    throw AppError(FileOperation::kWrite, path_, background_->FailureReason());
+}
+
+void NetcdfWriter::Finish() {
+  if (file_ < 0 || finished_) return;
+  WriteChunk();
+  if (!background_->Drain())
+    throw AppError(FileOperation::kWrite, path_, background_->FailureReason());
+  background_.reset();
+  std::lock_guard turn(LibraryTurn());
+  errno = 0;
+  const int status = nc_close(file_);
+  file_ = -1;
+  if (status != NC_NOERR) Fail(FileOperation::kWrite, status);
+  finished_ = true;
+}
+
+CommittedFiles NetcdfWriter::Commit(os_file::Placement placement) {
+  CommittedFiles committed;
+  if (!draft_) return committed;
+  Finish();
+  (draft_->Commit(placement) ? committed.placed : committed.kept).push_back(path_);
+  draft_.reset();
+  return committed;
+}
+
+#else
+
+// Without the library, nothing is written: a front end tells that the
+// output is not available before it asks for one.
+struct NetcdfWriter::Variable {};
+
+bool NetcdfAvailable() { return false; }
+
+NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin, std::optional<TimeAxis> time)
+    : path_(std::move(path)), origin_(std::move(origin)), time_(std::move(time)) {}
+NetcdfWriter::~NetcdfWriter() = default;
+void NetcdfWriter::Begin(const RecordSchema&) {
+  throw AppError(FileOperation::kCreate, path_, "this build has no netCDF library");
+}
+void NetcdfWriter::Record(const RecordView&) {}
+void NetcdfWriter::Records(const RecordBatch&) {}
+void NetcdfWriter::Finish() {}
+CommittedFiles NetcdfWriter::Commit(os_file::Placement) { return {}; }
+
+#endif
