@@ -15,6 +15,12 @@
 
 class AnemometerFormat;
 
+// A raw integer that names something rather than counts, and its name.
+struct ValueLabel {
+  std::int64_t raw = 0;
+  std::string name;
+};
+
 // One value of the records of a conversion, as their format describes it.
 struct ValueColumn {
   // The table's name of the column: no spaces ("SonicT_C").
@@ -34,6 +40,12 @@ struct ValueColumn {
   // The lane of the explorer's plot (WindEnvelope) that shows it, -1 for
   // none.
   int channel = -1;
+  // Whether every record has a raw integer for it (perhaps the missing
+  // value): a Veltrane message has only those of its kind.
+  bool in_every_record = true;
+  // Where its raw integers name things (a Veltrane message's kind): the name
+  // of each, which is its text in the table; empty for a quantity.
+  std::vector<ValueLabel> labels{};
 };
 
 // A column of the table, as the outputs that describe the table list it: its

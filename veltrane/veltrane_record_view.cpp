@@ -76,9 +76,15 @@ const RecordSchema& VeltraneSchema() {
   // The plot shows one quantity per lane, whatever the message's kind.
   static const RecordSchema schema = [] {
     RecordSchema made{&VeltraneFormat(), {{"kind", ""}}, nullptr, true, {}};
-    for (const VeltraneColumn* column : kVeltraneColumns)
+    for (const VeltraneKind& kind : kVeltraneKinds)
+      made.columns[0].labels.push_back({kind.word & 0xFF, kind.name});
+    for (std::size_t c = 0; c < kColumns; ++c) {
+      const VeltraneColumn* column = kVeltraneColumns[c];
       made.columns.push_back({column->name, column->unit, column->scale, column->decimals, 0,
                               column->has_missing, column->missing, column->channel});
+      for (std::size_t kind = 0; kind < kVeltraneKinds.size(); ++kind)
+        if (!VeltraneKindHas(kind, c)) made.columns.back().in_every_record = false;
+    }
     return made;
   }();
   return schema;
