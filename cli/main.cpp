@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/file_account.h"
 #include "common/app_error.h"
 #include "common/file_identity.h"
 #include "common/file_replacer.h"
 #include "common/standard_streams.h"
 #include "conversion/conversion.h"
+#include "conversion/file_account.h"
 #include "conversion/kind_hint.h"
 #include "conversion/kind_signature.h"
 #include "conversion/run_plan.h"

@@ -1,4 +1,4 @@
-#include "cli/file_account.h"
+#include "conversion/file_account.h"
 
 #include <nlohmann/json.hpp>
 #include <vector>
