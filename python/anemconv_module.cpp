@@ -1,0 +1,218 @@
+// _anemconv: the conversion call for Python, under the package anemconv
+// (python/anemconv/__init__.py), which makes pandas tables and Python
+// exceptions of what it gives. Paths come as bytes, as the file system
+// names them; texts that hold them go back as bytes. Conversions run
+// without the interpreter's lock.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/app_error.h"
+#include "common/file_replacer.h"
+#include "conversion/conversion.h"
+#include "conversion/file_account.h"
+#include "conversion/formats.h"
+#include "python/column_sink.h"
+#include "python/python_progress.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// "unknown", then each format's key, as --type takes them.
+std::vector<std::string> TypeNames() {
+  std::vector<std::string> names = {"unknown"};
+  for (const AnemometerFormat* format : Formats()) names.push_back(format->Key());
+  return names;
+}
+
+// The type named `name`; raises ValueError where none has that name.
+const AnemometerFormat* TypeNamed(const std::string& name) {
+  if (const std::optional<const AnemometerFormat*> type = FindType(name)) return *type;
+  std::string names;
+  for (const std::string& known : TypeNames()) names += (names.empty() ? "" : ", ") + known;
+  throw py::value_error("unknown type '" + name + "' (one of " + names + ")");
+}
+
+const char* OperationName(FileOperation operation) {
+  switch (operation) {
+    case FileOperation::kOpen:
+      return "open";
+    case FileOperation::kRead:
+      return "read";
+    case FileOperation::kCreate:
+      return "create";
+    case FileOperation::kWrite:
+      return "write";
+    case FileOperation::kNone:
+      break;
+  }
+  return "";
+}
+
+// The failures of a conversion, in the order the command line names them,
+// each (operation, message, path, reason): the operation "open", "read",
+// "create", "write", "attempt" for the failed attempt of "Unknown" mode,
+// or "" for none; the others bytes.
+py::list FailuresOf(const ConversionResult& result) {
+  py::list failures;
+  if (result.failed_attempt)
+    failures.append(
+        py::make_tuple("attempt", py::bytes(FailedAttemptText(result)), py::bytes(), py::bytes()));
+  for (const AppError& failure : result.failures)
+    failures.append(py::make_tuple(OperationName(failure.Operation()), py::bytes(failure.what()),
+                                   py::bytes(failure.Path()), py::bytes(failure.Reason())));
+  return failures;
+}
+
+// The values of `array`, `rows` of `dtype`, as a NumPy array that owns
+// them from now on.
+py::array ArrayOf(GrowingArray& array, const py::dtype& dtype, std::int64_t rows) {
+  void* data = array.Release();
+  if (!data) return py::array(dtype, std::vector<py::ssize_t>{rows});
+  py::capsule owner(data, [](void* memory) { std::free(memory); });
+  return py::array(dtype, std::vector<py::ssize_t>{rows}, {}, data, owner);
+}
+
+py::dtype DtypeOf(ColumnSink::Form form) {
+  switch (form) {
+    case ColumnSink::Form::kNumber:
+      return py::dtype::of<double>();
+    case ColumnSink::Form::kLabel:
+      return py::dtype::of<std::int8_t>();
+    case ColumnSink::Form::kInteger:
+    case ColumnSink::Form::kMaskedInteger:
+      break;
+  }
+  return py::dtype::of<std::int64_t>();
+}
+
+const char* FormName(ColumnSink::Form form) {
+  switch (form) {
+    case ColumnSink::Form::kInteger:
+      return "integer";
+    case ColumnSink::Form::kMaskedInteger:
+      return "masked";
+    case ColumnSink::Form::kLabel:
+      return "label";
+    case ColumnSink::Form::kNumber:
+      break;
+  }
+  return "number";
+}
+
+// Reads the file at `path` as `type` into columns: {"rows": N, "columns":
+// [(name, unit, form, values, mask or None, labels)], "account": its JSON
+// account, "failures": FailuresOf}.
+py::dict Read(const std::string& path, const std::string& type, py::object progress) {
+  ConversionRequest request;
+  request.path = path;
+  request.type = TypeNamed(type);
+  request.save_log = false;
+  ColumnSink sink;
+  PythonProgress listener(std::move(progress));
+  ConversionResult result;
+  std::string account;
+  {
+    py::gil_scoped_release unlocked;
+    result = Convert(request, nullptr, &sink, &listener);
+    sink.Finish();
+    std::vector<FileMessage> messages;
+    account = AccountJson(AccountOfConversion(path, request, result, false, messages));
+  }
+  listener.RaiseStop();
+
+  const std::int64_t rows = sink.Rows();
+  py::list columns;
+  for (ColumnSink::Column& column : sink.Columns()) {
+    py::object mask = py::none();
+    if (column.form == ColumnSink::Form::kMaskedInteger)
+      mask = ArrayOf(column.mask, py::dtype("bool"), rows);
+    columns.append(py::make_tuple(column.name, column.unit, FormName(column.form),
+                                  ArrayOf(column.values, DtypeOf(column.form), rows), mask,
+                                  column.labels));
+  }
+  py::dict read;
+  read["rows"] = rows;
+  read["columns"] = columns;
+  read["account"] = account;
+  read["failures"] = FailuresOf(result);
+  return read;
+}
+
+// Converts the file at `path` as the command line does with the options
+// given, and writes its account to `json_path` where that is given (an
+// empty `output_folder`: beside the file; `split` 0: one table):
+// {"account": its JSON account, "failures": FailuresOf}.
+py::dict ConvertFile(const std::string& path, const std::string& type, bool csv, std::int64_t split,
+                     const std::string& output_folder, bool no_clobber,
+                     std::optional<std::string> json_path, py::object progress) {
+  if (split < 0) throw py::value_error("split must be a number of records greater than 0");
+  if (split != 0 && !csv) throw py::value_error("split needs csv=True");
+  ConversionRequest request;
+  request.path = path;
+  request.type = TypeNamed(type);
+  request.output_folder = output_folder;
+  if (csv) request.AddTable({}, split);
+  request.keep_existing = no_clobber;
+  PythonProgress listener(std::move(progress));
+  std::optional<ConversionResult> result;
+  std::string account;
+  std::optional<AppError> json_failure;
+  {
+    py::gil_scoped_release unlocked;
+    FileAccount file;
+    // With every output there already, the file is skipped.
+    if (no_clobber && request.OutputsExist()) {
+      file.file = path;
+      file.outcome = FileAccount::Outcome::kSkipped;
+      file.skip_reason = request.OutputFiles().front() + " exists";
+    } else {
+      result = Convert(request, nullptr, nullptr, &listener);
+      std::vector<FileMessage> messages;
+      file = AccountOfConversion(path, request, *result, false, messages);
+    }
+    account = AccountJson(file);
+    if (json_path) {
+      try {
+        FileReplacer json(*json_path);
+        const std::string line = account + "\n";
+        json.Write(line.data(), line.size());
+        json.Commit();
+      } catch (const AppError& error) {
+        json_failure = error;
+      }
+    }
+  }
+  listener.RaiseStop();
+  py::list failures = result ? FailuresOf(*result) : py::list();
+  if (json_failure)
+    failures.append(py::make_tuple(OperationName(json_failure->Operation()),
+                                   py::bytes(json_failure->what()), py::bytes(json_failure->Path()),
+                                   py::bytes(json_failure->Reason())));
+  py::dict converted;
+  converted["account"] = account;
+  converted["failures"] = failures;
+  return converted;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_anemconv, module) {
+  module.doc() = "The conversion call of anemconv, for the package anemconv.";
+  module.def("types", &TypeNames, "The anemometer types: \"unknown\", then each format's key.");
+  module.def("read", &Read, py::arg("path"), py::arg("type"), py::arg("progress"),
+             "Reads a file into columns of numbers, without the interpreter's lock.");
+  module.def("convert", &ConvertFile, py::arg("path"), py::arg("type"), py::arg("csv"),
+             py::arg("split"), py::arg("output_folder"), py::arg("no_clobber"),
+             py::arg("json_path"), py::arg("progress"),
+             "Converts a file as the command line does, without the interpreter's lock.");
+}

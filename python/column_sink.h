@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "records/record_schema.h"
+#include "records/record_sink.h"
+
+// An array of numbers that grows at its end, in memory of the C library's
+// allocator, which it hands on whole (Release): the caller frees it then.
+class GrowingArray {
+ public:
+  GrowingArray() = default;
+  explicit GrowingArray(std::size_t element_size) : element_size_(element_size) {}
+  GrowingArray(GrowingArray&& other) noexcept { *this = std::move(other); }
+  GrowingArray& operator=(GrowingArray&& other) noexcept;
+  GrowingArray(const GrowingArray&) = delete;
+  GrowingArray& operator=(const GrowingArray&) = delete;
+  ~GrowingArray() { std::free(data_); }
+
+  // Makes room for `elements` in all. Raises std::bad_alloc.
+  void Reserve(std::size_t elements);
+  // Gives up the room past the first `elements`.
+  void Shrink(std::size_t elements);
+  template <class T>
+  T* Data() {
+    return static_cast<T*>(data_);
+  }
+  std::size_t ElementSize() const { return element_size_; }
+  // The memory, which the caller frees with std::free; the array is empty
+  // then.
+  void* Release();
+
+ private:
+  void* data_ = nullptr;
+  std::size_t element_size_ = 1;
+  std::size_t capacity_ = 0;
+};
+
+// The records of a conversion as the columns of its table (the schema's
+// TableColumns: "record", "offset", then the values), each an array of
+// numbers that grows with the records, filled from their raw integers a
+// batch at a time: a table in memory of the same numbers as the table's
+// texts. Each Begin starts it afresh.
+class ColumnSink final : public RecordSink {
+ public:
+  // How a column holds its values.
+  enum class Form {
+    kInteger,        // int64: the raw integer (whole numbers that every record has)
+    kMaskedInteger,  // int64 and a mask, 1 where the record has none or the missing value
+    kNumber,         // double: the schema's number, NaN for none
+    kLabel,          // int8: the index of its raw integer's name in `labels`, -1 for none
+  };
+  struct Column {
+    std::string name;
+    std::string unit;
+    Form form = Form::kNumber;
+    std::vector<std::string> labels;
+    GrowingArray values;
+    GrowingArray mask;  // kMaskedInteger
+  };
+
+  void Begin(const RecordSchema& schema) override;
+  void Record(const RecordView& record) override;
+  void Records(const RecordBatch& batch) override;
+
+  // Whether a converter began: the columns are those of its schema.
+  bool Begun() const { return begun_; }
+  std::int64_t Rows() const { return rows_; }
+  // The columns, each array holding Rows() values once Finish is called.
+  std::vector<Column>& Columns() { return columns_; }
+  // Gives up the room past the rows.
+  void Finish();
+
+ private:
+  // How the raw integers of one value become the numbers of its column.
+  struct Plan {
+    std::size_t index = 0;  // in the schema's columns
+    bool has_missing = false;
+    std::int64_t missing = 0;
+    // kNumber: raw x scale rounded to `unit` (10^decimals) where the
+    // schema has no number of its own; otherwise its numbers, kept.
+    double scale = 1.0;
+    double unit = 1.0;
+    bool own_numbers = false;
+    std::vector<double> numbers;      // of raw integers from kLowestKept
+    std::vector<std::uint8_t> known;  // which of `numbers` are worked out
+    // kLabel: the raw integer of each name.
+    std::vector<std::int64_t> label_raws;
+  };
+
+  // Makes room for `count` more rows.
+  void Grow(std::size_t count);
+  // Appends `count` records: their places, and their raw integers of every
+  // value, those of record i at raws + i * values.
+  void Append(std::size_t count, const std::int64_t* offsets, const std::int64_t* raws);
+  double NumberOf(Plan& plan, std::int64_t raw);
+
+  const RecordSchema* schema_ = nullptr;
+  bool begun_ = false;
+  std::vector<Column> columns_;
+  std::vector<Plan> plans_;  // of the columns after "record" and "offset"
+  std::vector<std::size_t> all_values_;
+  std::vector<std::int64_t> raws_;
+  std::int64_t rows_ = 0;
+  std::size_t capacity_ = 0;
+};
