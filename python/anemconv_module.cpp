@@ -9,7 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
-#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,9 +76,14 @@ py::list FailuresOf(const ConversionResult& result) {
 // The values of `array`, `rows` of `dtype`, as a NumPy array that owns
 // them from now on.
 py::array ArrayOf(GrowingArray& array, const py::dtype& dtype, std::int64_t rows) {
-  void* data = array.Release();
-  if (!data) return py::array(dtype, std::vector<py::ssize_t>{rows});
-  py::capsule owner(data, [](void* memory) { std::free(memory); });
+  auto memory = std::make_unique<GrowingArray::Memory>(array.Release());
+  if (!memory->data) return py::array(dtype, std::vector<py::ssize_t>{rows});
+  void* const data = memory->data;
+  py::capsule owner(memory.get(), [](void* held) {
+    std::unique_ptr<GrowingArray::Memory> memory(static_cast<GrowingArray::Memory*>(held));
+    GrowingArray::Free(*memory);
+  });
+  memory.release();
   return py::array(dtype, std::vector<py::ssize_t>{rows}, {}, data, owner);
 }
 

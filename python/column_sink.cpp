@@ -1,6 +1,10 @@
 #include "python/column_sink.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -16,38 +20,90 @@ constexpr std::int64_t kHighestKept = 65535;
 // The rows that the columns first make room for.
 constexpr std::size_t kFirstRows = 4096;
 
+// The size of the system's huge pages, where it has them.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// The address space that an array takes at first, to grow into.
+constexpr std::size_t kReservation = std::size_t{16} << 30;
+
+// Flipped into the bits of a kept number, so that zero bits are none: the
+// bits of a signalling NaN that no number is.
+constexpr std::uint64_t kUnknown = 0x7FF4'0000'0000'00A5;
+
+std::size_t PageSize() {
+  static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  return size;
+}
+
 }  // namespace
 
 GrowingArray& GrowingArray::operator=(GrowingArray&& other) noexcept {
   if (this != &other) {
-    std::free(data_);
+    Free(Release());
     data_ = std::exchange(other.data_, nullptr);
     element_size_ = other.element_size_;
-    capacity_ = std::exchange(other.capacity_, 0);
+    bytes_ = std::exchange(other.bytes_, 0);
+    huge_ = std::exchange(other.huge_, false);
   }
   return *this;
 }
 
 void GrowingArray::Reserve(std::size_t elements) {
-  if (elements <= capacity_) return;
-  // Large blocks are moved by remapping their pages, not copied.
-  void* grown = std::realloc(data_, elements * element_size_);
-  if (!grown) throw std::bad_alloc();
-  data_ = grown;
-  capacity_ = elements;
-}
-
-void GrowingArray::Shrink(std::size_t elements) {
-  if (elements >= capacity_ || elements == 0) return;
-  if (void* shrunk = std::realloc(data_, elements * element_size_)) {
-    data_ = shrunk;
-    capacity_ = elements;
+  const std::size_t page = PageSize();
+  const std::size_t bytes = (elements * element_size_ + page - 1) / page * page;
+  if (bytes > bytes_) {
+    if (!data_) {
+      // Room to grow into, at a huge page's boundary, in address space
+      // alone: pages are given only as they are written.
+      const std::size_t room =
+          std::max(kReservation, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+      void* mapped = mmap(nullptr, room + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+      if (mapped != MAP_FAILED) {
+        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+        if (aligned > start) munmap(mapped, aligned - start);
+        if (const std::size_t after = start + kHugePage - aligned; after > 0)
+          munmap(reinterpret_cast<void*>(aligned + room), after);
+        data_ = reinterpret_cast<void*>(aligned);
+        bytes_ = room;
+      }
+    }
+    if (bytes > bytes_) {
+      // Where the system gives no such room, or it is full: the pages move
+      // to a larger place, remapped, not copied.
+      const std::size_t grown_bytes = std::max(bytes, bytes_ * 2);
+      void* grown = data_ ? mremap(data_, bytes_, grown_bytes, MREMAP_MAYMOVE)
+                          : mmap(nullptr, grown_bytes, PROT_READ | PROT_WRITE,
+                                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (grown == MAP_FAILED) throw std::bad_alloc();
+      data_ = grown;
+      bytes_ = grown_bytes;
+      huge_ = false;
+    }
+  }
+  // Past its first huge page, an array is in huge pages where the system
+  // has them: a small one takes small pages alone.
+  if (!huge_ && elements * element_size_ > kHugePage) {
+    madvise(data_, bytes_, MADV_HUGEPAGE);
+    huge_ = true;
   }
 }
 
-void* GrowingArray::Release() {
-  capacity_ = 0;
-  return std::exchange(data_, nullptr);
+void GrowingArray::Shrink(std::size_t elements) {
+  const std::size_t page = PageSize();
+  const std::size_t bytes = std::max(page, (elements * element_size_ + page - 1) / page * page);
+  if (!data_ || bytes >= bytes_) return;
+  munmap(static_cast<char*>(data_) + bytes, bytes_ - bytes);
+  bytes_ = bytes;
+}
+
+GrowingArray::Memory GrowingArray::Release() {
+  return {std::exchange(data_, nullptr), std::exchange(bytes_, 0)};
+}
+
+void GrowingArray::Free(Memory memory) {
+  if (memory.data) munmap(memory.data, memory.bytes);
 }
 
 void ColumnSink::Begin(const RecordSchema& schema) {
@@ -86,7 +142,27 @@ void ColumnSink::Begin(const RecordSchema& schema) {
       column.form = Form::kNumber;
       plan.scale = value.scale;
       plan.unit = std::pow(10.0, value.decimals);
-      plan.own_numbers = static_cast<bool>(schema.number);
+      // The value's number is raw x scale with its decimals, rounded to
+      // its significant digits where it has them: those the schema gives.
+      const double units = value.scale * plan.unit;
+      plan.units_per_raw = std::llround(units);
+      plan.decimals = value.decimals;
+      plan.significant = value.significant;
+      if (value.significant != 0) {
+        plan.rule = Rule::kSchema;
+        for (const Plan& other : plans_)
+          if (other.rule == Rule::kSchema && other.scale == plan.scale &&
+              other.decimals == plan.decimals && other.significant == plan.significant)
+            plan.kept = other.kept;
+        if (!plan.kept) {
+          void* kept = std::calloc(kHighestKept - kLowestKept + 1, sizeof(std::uint64_t));
+          if (!kept) throw std::bad_alloc();
+          plan.kept.reset(static_cast<std::uint64_t*>(kept), std::free);
+        }
+      } else if (plan.units_per_raw != 0 &&
+                 std::abs(units - static_cast<double>(plan.units_per_raw)) < 1e-9) {
+        plan.rule = Rule::kWholeUnits;
+      }
     }
     plans_.push_back(std::move(plan));
     all_values_.push_back(i);
@@ -105,23 +181,21 @@ void ColumnSink::Grow(std::size_t count) {
 }
 
 double ColumnSink::NumberOf(Plan& plan, std::int64_t raw) {
-  if (!plan.own_numbers) {
-    // RecordSchema::NumberOf, with the power of ten worked out once.
-    if (plan.has_missing && raw == plan.missing) return std::nan("");
-    return static_cast<double>(std::llround(static_cast<double>(raw) * plan.scale * plan.unit)) /
-           plan.unit;
+  if (plan.has_missing && raw == plan.missing) return std::nan("");
+  switch (plan.rule) {
+    case Rule::kWholeUnits:
+      // As RecordSchema::NumberOf rounds raw x scale x unit: a whole number.
+      return static_cast<double>(raw * plan.units_per_raw) / plan.unit;
+    case Rule::kScaled:
+      return static_cast<double>(std::llround(static_cast<double>(raw) * plan.scale * plan.unit)) /
+             plan.unit;
+    case Rule::kSchema:
+      break;
   }
   if (raw < kLowestKept || raw > kHighestKept) return schema_->NumberOf(plan.index, raw);
-  if (plan.numbers.empty()) {
-    plan.numbers.resize(kHighestKept - kLowestKept + 1);
-    plan.known.resize(plan.numbers.size());
-  }
-  const std::size_t at = static_cast<std::size_t>(raw - kLowestKept);
-  if (!plan.known[at]) {
-    plan.numbers[at] = schema_->NumberOf(plan.index, raw);
-    plan.known[at] = 1;
-  }
-  return plan.numbers[at];
+  std::uint64_t& kept = plan.kept.get()[raw - kLowestKept];
+  if (kept == 0) kept = std::bit_cast<std::uint64_t>(schema_->NumberOf(plan.index, raw)) ^ kUnknown;
+  return std::bit_cast<double>(kept ^ kUnknown);
 }
 
 void ColumnSink::Append(std::size_t count, const std::int64_t* offsets, const std::int64_t* raws) {
@@ -157,9 +231,20 @@ void ColumnSink::Append(std::size_t count, const std::int64_t* offsets, const st
       }
       case Form::kNumber: {
         double* out = column.values.Data<double>() + first;
+        constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+        if (plan.rule == Rule::kWholeUnits && !plan.has_missing) {
+          // The common case, without a call per value.
+          const std::int64_t units_per_raw = plan.units_per_raw;
+          const double unit = plan.unit;
+          for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t value = raw[i * stride];
+            out[i] = value == kNoRaw ? kNone : static_cast<double>(value * units_per_raw) / unit;
+          }
+          break;
+        }
         for (std::size_t i = 0; i < count; ++i) {
           const std::int64_t value = raw[i * stride];
-          out[i] = value == kNoRaw ? std::nan("") : NumberOf(plan, value);
+          out[i] = value == kNoRaw ? kNone : NumberOf(plan, value);
         }
         break;
       }

@@ -3,23 +3,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "records/record_schema.h"
 #include "records/record_sink.h"
 
-// An array of numbers that grows at its end, in memory of the C library's
-// allocator, which it hands on whole (Release): the caller frees it then.
+// An array of numbers that grows at its end, in pages of its own: in
+// address space set aside to grow into, or remapped, not copied, where that
+// is full; past its first huge page in the system's huge pages. Handed on
+// whole (Release).
 class GrowingArray {
  public:
+  // Memory handed on: its pages, for Free.
+  struct Memory {
+    void* data = nullptr;
+    std::size_t bytes = 0;
+  };
+
   GrowingArray() = default;
   explicit GrowingArray(std::size_t element_size) : element_size_(element_size) {}
   GrowingArray(GrowingArray&& other) noexcept { *this = std::move(other); }
   GrowingArray& operator=(GrowingArray&& other) noexcept;
   GrowingArray(const GrowingArray&) = delete;
   GrowingArray& operator=(const GrowingArray&) = delete;
-  ~GrowingArray() { std::free(data_); }
+  ~GrowingArray() { Free(Release()); }
 
   // Makes room for `elements` in all. Raises std::bad_alloc.
   void Reserve(std::size_t elements);
@@ -29,15 +38,15 @@ class GrowingArray {
   T* Data() {
     return static_cast<T*>(data_);
   }
-  std::size_t ElementSize() const { return element_size_; }
-  // The memory, which the caller frees with std::free; the array is empty
-  // then.
-  void* Release();
+  // The memory, for the caller to Free; the array is empty then.
+  Memory Release();
+  static void Free(Memory memory);
 
  private:
   void* data_ = nullptr;
   std::size_t element_size_ = 1;
-  std::size_t capacity_ = 0;
+  std::size_t bytes_ = 0;  // mapped
+  bool huge_ = false;      // in huge pages where the system has them
 };
 
 // The records of a conversion as the columns of its table (the schema's
@@ -76,18 +85,28 @@ class ColumnSink final : public RecordSink {
   void Finish();
 
  private:
+  // How a kNumber column's raw integers become its numbers.
+  enum class Rule {
+    kWholeUnits,  // raw x units_per_raw (a whole number) over `unit`
+    kScaled,      // raw x scale rounded to its decimals: RecordSchema::NumberOf's rule
+    kSchema,      // the schema's numbers (rounded to significant digits), kept once worked out
+  };
   // How the raw integers of one value become the numbers of its column.
   struct Plan {
     std::size_t index = 0;  // in the schema's columns
     bool has_missing = false;
     std::int64_t missing = 0;
-    // kNumber: raw x scale rounded to `unit` (10^decimals) where the
-    // schema has no number of its own; otherwise its numbers, kept.
+    Rule rule = Rule::kScaled;
     double scale = 1.0;
-    double unit = 1.0;
-    bool own_numbers = false;
-    std::vector<double> numbers;      // of raw integers from kLowestKept
-    std::vector<std::uint8_t> known;  // which of `numbers` are worked out
+    double unit = 1.0;  // 10^decimals
+    std::int64_t units_per_raw = 1;
+    int decimals = 0;
+    int significant = 0;
+    // kSchema: the numbers of raw integers from kLowestKept worked out so
+    // far, as their bits with those of kUnknown flipped: 0 for none yet.
+    // Values of one scale, decimals and significant digits have the same
+    // numbers: they share them.
+    std::shared_ptr<std::uint64_t> kept;
     // kLabel: the raw integer of each name.
     std::vector<std::int64_t> label_raws;
   };
