@@ -1,6 +1,5 @@
 #include "app/explorer_window.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -29,25 +28,19 @@ QPushButton* Button(const QString& name, const QString& text, QWidget* parent) {
 ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* parent)
     : QWidget(parent, Qt::Window),
       map_(std::move(map)),
+      inspection_(map_),
       file_(std::make_shared<ViewedFile>(map_->Path(), map_->Stamp())),
       record_source_(map_),
       damage_source_(map_) {
   setObjectName(QStringLiteral("Explorer"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(
-      tr("Inspect %1 - %2")
-          .arg(QFileInfo(QString::fromStdString(map_->Path())).fileName(), kProductName));
+  setWindowTitle(QString::fromStdString(inspection_.Title(kProductName.toStdString())));
 
   auto* go_offset = Button(QStringLiteral("BtnGoToOffset"), tr("Go to &offset\u2026"), this);
   auto* go_record = Button(QStringLiteral("BtnGoToRecord"), tr("Go to &record\u2026"), this);
   auto* previous = Button(QStringLiteral("BtnPreviousStretch"), tr("&Previous damage"), this);
   auto* next = Button(QStringLiteral("BtnNextStretch"), tr("&Next damage"), this);
-  auto* summary = new QLabel(tr("%1: %2 records, %3 bytes outside them in %4 stretches")
-                                 .arg(QString::fromStdString(ConverterName(map_->Kind())))
-                                 .arg(map_->Records())
-                                 .arg(map_->Damage().Bytes())
-                                 .arg(map_->Damage().Count()),
-                             this);
+  auto* summary = new QLabel(QString::fromStdString(inspection_.Summary()), this);
   summary->setObjectName(QStringLiteral("ExplorerSummary"));
   bar_ = new QWidget(this);
   auto* buttons = new QHBoxLayout(bar_);
@@ -112,158 +105,54 @@ ExplorerWindow::ExplorerWindow(std::shared_ptr<const RecordMap> map, QWidget* pa
   connect(stretches_, &RowTable::RowChosen, this, &ExplorerWindow::SelectStretch);
   connect(hex_, &HexPane::ByteClicked, this, &ExplorerWindow::SelectByte);
   connect(plot_, &WindPlot::RecordChosen, this, &ExplorerWindow::SelectRecord);
-  connect(strip_, &DamageStrip::PlaceChosen, this, [this](std::int64_t offset) {
-    const std::int64_t index = map_->Damage().FirstEndingAfter(offset);
-    if (index < map_->Damage().Count())
-      SelectStretch(index);
-    else
-      SelectByte(offset);
-  });
+  connect(strip_, &DamageStrip::PlaceChosen, this,
+          [this](std::int64_t offset) { Show(inspection_.SelectNear(offset)); });
 
-  if (ShowIfChanged()) return;
-  if (map_->Records() > 0)
-    SelectRecord(0);
-  else
-    SetStatus(tr("No records were found in this file."));
+  Show(inspection_.Open());
 }
 
 ExplorerWindow::~ExplorerWindow() = default;
 
-void ExplorerWindow::SetStatus(const QString& text) { status_->setText(text); }
-
 QString ExplorerWindow::StatusText() const { return status_->text(); }
 
-bool ExplorerWindow::ShowIfChanged() {
-  if (!map_->Changed()) return false;
-  bar_->hide();
-  panes_->hide();
-  SetStatus(QString::fromStdString(ChangedFileText(map_->Path())));
-  return true;
-}
-
-QString ExplorerWindow::StretchText(std::int64_t index) const {
-  const DamagedStretch stretch = map_->Damage().At(index);
-  return tr("stretch %1 of %2: %3 bytes at offset %4 (0x%5), %6")
-      .arg(index)
-      .arg(map_->Damage().Count())
-      .arg(stretch.length)
-      .arg(stretch.offset)
-      .arg(QString::number(stretch.offset, 16).toUpper())
-      .arg(QString::fromStdString(map_->Describe(stretch)));
-}
-
-void ExplorerWindow::SelectRecord(std::int64_t record) {
-  if (ShowIfChanged()) return;
-  const RecordPlace place = map_->Place(record);
-  if (place.offset < 0) return;
-  records_->SetCurrent(record);
-  stretches_->SetCurrent(-1);
-  hex_->Highlight(place.offset, place.length);
-  plot_->SetCurrent(record);
-  place_ = place.offset;
-  SetStatus(tr("Record %1: %2 bytes at offset %3 (0x%4)")
-                .arg(record)
-                .arg(place.length)
-                .arg(place.offset)
-                .arg(QString::number(place.offset, 16).toUpper()));
-}
-
-void ExplorerWindow::SelectByte(std::int64_t offset) {
-  if (ShowIfChanged()) return;
-  if (offset < 0 || offset >= map_->FileBytes()) {
-    SetStatus(tr("Offset %1 lies outside the file.").arg(offset));
+void ExplorerWindow::Show(Inspection::Shown shown) {
+  if (shown == Inspection::Shown::kNothing) return;
+  status_->setText(QString::fromStdString(inspection_.Status()));
+  if (shown == Inspection::Shown::kChanged) {
+    bar_->hide();
+    panes_->hide();
     return;
   }
-  const std::int64_t record = map_->RecordAt(offset);
-  if (record >= 0) {
-    SelectRecord(record);
-    SetStatus(tr("Byte %1 (0x%2) is in record %3.")
-                  .arg(offset)
-                  .arg(QString::number(offset, 16).toUpper())
-                  .arg(record));
-    place_ = offset;
-    return;
-  }
-  place_ = offset;
-  const std::int64_t index = map_->Damage().Find(offset);
-  records_->SetCurrent(-1);
-  if (index < 0) {
-    stretches_->SetCurrent(-1);
-    hex_->Highlight(offset, 1);
-    SetStatus(tr("Byte %1 is in no record.").arg(offset));
-    return;
-  }
-  const DamagedStretch stretch = map_->Damage().At(index);
-  stretches_->SetCurrent(index);
-  hex_->Highlight(stretch.offset, stretch.length);
-  hex_->ShowByte(offset);
-  SetStatus(tr("Byte %1 (0x%2) is in no record: %3")
-                .arg(offset)
-                .arg(QString::number(offset, 16).toUpper())
-                .arg(StretchText(index)));
+  if (shown != Inspection::Shown::kChoice) return;
+  records_->SetCurrent(inspection_.Record());
+  stretches_->SetCurrent(inspection_.Stretch());
+  hex_->Highlight(inspection_.HighlightOffset(), inspection_.HighlightLength());
+  if (inspection_.ShownByte() >= 0) hex_->ShowByte(inspection_.ShownByte());
+  if (inspection_.Record() >= 0) plot_->SetCurrent(inspection_.Record());
 }
 
-void ExplorerWindow::SelectStretch(std::int64_t index) {
-  if (ShowIfChanged()) return;
-  if (index < 0 || index >= map_->Damage().Count()) return;
-  const DamagedStretch stretch = map_->Damage().At(index);
-  stretches_->SetCurrent(index);
-  records_->SetCurrent(-1);
-  hex_->Highlight(stretch.offset, stretch.length);
-  place_ = stretch.offset;
-  SetStatus(tr("Damage: %1").arg(StretchText(index)));
-}
+void ExplorerWindow::SelectRecord(std::int64_t record) { Show(inspection_.SelectRecord(record)); }
 
-// From the stretch current, or else from the record or byte chosen last:
-// the stretches lie between the records, so the first that ends after the
-// place is the one after it.
-void ExplorerWindow::NextStretchClick() {
-  const std::int64_t current = stretches_->Current();
-  const std::int64_t index = current >= 0 ? current + 1 : map_->Damage().FirstEndingAfter(place_);
-  if (index < map_->Damage().Count()) SelectStretch(index);
-}
+void ExplorerWindow::SelectByte(std::int64_t offset) { Show(inspection_.SelectByte(offset)); }
 
-void ExplorerWindow::PreviousStretchClick() {
-  const std::int64_t current = stretches_->Current();
-  const std::int64_t index =
-      current >= 0 ? current - 1 : map_->Damage().FirstEndingAfter(place_) - 1;
-  if (index >= 0) SelectStretch(index);
-}
+void ExplorerWindow::SelectStretch(std::int64_t index) { Show(inspection_.SelectStretch(index)); }
 
-std::optional<std::int64_t> ExplorerWindow::ParseNumber(const QString& text) {
-  QString trimmed = text.trimmed();
-  bool ok = false;
-  std::int64_t value = 0;
-  if (trimmed.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive))
-    value = trimmed.mid(2).toLongLong(&ok, 16);
-  else
-    value = trimmed.toLongLong(&ok, 10);
-  if (!ok || value < 0) return std::nullopt;
-  return value;
-}
+void ExplorerWindow::NextStretchClick() { Show(inspection_.NextStretch()); }
+
+void ExplorerWindow::PreviousStretchClick() { Show(inspection_.PreviousStretch()); }
 
 void ExplorerWindow::GoToOffsetClick() {
   bool ok = false;
   const QString text = QInputDialog::getText(
-      this, tr("Go to offset"),
-      tr("Offset in the file (decimal, or hex after 0x), below %1:").arg(map_->FileBytes()),
-      QLineEdit::Normal, QString::number(place_), &ok);
-  if (!ok) return;
-  if (const auto offset = ParseNumber(text))
-    SelectByte(*offset);
-  else
-    SetStatus(tr("\"%1\" is no offset.").arg(text));
+      this, tr("Go to offset"), QString::fromStdString(inspection_.OffsetQuestion()),
+      QLineEdit::Normal, QString::fromStdString(inspection_.ProposedOffset()), &ok);
+  if (ok) Show(inspection_.GoToOffset(text.toStdString()));
 }
 
 void ExplorerWindow::GoToRecordClick() {
   bool ok = false;
   const QString text = QInputDialog::getText(
-      this, tr("Go to record"), tr("Record number, from 0 to %1:").arg(map_->Records() - 1),
-      QLineEdit::Normal, QString::number(std::max<std::int64_t>(records_->Current(), 0)), &ok);
-  if (!ok) return;
-  const auto record = ParseNumber(text);
-  if (record && *record < map_->Records())
-    SelectRecord(*record);
-  else
-    SetStatus(tr("There is no record \"%1\".").arg(text));
+      this, tr("Go to record"), QString::fromStdString(inspection_.RecordQuestion()),
+      QLineEdit::Normal, QString::fromStdString(inspection_.ProposedRecord()), &ok);
+  if (ok) Show(inspection_.GoToRecord(text.toStdString()));
 }

@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "app/record_tables.h"
+#include "inspection/inspection.h"
 
 class DamageStrip;
 class HexPane;
@@ -21,7 +21,8 @@ class WindPlot;
 // chooses the record that holds it, or tells which stretch it lies in.
 // Everything is read again from the file as it is shown; once the file has
 // changed since its conversion, the window says so on one line and shows
-// nothing else.
+// nothing else. What a choice chooses and says is the Inspection's; the
+// window shows it.
 class ExplorerWindow : public QWidget {
   Q_OBJECT
 
@@ -49,17 +50,13 @@ class ExplorerWindow : public QWidget {
   HexPane& Hex() const { return *hex_; }
   WindPlot& Plot() const { return *plot_; }
 
-  // An offset or record number as typed: decimal, or hex after "0x".
-  static std::optional<std::int64_t> ParseNumber(const QString& text);
-
  private:
-  void SetStatus(const QString& text);
-  // Once the file has changed: hides all but the status line, which says
-  // so; true then.
-  bool ShowIfChanged();
-  QString StretchText(std::int64_t index) const;
+  // Shows what a choice of the inspection changed: once the file has
+  // changed, all but the status line hide.
+  void Show(Inspection::Shown shown);
 
   std::shared_ptr<const RecordMap> map_;
+  Inspection inspection_;
   std::shared_ptr<const ViewedFile> file_;
   RecordTableSource record_source_;
   DamageTableSource damage_source_;
@@ -69,7 +66,6 @@ class ExplorerWindow : public QWidget {
   RowTable* stretches_;
   WindPlot* plot_;
   QLabel* status_;
-  QWidget* bar_;            // the buttons and the summary
-  QWidget* panes_;          // the hex, the tables and the plot
-  std::int64_t place_ = 0;  // the byte looked at last
+  QWidget* bar_;    // the buttons and the summary
+  QWidget* panes_;  // the hex, the tables and the plot
 };

@@ -12,3 +12,10 @@ QString SystemFileDialogs::ChooseFileToSave(QWidget* parent, const QString& capt
                                             const QString& proposed, const QString& filter) {
   return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
 }
+
+bool SystemFileDialogs::AskTableTime(QWidget* parent, std::optional<TableTime>& time) {
+  TableTimeDialog dialog(parent);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  time = dialog.Time();
+  return true;
+}

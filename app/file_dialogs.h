@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "app/table_time_dialog.h"
 
 class QFileDialog;
 class QWidget;
@@ -19,6 +22,11 @@ class FileDialogs {
   // an empty text when the dialog was cancelled.
   virtual QString ChooseFileToSave(QWidget* parent, const QString& caption, const QString& proposed,
                                    const QString& filter) = 0;
+
+  // Asks whether a table begins with a time column, and which
+  // (TableTimeDialog): false when the question was cancelled; `time` none
+  // for no time column.
+  virtual bool AskTableTime(QWidget* parent, std::optional<TableTime>& time) = 0;
 };
 
 // The dialogs themselves, run modally.
@@ -27,4 +35,5 @@ class SystemFileDialogs : public FileDialogs {
   QString ChooseFileToOpen(QFileDialog& dialog) override;
   QString ChooseFileToSave(QWidget* parent, const QString& caption, const QString& proposed,
                            const QString& filter) override;
+  bool AskTableTime(QWidget* parent, std::optional<TableTime>& time) override;
 };

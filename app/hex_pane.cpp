@@ -8,17 +8,14 @@
 #include <cmath>
 #include <vector>
 
-#include "app/scroll_scale.h"
 #include "common/viewed_file.h"
 #include "exploration/damage_list.h"
+#include "inspection/hex_rows.h"
+#include "inspection/scroll_scale.h"
 
 namespace {
 
-// Columns of a row, in characters: the offset, the hex, the characters.
-constexpr int kOffsetColumns = 12;
-constexpr int kHexColumn = kOffsetColumns;
-constexpr int kTextColumn = kHexColumn + HexPane::kRowBytes * 3 + 1;
-constexpr int kRowColumns = kTextColumn + HexPane::kRowBytes;
+using hex_rows::kRowColumns;
 
 const QColor kDamageShade(255, 200, 200);
 const QColor kHighlight(170, 210, 255);
@@ -76,9 +73,7 @@ void HexPane::Highlight(std::int64_t offset, std::int64_t length) {
 std::int64_t HexPane::ByteAt(const QPoint& point) const {
   const std::int64_t row = top_ + point.y() / RowHeight();
   const auto column = static_cast<int>(std::floor((point.x() - ColumnX(0)) / Advance()));
-  int index = -1;
-  if (column >= kHexColumn && column < kTextColumn - 1) index = (column - kHexColumn) / 3;
-  if (column >= kTextColumn && column < kRowColumns) index = column - kTextColumn;
+  const int index = hex_rows::ByteOfColumn(column);
   if (index < 0) return -1;
   const std::int64_t offset = row * kRowBytes + index;
   return offset < size_ ? offset : -1;
@@ -89,14 +84,14 @@ QPoint HexPane::PointOf(std::int64_t offset) const { return HexCell(offset).cent
 QRectF HexPane::HexCell(std::int64_t offset) const {
   const auto row = static_cast<int>(offset / kRowBytes - top_);
   const int index = static_cast<int>(offset % kRowBytes);
-  return {ColumnX(kHexColumn + index * 3), static_cast<qreal>(row * RowHeight()), 2 * Advance(),
+  return {ColumnX(hex_rows::HexColumn(index)), static_cast<qreal>(row * RowHeight()), 2 * Advance(),
           static_cast<qreal>(RowHeight())};
 }
 
 QRectF HexPane::TextCell(std::int64_t offset) const {
   const auto row = static_cast<int>(offset / kRowBytes - top_);
   const int index = static_cast<int>(offset % kRowBytes);
-  return {ColumnX(kTextColumn + index), static_cast<qreal>(row * RowHeight()), Advance(),
+  return {ColumnX(hex_rows::TextColumn(index)), static_cast<qreal>(row * RowHeight()), Advance(),
           static_cast<qreal>(RowHeight())};
 }
 
@@ -110,15 +105,20 @@ void HexPane::paintEvent(QPaintEvent*) {
   const std::int64_t got =
       file_->Read(first, bytes.data(), static_cast<std::int64_t>(bytes.size()));
   const int height = RowHeight();
+  auto fill = [&](std::int64_t row_start, hex_rows::ColumnSpan columns, const QColor& color) {
+    if (columns.Empty()) return;
+    const qreal top = static_cast<qreal>((row_start / kRowBytes - top_) * height);
+    painter.fillRect(
+        QRectF(ColumnX(columns.first), top, (columns.end - columns.first) * Advance(), height),
+        color);
+  };
   auto shade = [&](std::int64_t from, std::int64_t to, const QColor& color) {
     from = std::max(from, first);
     to = std::min(to, end);
-    for (std::int64_t b = from; b < to; ++b) {
-      QRectF hex = HexCell(b);
-      // The space after a byte is shaded when the span goes on in the row.
-      if ((b + 1) % kRowBytes != 0 && b + 1 < to) hex.setWidth(3 * Advance());
-      painter.fillRect(hex, color);
-      painter.fillRect(TextCell(b), color);
+    for (std::int64_t row_start = from - from % kRowBytes; row_start < to; row_start += kRowBytes) {
+      const hex_rows::ShadedColumns columns = hex_rows::Shade(row_start, from, to);
+      fill(row_start, columns.hex, color);
+      fill(row_start, columns.text, color);
     }
   };
   // The stretches outside the records in sight.
@@ -131,21 +131,13 @@ void HexPane::paintEvent(QPaintEvent*) {
     shade(highlight_offset_, highlight_offset_ + highlight_length_, kHighlight);
   painter.setPen(palette().text().color());
   const int ascent = fontMetrics().ascent();
-  static const char kDigits[] = "0123456789ABCDEF";
+  char text[kRowColumns];
   for (std::int64_t row_start = first; row_start < end; row_start += kRowBytes) {
     const int y = static_cast<int>((row_start - first) / kRowBytes) * height + ascent;
-    QString text = QStringLiteral("%1").arg(row_start, 10, 16, QLatin1Char('0')).toUpper();
-    text.resize(kRowColumns, QLatin1Char(' '));
-    for (int i = 0; i < kRowBytes && row_start + i < end; ++i) {
-      const std::int64_t at = row_start - first + i;
-      if (at >= got) break;
-      const std::uint8_t byte = bytes[static_cast<std::size_t>(at)];
-      text[kHexColumn + i * 3] = QLatin1Char(kDigits[byte >> 4]);
-      text[kHexColumn + i * 3 + 1] = QLatin1Char(kDigits[byte & 15]);
-      text[kTextColumn + i] =
-          byte >= 0x20 && byte < 0x7F ? QLatin1Char(static_cast<char>(byte)) : QLatin1Char('.');
-    }
-    painter.drawText(QPointF(ColumnX(0), y), text);
+    const std::int64_t at = row_start - first;
+    const auto count = static_cast<int>(std::clamp<std::int64_t>(got - at, 0, kRowBytes));
+    hex_rows::RowText(row_start, bytes.data() + at, count, text);
+    painter.drawText(QPointF(ColumnX(0), y), QString::fromLatin1(text, kRowColumns));
   }
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "inspection/hex_rows.h"
+
 class DamageList;
 class ViewedFile;
 
@@ -15,7 +17,7 @@ class HexPane : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  static constexpr int kRowBytes = 16;
+  static constexpr int kRowBytes = hex_rows::kRowBytes;
 
   HexPane(std::shared_ptr<const ViewedFile> file, std::int64_t size, const DamageList& damage,
           QWidget* parent = nullptr);

@@ -305,10 +305,22 @@ void TFrmMain::SaveAsCsvClick() {
   const QString chosen = dialogs_->ChooseFileToSave(this, QStringLiteral("Save as CSV"), proposed,
                                                     QStringLiteral("CSV files (*.csv)"));
   if (chosen.isEmpty()) return;
+  std::optional<TableTime> time;
+  if (!dialogs_->AskTableTime(this, time)) return;
+  std::optional<TimeAxis> axis;
+  if (time) {
+    std::string reason;
+    const std::optional<std::int64_t> start = time->start.StartOf(table_source_, reason);
+    if (!start) {
+      ShowError(QString::fromStdString(table_source_ + ": " + reason));
+      return;
+    }
+    axis = TimeAxis(*start, time->rate);
+  }
   // The file is decoded again, for its table alone: a large one shows its
   // progress too.
   const ConversionRequest request =
-      TableRequest(table_source_, table_converter_, chosen.toStdString());
+      TableRequest(table_source_, table_converter_, chosen.toStdString(), axis);
   SetBusy(true);
   const ConversionResult result =
       RunLong(QStringLiteral("Saving the records of %1 as CSV"), request, nullptr, nullptr);

@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/scroll_scale.h"
+#include "inspection/scroll_scale.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exploration/wind_envelope.h"
+#include "inspection/plot_view.h"
 
 class RecordMap;
 
@@ -14,26 +15,27 @@ class RecordMap;
 // span draws from the envelope's blocks; a narrow one reads its records
 // again from the file.
 // The wheel zooms about the pointer, a drag pans, a double click shows all,
-// and a click chooses the record under the pointer.
+// and a click chooses the record under the pointer: all as the PlotView
+// works them out, which this widget draws.
 class WindPlot : public QWidget {
   Q_OBJECT
 
  public:
   // Spans of at most this many records are read again from the file.
-  static constexpr std::int64_t kMostReadRecords = 200000;
+  static constexpr std::int64_t kMostReadRecords = PlotView::kMostReadRecords;
 
   explicit WindPlot(const RecordMap& map, QWidget* parent = nullptr);
 
   // The records in sight: from `first`, `count` of them.
   void ShowSpan(double first, double count);
-  double SpanFirst() const { return first_; }
-  double SpanCount() const { return count_; }
+  double SpanFirst() const { return view_.First(); }
+  double SpanCount() const { return view_.Count(); }
   // Marks `record` as the current one.
   void SetCurrent(std::int64_t record);
   // The record under x-coordinate `x`.
   std::int64_t RecordAtX(int x) const;
   // The ranges drawn in each pixel column, as last worked out.
-  const std::vector<WindEnvelope::Ranges>& Columns() const { return columns_; }
+  const std::vector<WindEnvelope::Ranges>& Columns() const { return View().Columns(); }
 
   QSize sizeHint() const override { return {600, 240}; }
 
@@ -49,21 +51,9 @@ class WindPlot : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  int PlotWidth() const;
-  void WorkOutColumns();
+  // The view at the widget's size now.
+  PlotView& View() const;
 
   const RecordMap& map_;
-  double first_ = 0;
-  double count_ = 1;
-  std::int64_t current_ = -1;
-  // The columns worked out, and for which span and width.
-  std::vector<WindEnvelope::Ranges> columns_;
-  double columns_first_ = -1;
-  double columns_count_ = -1;
-  int columns_width_ = -1;
-  // A drag under way: where it started, and the span then.
-  bool pressed_ = false;
-  bool dragged_ = false;
-  int press_x_ = 0;
-  double press_first_ = 0;
+  mutable PlotView view_;
 };

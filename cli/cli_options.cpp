@@ -28,6 +28,17 @@ constexpr char kUsageOptions[] =
     "                    run1_002.csv, ... in place of run1.csv (at most 999);\n"
     "                    files of an earlier table of that name that are not\n"
     "                    rewritten (run1.csv, later parts) are removed\n"
+    "  --split DURATION  with a time column, write the table as parts of the\n"
+    "                    records of each period of DURATION (30min, 1h, 1d) from\n"
+    "                    midnight UTC, named by its start: run1_2026-06-01T0000.csv\n"
+    "  --rate HZ         with --csv and --start, give the table a first column\n"
+    "                    \"time\": record n (gaps of damaged stretches counted) at\n"
+    "                    the start + n / HZ, ISO 8601 UTC with microseconds\n"
+    "  --start TIME      the time of record 0: ISO 8601 with its zone\n"
+    "                    (2026-06-01T00:00:00Z, 2026-06-01T02:00:00+02:00), or\n"
+    "                    name:PATTERN to read each FILE's name (name:%Y%m%d_%H%M%S\n"
+    "                    for tower_20260601_000000.dat, in UTC); a FILE whose name\n"
+    "                    does not match is an error\n"
     "  --output-dir DIR  write the \".log\" (and \".csv\") into DIR under the same\n"
     "                    names; DIR and its parents are made where missing\n"
     "  --no-clobber      keep an existing \".log\" (with --csv, also \".csv\"): the\n"
@@ -114,7 +125,8 @@ bool ParseType(const std::string& text, const AnemometerFormat*& type) {
   return found.has_value();
 }
 
-// Sets the value of --type, --split, --output-dir or --jobs; returns "" or
+// Sets the value of --type, --split, --output-dir, --jobs, --rate or --start;
+// returns "" or
 // why it is unusable.
 std::string TakeValue(std::string_view name, const std::string& value, CliOptions& options) {
   if (name == "--type") {
@@ -127,11 +139,28 @@ std::string TakeValue(std::string_view name, const std::string& value, CliOption
     if (error != std::errc() || stop != end)
       return "invalid number of jobs '" + value + "': --jobs takes 0 (one per core) or more";
   } else if (name == "--split") {
+    if (const std::optional<std::int64_t> period = ParsePartPeriod(value)) {
+      options.split_period = *period;
+      options.split = 0;
+      return {};
+    }
     std::int64_t rows = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), rows);
     if (value.empty() || error != std::errc() || end != value.data() + value.size() || rows <= 0)
-      return "--split needs a number of rows greater than 0, not '" + value + "'";
+      return "--split needs a number of rows greater than 0, or a duration such as 30min, 1h "
+             "or 1d, not '" +
+             value + "'";
     options.split = rows;
+    options.split_period = 0;
+  } else if (name == "--rate") {
+    options.rate = ParseSampleRate(value);
+    if (!options.rate)
+      return "--rate needs the records per second as a decimal greater than 0 (20, 12.5), not '" +
+             value + "'";
+  } else if (name == "--start") {
+    std::string reason;
+    options.start = StartRule::Parse(value, reason);
+    if (!options.start) return "--start '" + value + "': " + reason;
   } else {
     if (value.empty()) return "--output-dir needs a folder";
     options.output_dir = value;
@@ -190,7 +219,8 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
       {"--progress", &CliOptions::progress},
       {"--strict", &CliOptions::strict},
   };
-  const char* const value_options[] = {"--type", "--split", "--output-dir", "--jobs"};
+  const char* const value_options[] = {"--type", "--split", "--output-dir",
+                                       "--jobs", "--rate",  "--start"};
 
   // "--json=FILE" names the file of the JSON Lines; "--json" alone, or
   // with FILE as the next argument, is the flag, followed by a FILE to
@@ -278,7 +308,15 @@ std::string ParseCliOptions(const std::vector<std::string>& arguments, CliOption
     }
   }
   if (!reason.empty()) return reason;
-  if (options.split != 0 && !options.csv) return "--split needs --csv";
+  if ((options.split != 0 || options.split_period != 0) && !options.csv)
+    return "--split needs --csv";
+  if (options.rate && !options.start) return "--rate needs --start: the time of record 0";
+  if (options.start && !options.rate) return "--start needs --rate: the records per second";
+  if (options.rate && !options.csv)
+    return "--rate and --start give the table a time: they need --csv";
+  if (options.split_period != 0 && !options.rate)
+    return "--split " + PartPeriodText(options.split_period) +
+           " splits by the records' time: it needs --rate and --start";
   if (!options.help && !options.version && options.files.empty()) return "no FILE given";
   return {};
 }

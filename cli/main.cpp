@@ -298,6 +298,9 @@ class Run {
   std::vector<std::string> OutputsOf(std::size_t index) const;
   // The conversion of `file` that the options ask for.
   ConversionRequest Request(const std::string& file) const;
+  // The time axis of the records of `file`, where the options give one;
+  // none, with the reason, where its start cannot be had from its name.
+  std::optional<TimeAxis> TimeAxisOf(const std::string& file, std::string& reason) const;
 
   void PrintFileResult(FileJob& job) const;
   void Skip(FileJob& job, const std::string& reason, bool report_line) const;
@@ -408,6 +411,17 @@ void Run::Plan(FileJob& job) {
     Skip(job, reason, false);
     return;
   }
+  // A start read from the name that gives none: the FILE's error.
+  std::string no_start;
+  if (options_.start && !TimeAxisOf(file, no_start)) {
+    job.account.outcome = FileAccount::Outcome::kFailed;
+    job.account.error = "--start " + options_.start->Text() + ": " + no_start;
+    job.printout.FileError(file, job.account.error);
+    ++job.totals.with_errors;
+    if (options_.json) job.printout.Json(AccountJson(job.account));
+    job.ok = false;
+    return;
+  }
   job.outputs = OutputsOf(job.index);
   // Outputs may meet (run1.bny and run1.dat both give run1.log): the second
   // is never written over the first, nor over another FILE of the run.
@@ -429,6 +443,13 @@ void Run::Plan(FileJob& job) {
   job.convert = true;
 }
 
+std::optional<TimeAxis> Run::TimeAxisOf(const std::string& file, std::string& reason) const {
+  if (!options_.rate || !options_.start) return std::nullopt;
+  const std::optional<std::int64_t> start = options_.start->StartOf(file, reason);
+  if (!start) return std::nullopt;
+  return TimeAxis(*start, *options_.rate);
+}
+
 ConversionRequest Run::Request(const std::string& file) const {
   // The path is used as given: a relative one stays relative, so that it
   // works under a folder of any depth.
@@ -436,7 +457,12 @@ ConversionRequest Run::Request(const std::string& file) const {
   request.path = file;
   request.type = options_.type;
   request.output_folder = options_.output_dir;
-  if (options_.csv) request.AddTable({}, options_.split);
+  if (options_.csv) {
+    std::string no_start;
+    request.AddTable({}, TableLayout{.rows_per_part = options_.split,
+                                     .time = TimeAxisOf(file, no_start),
+                                     .part_period = options_.split_period});
+  }
   request.keep_existing = options_.no_clobber;
   return request;
 }
@@ -462,6 +488,8 @@ void Run::Convert(FileJob& job, ConversionProgress* progress) const {
     Skip(job, job.account.skip_reason, true);
     return;
   }
+  std::string no_start;
+  job.account.time = TimeAxisOf(file, no_start);
   for (const FileMessage& message : messages)
     if (message.error || !options_.quiet) job.printout.FileError(file, message.text);
   const bool converted = job.account.outcome != FileAccount::Outcome::kFailed;

@@ -165,13 +165,13 @@ std::string ConversionRequest::OutputPath(const OutputRequest& output) const {
   return output.path.empty() ? OutputPathIn(output_folder, path, output.extension) : output.path;
 }
 
-void ConversionRequest::AddTable(std::string table_path, std::int64_t rows_per_part) {
-  OutputRequest table{std::move(table_path), ".csv", [rows_per_part](const std::string& path) {
-                        return std::make_unique<TableWriter>(path, rows_per_part);
+void ConversionRequest::AddTable(std::string table_path, TableLayout layout) {
+  OutputRequest table{std::move(table_path), ".csv", [layout](const std::string& path) {
+                        return std::make_unique<TableWriter>(path, layout);
                       }};
-  if (rows_per_part != 0)
-    table.files = [rows_per_part](const std::string& path, std::int64_t input_bytes) {
-      return TableFiles(path, MostTableParts(input_bytes, rows_per_part));
+  if (layout.rows_per_part != 0 || (layout.time && layout.part_period != 0))
+    table.files = [layout](const std::string& path, std::int64_t input_bytes) {
+      return TableFiles(path, layout, input_bytes);
     };
   outputs.push_back(std::move(table));
 }
@@ -210,12 +210,12 @@ bool ConversionRequest::OutputsExist() const {
 }
 
 ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* converter,
-                               const std::string& table_path) {
+                               const std::string& table_path, std::optional<TimeAxis> time) {
   ConversionRequest request;
   request.path = path;
   request.type = converter;
   request.save_log = false;
-  request.AddTable(table_path);
+  request.AddTable(table_path, TableLayout{.time = std::move(time)});
   return request;
 }
 

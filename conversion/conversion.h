@@ -5,11 +5,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/app_error.h"
 #include "common/line_list.h"
 #include "conversion/kind_signature.h"
+#include "conversion/table_writer.h"
 #include "records/anemometer_format.h"
 #include "records/conversion_account.h"
 #include "records/conversion_progress.h"
@@ -65,9 +67,13 @@ struct ConversionRequest {
   bool keep_existing = false;
 
   // Asks for the table of the records (TableWriter) at `table_path`, or
-  // where that is empty the ".csv" beside the ".log"; with `rows_per_part`,
-  // in parts of that many records (TablePartPath).
-  void AddTable(std::string table_path = {}, std::int64_t rows_per_part = 0);
+  // where that is empty the ".csv" beside the ".log", laid out by `layout`:
+  // with a time axis, in parts (TablePartPath, TablePeriodPartPath).
+  void AddTable(std::string table_path = {}, TableLayout layout = {});
+  // The same in parts of `rows_per_part` records, where that is not 0.
+  void AddTable(std::string table_path, std::int64_t rows_per_part) {
+    AddTable(std::move(table_path), TableLayout{.rows_per_part = rows_per_part});
+  }
   // Where the ".log" and the output `output` go.
   std::string LogPath() const;
   std::string OutputPath(const OutputRequest& output) const;
@@ -130,9 +136,11 @@ std::string FailedAttemptText(const ConversionResult& result);
 
 // The request that saves the records of `path` as a table at `table_path`
 // alone, with no ".log": decoded again by `converter`, the one that gave the
-// records before (in "Unknown" mode the type it chose).
+// records before (in "Unknown" mode the type it chose); with a first column
+// "time" on `time`, where given.
 ConversionRequest TableRequest(const std::string& path, const AnemometerFormat* converter,
-                               const std::string& table_path);
+                               const std::string& table_path,
+                               std::optional<TimeAxis> time = std::nullopt);
 
 // The output that `request` asks for (its ".log" or another) that would be
 // the input file itself: through a link, a hard link, or on Windows a name

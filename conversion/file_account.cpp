@@ -212,6 +212,11 @@ std::string AccountJson(const FileAccount& account) {
   for (const TableColumn& column : account.columns)
     columns.push_back({{"name", column.name}, {"unit", TextOrNull(column.unit)}});
   json["columns"] = columns;
+  // With a time axis only, so that the accounts without one stay as they were.
+  if (account.time) {
+    json["start"] = InstantText(account.time->Start());
+    json["rate"] = Json::parse(SampleRateText(account.time->Rate()));
+  }
   return Dump(json);
 }
 

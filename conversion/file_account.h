@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "conversion/kind_signature.h"
 #include "records/conversion_account.h"
 #include "records/record_schema.h"
+#include "records/time_axis.h"
 
 // What became of one file, for its account (the command line's FILE, the
 // Python module's conversion).
@@ -27,6 +29,8 @@ struct FileAccount {
   std::vector<std::string> csv_parts;
   // Its columns, with their units.
   std::vector<TableColumn> columns;
+  // The time axis of its records, where one was asked for.
+  std::optional<TimeAxis> time;
   // Why the file was skipped.
   std::string skip_reason;
   ConversionAccount conversion;

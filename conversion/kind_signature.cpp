@@ -25,7 +25,7 @@ const AnemometerFormat* ProbeFileKind(const std::string& path) {
 bool IsConversionOutput(const std::string& path) {
   InputFile file(path, os_file::Share::kReadWrite, 4096);
   if (!file.IsOpen()) return false;
-  char bytes[16] = {};
+  char bytes[24] = {};
   const std::int64_t got = file.ReadAt(0, bytes, sizeof bytes);
   if (got < 0 || file.FailedAt() >= 0) return false;
   const std::string_view begins(bytes, static_cast<std::size_t>(got));
@@ -35,5 +35,6 @@ bool IsConversionOutput(const std::string& path) {
   };
   for (const AnemometerFormat* format : Formats())
     if (begins_with(format->LogBeginning())) return true;
-  return begins_with("record,offset,") || begins_with("{\"file\":");
+  return begins_with("record,offset,") || begins_with("time,record,offset,") ||
+         begins_with("{\"file\":");
 }

@@ -21,6 +21,7 @@ const AnemometerFormat* ProbeFileKind(const std::string& path);
 
 // Whether the file at `path` is recognisably one that a conversion or the
 // command line writes: empty, or text that begins as a ".log" of a
-// registered format does ("STATUS,", "Sa,Sb,"), as a table does ("record,offset,") or as an
+// registered format does ("STATUS,", "Sa,Sb,"), as a table does ("record,offset,", or with
+// its time "time,record,offset,") or as an
 // account line does ("{\"file\":"). A file that cannot be read is not.
 bool IsConversionOutput(const std::string& path);

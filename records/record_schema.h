@@ -127,16 +127,26 @@ struct RecordSchema {
   }
 };
 
+// The sequence number of a record read again from the file on its own (the
+// explorer), whose place in the instrument's sequence is not known.
+inline constexpr std::int64_t kNoSequence = -1;
+
 // One decoded record, as its schema describes it: valid while it is handed
 // on.
 class RecordView {
  public:
-  RecordView(std::int64_t offset, std::int64_t length) : offset_(offset), length_(length) {}
+  RecordView(std::int64_t offset, std::int64_t length, std::int64_t sequence = kNoSequence)
+      : offset_(offset), length_(length), sequence_(sequence) {}
   virtual ~RecordView() = default;
 
   // Where the record lies in the file, and its bytes there.
   std::int64_t Offset() const { return offset_; }
   std::int64_t Length() const { return length_; }
+  // Its place in the instrument's sequence, from 0: the records before it,
+  // and those that the damaged stretches before it are estimated to have
+  // held, so that it keeps its time (TimeAxis) across the gaps. A
+  // converter's records all have one; kNoSequence elsewhere.
+  std::int64_t Sequence() const { return sequence_; }
   // The raw integer of the value in column `index`; none where the record
   // has no such value (a Veltrane message of a kind without it).
   virtual std::optional<std::int64_t> Raw(std::size_t index) const = 0;
@@ -163,4 +173,5 @@ class RecordView {
  private:
   std::int64_t offset_;
   std::int64_t length_;
+  std::int64_t sequence_;
 };

@@ -23,6 +23,9 @@ class RecordBatch {
   std::size_t Count() const { return count_; }
   std::int64_t Offset(std::size_t index) const { return offsets_[index]; }
   std::int64_t Length(std::size_t index) const { return lengths_[index]; }
+  // The record's place in the instrument's sequence, as RecordView::Sequence
+  // gives it.
+  std::int64_t Sequence(std::size_t index) const { return sequences_[index]; }
   // The raw integers of `columns` of each record, as RecordView::Raws gives
   // them: those of record i at out + i * columns.size().
   virtual void Raws(std::span<const std::size_t> columns, std::int64_t* out) const = 0;
@@ -35,10 +38,12 @@ class RecordBatch {
   void HandTo(RecordSink& sink);
 
  protected:
-  // Notes where the next record lies; returns its index.
-  std::size_t Place(std::int64_t offset, std::int64_t length) {
+  // Notes where the next record lies, and its place in the sequence;
+  // returns its index.
+  std::size_t Place(std::int64_t offset, std::int64_t length, std::int64_t sequence) {
     offsets_[count_] = offset;
     lengths_[count_] = length;
+    sequences_[count_] = sequence;
     return count_++;
   }
 
@@ -46,6 +51,7 @@ class RecordBatch {
   std::size_t count_ = 0;
   std::int64_t offsets_[kMost];
   std::int64_t lengths_[kMost];
+  std::int64_t sequences_[kMost];
 };
 
 // Receives the records that a conversion decodes, in the order of the file,

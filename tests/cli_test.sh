@@ -484,7 +484,99 @@ check "--split 1048575 makes it two parts that fit, with no note" \
   test "$(wc -l < "$work/long_002.csv")" -eq 2 -a ! -e "$work/long.csv"
 check "and removes the table in one file, saying so" test "$(cat "$work/err.txt")" = \
   "anemconv-cli: $work/long.dat: removed $work/long.csv, left from an earlier table"
+"$cli" --csv --type veltrane --rate 20 --start 2026-06-01T00:00:00Z --split 1d "$work/long.dat" \
+  > /dev/null 2> "$work/err.txt"
+check "a part of a day too long for a spreadsheet is noted, by its name" \
+  grep -qx "anemconv-cli: $work/long.dat: $work/long_2026-06-01T0000.csv has 1048577 rows with its header, more than the 1048576 that a spreadsheet keeps: --split 1048575 writes the table in parts that fit" \
+  "$work/err.txt"
 rm -f "$work"/long* "$work"/fits*
+
+# The time axis.
+mkdir "$work/time"
+"$gen" veltrane --size 20000 --seed 31 --damage lose:3 "$work/time/run1.dat" > /dev/null
+"$cli" --csv --quiet "$work/time/run1.dat"
+mv "$work/time/run1.csv" "$work/plain.csv"
+"$cli" --csv --rate 20 --start 2026-06-01T02:00:00+02:00 --json "$work/time/run1.dat" \
+  > "$work/out.txt" 2> "$work/err.txt"
+check "--rate and --start convert with status 0, saying nothing on standard error" \
+  test $? -eq 0 -a ! -s "$work/err.txt"
+check "the table begins with the time, in UTC, and is the table without it after that" \
+  cmp -s "$work/plain.csv" <(cut -d, -f2- "$work/time/run1.csv")
+check "the first record is at the start" \
+  grep -q '^2026-06-01T00:00:00.000000Z,0,' <(sed -n 2p "$work/time/run1.csv")
+check "the JSON account gives the start in UTC and the rate, after the columns" python3 -c '
+import json, sys
+account = json.loads(open(sys.argv[1]).readline())
+keys = list(account)
+sys.exit(0 if account["start"] == "2026-06-01T00:00:00.000000Z" and account["rate"] == 20 and
+         keys[-3:] == ["columns", "start", "rate"] and account["columns"][0] ==
+         {"name": "time", "unit": None} else 1)' "$work/out.txt"
+for arguments in "--rate 20" "--start 2026-06-01T00:00:00Z" "--rate 0 --start 2026-06-01T00:00:00Z" \
+  "--rate -5 --start 2026-06-01T00:00:00Z" "--rate fast --start 2026-06-01T00:00:00Z" \
+  "--rate 20 --start 2026-06-01T00:00:00" "--rate 20 --start name:%H%M" \
+  "--rate 20 --start 2026-06-01T00:00:00Z --split 90s"; do
+  "$cli" --csv $arguments "$work/time/run1.dat" > /dev/null 2> "$work/err.txt"
+  check "'--csv $arguments' is a usage error" test $? -eq 2 -a -s "$work/err.txt"
+done
+"$cli" --csv --rate 20 --start 2026-06-01T00:00:00 "$work/time/run1.dat" > /dev/null 2> "$work/err.txt"
+check "a time without its zone is refused, saying so" \
+  grep -q "^anemconv-cli: --start '2026-06-01T00:00:00': the time has no zone" "$work/err.txt"
+"$cli" --rate 20 --start 2026-06-01T00:00:00Z "$work/time/run1.dat" > /dev/null 2> "$work/err.txt"
+check "--rate without --csv is a usage error" test $? -eq 2
+
+# Each FILE's start from its name.
+cp "$work/time/run1.dat" "$work/time/tower_20260601_000000.dat"
+cp "$work/time/run1.dat" "$work/time/tower_20260601_120000.dat"
+cp "$work/time/run1.dat" "$work/time/tower_later.dat"
+(cd "$work/time" && "$cli" --csv --rate 32 --start 'name:%Y%m%d_%H%M%S' --json \
+  tower_20260601_000000.dat tower_later.dat tower_20260601_120000.dat) > "$work/out.txt" 2> "$work/err.txt"
+check "a name that gives no start: status 1" test $? -eq 1
+check "that FILE's error, naming the pattern" test "$(cat "$work/err.txt")" = \
+  "anemconv-cli: tower_later.dat: --start name:%Y%m%d_%H%M%S: its name gives no start by the pattern %Y%m%d_%H%M%S"
+check "and nothing of it written" test ! -e "$work/time/tower_later.log" -a ! -e "$work/time/tower_later.csv"
+check "the others start at the times of their names" \
+  test "$(sed -n 2p "$work/time/tower_20260601_000000.csv" | cut -d, -f1)" = 2026-06-01T00:00:00.000000Z -a \
+    "$(sed -n 2p "$work/time/tower_20260601_120000.csv" | cut -d, -f1)" = 2026-06-01T12:00:00.000000Z
+check "the accounts say which start each had" python3 -c '
+import json, sys
+accounts = [json.loads(line) for line in open(sys.argv[1])]
+sys.exit(0 if [a.get("start") for a in accounts[:3]] ==
+         ["2026-06-01T00:00:00.000000Z", None, "2026-06-01T12:00:00.000000Z"] and
+         accounts[1]["outcome"] == "failed" and accounts[3]["summary"]["with_errors"] == 1 else 1)' \
+  "$work/out.txt"
+
+# The table in parts of an hour: 0.1 Hz gives 360 records an hour.
+start=2026-06-01T00:17:00Z
+"$cli" --csv --quiet --rate 0.1 --start "$start" "$work/time/run1.dat"
+mv "$work/time/run1.csv" "$work/timed.csv"
+"$cli" --csv --rate 0.1 --start "$start" --split 1h --json "$work/time/run1.dat" > "$work/out.txt" 2> "$work/err.txt"
+check "--split 1h converts with status 0" test $? -eq 0 -a ! -s "$work/err.txt"
+# The hours that the records reach: "2026-06-01T00" ...
+hours=$(tail -n +2 "$work/timed.csv" | cut -c1-13 | sort -u)
+names() { for hour in $1; do printf '%s ' "run1_${hour}00.csv"; done; }
+check "the records reach more than two hours" test "$(echo "$hours" | wc -l)" -gt 2
+check "one part for each hour the records reach, named by its start" \
+  test "$(cd "$work/time" && ls run1_2026-*.csv | tr '\n' ' ')" = "$(names "$hours")"
+check "each part holds the records of its hour" test \
+  "$(cd "$work/time" && for part in run1_2026-*.csv; do tail -n +2 "$part" | cut -c1-13 | sort -u; done)" = "$hours"
+check "--split 1h: the parts one after another, headers dropped after the first, are the table" \
+  cmp -s "$work/timed.csv" <(cd "$work/time" && head -n 1 run1_2026-06-01T0000.csv &&
+                             for part in run1_2026-*.csv; do tail -n +2 "$part"; done)
+check "--split 1h: the JSON lists the parts in order" python3 -c '
+import json, sys
+account = json.loads(open(sys.argv[1]).readline())
+sys.exit(0 if account["csv"] is None and account["csv_parts"] ==
+         [sys.argv[2] + "/" + name for name in sys.argv[3].split()] else 1)' \
+  "$work/out.txt" "$work/time" "$(names "$hours")"
+"$cli" --csv --rate 0.1 --start 2026-06-01T01:30:00Z --split 1h "$work/time/run1.dat" > /dev/null 2> "$work/err.txt"
+check "a table of later hours removes the part of the hour it did not write, and says so" \
+  test ! -e "$work/time/run1_2026-06-01T0000.csv" -a -e "$work/time/run1_2026-06-01T0100.csv" -a \
+  "$(grep -c 'run1_2026-06-01T0000.csv, left from an earlier table$' "$work/err.txt")" -eq 1
+(cd "$work/time" && "$cli" --csv --rate 0.1 --start 2026-06-01T01:30:00Z --split 1h -- run1.dat \
+  run1_2026-06-01T0100.csv) > /dev/null 2> "$work/err.txt"
+check "an earlier run's part of an hour given as a FILE is skipped as an output of the run" \
+  grep -qx "anemconv-cli: run1_2026-06-01T0100.csv: skipped (part 2026-06-01T0100 of the .csv of run1.dat of this run)" \
+  "$work/err.txt"
 
 "$cli" --help > "$work/out.txt"
 check "--help prints the usage" grep -q "^Usage: anemconv-cli" "$work/out.txt"

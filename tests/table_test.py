@@ -234,5 +234,31 @@ with tempfile.TemporaryDirectory() as work:
     else:
         print("R is not installed: its read.csv is not tried")
 
+# The time column, as pandas parses it: a Veltrane file whose messages lost
+# a byte each in four places, at 32 Hz.
+with tempfile.TemporaryDirectory() as folder:
+    path = Path(folder) / "timed.dat"
+    subprocess.run([gen, "veltrane", "--size", "30000", "--seed", "8", "--damaged", "0", "--damage", "lose:4",
+                    str(path)], check=True, capture_output=True)
+    subprocess.run([cli, "--csv", "--quiet", "--rate", "32", "--start", "2026-06-01T00:00:00Z",
+                    str(path)], check=True)
+    csv_path = path.with_suffix(".csv")
+    table = pd.read_csv(csv_path, parse_dates=["time"])
+    check("parse_dates reads the time column as UTC times",
+          str(table["time"].dtype) == "datetime64[ns, UTC]")
+    texts = pd.read_csv(csv_path)["time"]
+    check("to_datetime(utc=True) reads the same times",
+          pd.to_datetime(texts, utc=True).equals(table["time"]))
+    # Each time is the start and a whole number of records at 32 Hz, later
+    # than the one before, jumping over the messages that were lost.
+    ticks = (table["time"] - pd.Timestamp("2026-06-01T00:00:00Z")) / pd.Timedelta(seconds=1) * 32
+    steps = ticks.diff().dropna()
+    check("the first record is at the start", ticks.iloc[0] == 0)
+    check("every record is a whole number of records at 32 Hz after the start",
+          (ticks == ticks.round()).all())
+    check("each record follows the one before", (steps >= 1).all())
+    check("where each of the four messages was lost, the time goes on past it",
+          int((steps == 2).sum()) == 4 and (steps <= 2).all())
+
 print(f"{passes} passed, {len(failures)} failed")
 sys.exit(1 if failures else 0)

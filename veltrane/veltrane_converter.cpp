@@ -13,6 +13,7 @@
 #include "veltrane/veltrane_message_reader.h"
 #include "veltrane/veltrane_record_lines.h"
 #include "veltrane/veltrane_record_view.h"
+#include "veltrane/veltrane_sequence.h"
 
 namespace {
 
@@ -84,13 +85,19 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
   std::int64_t& records = account.records;
   std::int64_t message_bytes = 0;
   std::int64_t damaged = 0;
+  VeltraneSequence sequence;
   for (std::int64_t position = 0, next_note = 0; !conversion.Cancelled();) {
     if (position >= next_note) {
       next_note = position + kProgressStep;
       lines->NoteScan(records, position);
       if (asks_progress && !conversion.MayContinue(dump_work + position, work)) break;
     }
+    const std::int64_t damaged_before = damaged;
     const VeltraneRead read = ReadVeltraneMessageAt(file, position, message, damaged);
+    if (damaged != damaged_before) {
+      // The kind bytes tell the length of the message that was there.
+      sequence.Candidate(position, VeltraneKindLength(file.At(position)));
+    }
     if (read == VeltraneRead::kNone) {
       // No message starts before the next doubled kind byte.
       position = NextVeltraneCandidate(file, position + 1, next_note);
@@ -109,7 +116,14 @@ std::int64_t ConvertVeltraneFile(const std::string& path, ConverterOutputs& outp
       else
         outputs.output_lines->AppendSource(record_lines, records + 1, 1);
     }
-    if (outputs.sink) sink.Add(message);
+    if (outputs.sink)
+      sink.Add(message,
+               sequence.Found(position, message.length, [&](std::int64_t from, std::int64_t to) {
+                 for (std::int64_t at = from; at < to; ++at)
+                   if (const std::int64_t length = VeltraneKindLength(file.FarAt(at)))
+                     return length;
+                 return std::int64_t{0};
+               }));
     ++records;
     message_bytes += message.length;
     position += message.length;

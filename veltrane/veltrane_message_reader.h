@@ -10,6 +10,14 @@
 inline constexpr std::int32_t kVeltraneShortLength = 13;
 inline constexpr std::int32_t kVeltraneLongLength = 23;
 
+// The length of the messages of the kind whose kind byte is `byte`; 0 for
+// a byte that is no kind byte (or -1, no byte).
+inline std::int64_t VeltraneKindLength(int byte) {
+  return byte == 0xB1 || byte == 0xB2   ? kVeltraneShortLength
+         : byte == 0xB3 || byte == 0xB4 ? kVeltraneLongLength
+                                        : 0;
+}
+
 // What ReadVeltraneMessage found at a position.
 enum class VeltraneRead { kFound, kNone, kEndOfData, kReadError };
 

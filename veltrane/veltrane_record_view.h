@@ -17,8 +17,8 @@ const RecordSchema& VeltraneSchema();
 // "uvw", "polar_analogue", "uvw_analogue").
 class VeltraneRecordView final : public RecordView {
  public:
-  explicit VeltraneRecordView(const VeltraneMessage& message)
-      : RecordView(message.offset, message.length), message_(message) {}
+  explicit VeltraneRecordView(const VeltraneMessage& message, std::int64_t sequence = kNoSequence)
+      : RecordView(message.offset, message.length, sequence), message_(message) {}
 
   std::optional<std::int64_t> Raw(std::size_t index) const override;
   void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override;
@@ -33,13 +33,16 @@ class VeltraneRecordView final : public RecordView {
 // Veltrane messages gathered for a sink.
 class VeltraneRecordBatch final : public RecordBatch {
  public:
-  void Add(const VeltraneMessage& message) {
-    messages_[Place(message.offset, message.length)] = message;
+  // Takes the message that is record `sequence` of the instrument's
+  // sequence.
+  void Add(const VeltraneMessage& message, std::int64_t sequence) {
+    messages_[Place(message.offset, message.length, sequence)] = message;
   }
   void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override;
   std::span<const std::uint8_t> DecoderBytes(std::size_t) const override { return {}; }
   void HandEach(RecordSink& sink) const override {
-    for (std::size_t i = 0; i < Count(); ++i) sink.Record(VeltraneRecordView(messages_[i]));
+    for (std::size_t i = 0; i < Count(); ++i)
+      sink.Record(VeltraneRecordView(messages_[i], Sequence(i)));
   }
 
  private:

@@ -21,6 +21,14 @@ enum ControlId : int {
   kIdProgressText = 301,
   kIdProgressBar = 302,
   kIdProgressCancel = 303,
+  // The output view's "Save as CSV…", also as a command that a program
+  // that drives the window posts.
+  kIdSaveCsv = 130,
+  // The time column window's.
+  kIdChkTime = 601,
+  kIdEdtRate = 602,
+  kIdEdtStart = 603,
+  kIdLblTimeError = 604,  // its buttons are IDOK and IDCANCEL
 };
 
 // The identifier of the type selector's item `index`: 0 for "Unknown", 1
@@ -33,3 +41,4 @@ inline constexpr int TypeItemId(int index) {
 inline constexpr wchar_t kMainWindowClass[] = L"TFrmMain";
 inline constexpr wchar_t kAboutWindowClass[] = L"TFrmAbout";
 inline constexpr wchar_t kProgressWindowClass[] = L"ConversionProgress";
+inline constexpr wchar_t kTableTimeWindowClass[] = L"TableTime";

@@ -1,20 +1,26 @@
 #include "win/main_window.h"
 
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/app_error.h"
 #include "common/output_path.h"
 #include "conversion/formats.h"
 #include "conversion/kind_hint.h"
+#include "exploration/record_map.h"
 #include "win/about_window.h"
 #include "win/control_ids.h"
 #include "win/design.h"
+#include "win/inspector_ids.h"
+#include "win/inspector_window.h"
 #include "win/last_folder.h"
 #include "win/line_view.h"
 #include "win/message_loop.h"
 #include "win/progress_window.h"
+#include "win/table_time_window.h"
 #include "win/wide_text.h"
 #include "win/windows_api.h"
 
@@ -31,6 +37,7 @@ constexpr std::chrono::milliseconds kProgressDelay{1000};
 constexpr UINT kMenuCopy = 1;
 constexpr UINT kMenuSelectAll = 2;
 constexpr UINT kMenuSaveCsv = 3;
+constexpr UINT kMenuInspect = 4;
 
 // A label sizes itself to its text: a wider fallback font widens it.
 HWND Label(HWND parent, int id, const wchar_t* text, RECT area) {
@@ -59,6 +66,8 @@ TFrmMain::TFrmMain() {
   SetClientSize(window_, {Scaled(577), Scaled(385)});
   CreateControls();
   HandleKeysAsDialog(window_);
+  ACCEL inspect{FCONTROL | FVIRTKEY, 'I', kIdInspect};
+  HandleKeysOf(window_, ::CreateAcceleratorTableW(&inspect, 1));
   last_folder_ = LoadLastFolder();
   FrmAbout = std::make_unique<TFrmAbout>(window_);
 }
@@ -68,6 +77,7 @@ TFrmMain::~TFrmMain() {
     cancel_ = true;
     worker_.join();
   }
+  inspector_.reset();
   FrmAbout.reset();
   if (window_) ::DestroyWindow(window_);
 }
@@ -134,6 +144,8 @@ void TFrmMain::BtnConvertClick() {
 
 bool TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   table_ready_ = false;
+  exploration_.reset();
+  exploration_error_.clear();
   // Everything a press shows starts from scratch; the configuration buffer
   // is the Zelnar reader's own.
   ReInFile->Detach();
@@ -234,9 +246,22 @@ void TFrmMain::SaveAsCsvClick() {
   if (!::GetSaveFileNameW(&dialog)) return;
   const std::wstring chosen = ChosenPath(buffer);
   if (chosen.empty()) return;
+  std::optional<TableTime> time;
+  if (!TableTimeWindow(window_).Ask(time)) return;
+  std::optional<TimeAxis> axis;
+  if (time) {
+    std::string reason;
+    const std::optional<std::int64_t> start = time->start.StartOf(table_source_, reason);
+    if (!start) {
+      ShowError(Widen(table_source_ + ": " + reason));
+      return;
+    }
+    axis = TimeAxis(*start, time->rate);
+  }
   // The file is decoded again, for its table alone: a large one shows its
   // progress too.
-  const ConversionRequest request = TableRequest(table_source_, table_converter_, Narrow(chosen));
+  const ConversionRequest request =
+      TableRequest(table_source_, table_converter_, Narrow(chosen), axis);
   Start(L"Saving the records of " + Widen(table_source_) + L" as CSV", request, false,
         Then::kShowTableFailures);
 }
@@ -259,10 +284,12 @@ void TFrmMain::Start(const std::wstring& progress_text, const ConversionRequest&
   SetBusy(true);
   ::SetTimer(window_, kTickTimer, kTickMilliseconds, nullptr);
   ConversionViews* views = with_views ? &views_ : nullptr;
+  // The inspector's record map takes the records of a conversion shown.
+  mapping_ = with_views ? std::make_shared<RecordMap>(request.path) : nullptr;
   // The views read none of their lines until the worker thread has ended.
-  worker_ = std::thread([this, views] {
+  worker_ = std::thread([this, views, sink = mapping_.get()] {
     try {
-      outcome_ = Convert(request_, views, nullptr, this);
+      outcome_ = Convert(request_, views, sink, this);
     } catch (const std::bad_alloc&) {
       outcome_ = {};
       outcome_.failures.emplace_back("Out of memory");
@@ -323,6 +350,16 @@ void TFrmMain::Finished() {
   }
   result_ = std::move(result);
   RefreshViews();
+  if (mapping_ && !result_.cancelled && result_.account.converter) {
+    try {
+      mapping_->Finish(result_.account);
+      exploration_ = std::move(mapping_);
+    } catch (const AppError& error) {
+      // Said when the inspector is asked for: the conversion stands.
+      exploration_error_ = Widen(error.what());
+    }
+  }
+  mapping_.reset();
   // The records decoded can be saved as a table even when the ".log" failed.
   table_source_ = request_.path;
   table_converter_ = result_.account.converter;
@@ -360,6 +397,14 @@ void TFrmMain::ShowBox(const std::wstring& text, const std::wstring& caption) {
 
 void TFrmMain::ShowError(const std::wstring& text) {
   ::MessageBoxW(window_, text.c_str(), kProgramName, MB_OK | MB_ICONERROR);
+}
+
+void TFrmMain::InspectClick() {
+  if (converting_) return;
+  if (!exploration_error_.empty()) ShowError(exploration_error_);
+  if (!exploration_) return;
+  inspector_.reset();
+  inspector_ = std::make_unique<InspectorWindow>(window_, exploration_);
 }
 
 void TFrmMain::BtnAboutClick() {
@@ -413,6 +458,9 @@ void TFrmMain::ShowViewMenu(HWND view_window, LPARAM where) {
     ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_STRING | (table_ready_ && !converting_ ? 0 : MF_GRAYED), kMenuSaveCsv,
                   L"&Save as CSV\u2026");
+    const bool inspectable = exploration_ || !exploration_error_.empty();
+    ::AppendMenuW(menu, MF_STRING | (inspectable && !converting_ ? 0 : MF_GRAYED), kMenuInspect,
+                  L"&Inspect\u2026\tCtrl+I");
   }
   const UINT chosen =
       ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr);
@@ -426,6 +474,9 @@ void TFrmMain::ShowViewMenu(HWND view_window, LPARAM where) {
       break;
     case kMenuSaveCsv:
       SaveAsCsvClick();
+      break;
+    case kMenuInspect:
+      InspectClick();
       break;
     default:
       break;
@@ -451,6 +502,16 @@ LRESULT CALLBACK TFrmMain::WindowProc(HWND window, UINT message, WPARAM wparam, 
 LRESULT TFrmMain::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
+      // "Inspect…" by Ctrl+I, or as a program that drives the window asks.
+      if (LOWORD(wparam) == kIdInspect) {
+        InspectClick();
+        return 0;
+      }
+      // "Save as CSV…", as a program that drives the window asks.
+      if (LOWORD(wparam) == kIdSaveCsv) {
+        SaveAsCsvClick();
+        return 0;
+      }
       if (HIWORD(wparam) != BN_CLICKED) break;
       switch (LOWORD(wparam)) {
         case kIdBtnConvert:

@@ -14,8 +14,10 @@
 #include "conversion/file_run.h"
 #include "win/windows_api.h"
 
+class InspectorWindow;
 class LineView;
 class ProgressWindow;
+class RecordMap;
 class TFrmAbout;
 
 // The main window: the input and output views, the anemometer type, and the
@@ -24,8 +26,9 @@ class TFrmAbout;
 // core's one call on a thread of its own and shows what it did. Files
 // dropped on it, or named when the program starts, are converted as
 // ConvertFiles says; the output view's context menu saves the records
-// of the file converted last as a table. A conversion that runs for about a
-// second shows a progress window that can stop it.
+// of the file converted last as a table, and "Inspect…" (also Ctrl+I) opens
+// the inspector on that file. A conversion that runs for about a second
+// shows a progress window that can stop it.
 class TFrmMain : private ConversionProgress {
  public:
   // Builds the window, hidden, then the About window.
@@ -70,6 +73,9 @@ class TFrmMain : private ConversionProgress {
   // Asks where to save the table of the records of the file converted
   // last, proposing its ".csv" name beside it, and writes it there.
   void SaveAsCsvClick();
+  // Opens the inspector on the file converted last, or says why there is
+  // nothing to inspect.
+  void InspectClick();
   void BtnAboutClick();
   void BtnCloseClick();
 
@@ -137,6 +143,12 @@ class TFrmMain : private ConversionProgress {
   const AnemometerFormat* table_converter_ = nullptr;
   bool table_ready_ = false;
   bool busy_ = false;
+  // The record map of the conversion under way, and of the file converted
+  // last with its inspector; or why none could be made.
+  std::shared_ptr<RecordMap> mapping_;
+  std::shared_ptr<const RecordMap> exploration_;
+  std::wstring exploration_error_;
+  std::unique_ptr<InspectorWindow> inspector_;
 
   // The conversion under way on the worker thread, and its progress
   // window once it shows.

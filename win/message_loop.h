@@ -7,6 +7,9 @@
 // button.
 void HandleKeysAsDialog(HWND window);
 
+// Lets the keys of `keys` give `window`'s commands, before the dialog keys.
+void HandleKeysOf(HWND window, HACCEL keys);
+
 // Waits for one message of the thread and dispatches it; false when it was
 // the end of the program, which is then left for the outermost loop.
 bool PumpMessage();

@@ -129,7 +129,9 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
         if (outputs.output_lines)
           outputs.output_lines->AppendSource(record_lines, records == 0 ? 0 : records + 1,
                                              records == 0 ? 2 : 1);
-        if (outputs.sink) sink.Add(bytes, start, frame_length);
+        // The stretches dropped before it are noted already: it keeps its
+        // place in the sequence after the records they held.
+        if (outputs.sink) sink.Add(bytes, start, frame_length, records + account.dropped_records);
         ++records;
         if (asks_progress && start >= next_report) {
           next_report = start + kProgressStep;

@@ -14,8 +14,8 @@
 class ZelnarRecordView final : public RecordView {
  public:
   ZelnarRecordView(const ZelnarDecoder& decoder, const std::uint8_t* payload, std::int64_t offset,
-                   std::int64_t length)
-      : RecordView(offset, length), decoder_(decoder), payload_(payload) {}
+                   std::int64_t length, std::int64_t sequence = kNoSequence)
+      : RecordView(offset, length, sequence), decoder_(decoder), payload_(payload) {}
 
   std::optional<std::int64_t> Raw(std::size_t index) const override;
   void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override;
@@ -37,8 +37,10 @@ class ZelnarRecordBatch final : public RecordBatch {
  public:
   explicit ZelnarRecordBatch(const ZelnarDecoder& decoder) : decoder_(decoder) {}
 
-  void Add(const std::uint8_t* payload, std::int64_t offset, std::int64_t length) {
-    std::memcpy(payloads_[Place(offset, length)], payload, kZelnarPayloadSize);
+  // Takes the record that is `sequence` of the instrument's sequence.
+  void Add(const std::uint8_t* payload, std::int64_t offset, std::int64_t length,
+           std::int64_t sequence) {
+    std::memcpy(payloads_[Place(offset, length, sequence)], payload, kZelnarPayloadSize);
   }
   void Raws(std::span<const std::size_t> columns, std::int64_t* out) const override {
     // A column at a time, its field's place and sign looked up once.
@@ -66,7 +68,7 @@ class ZelnarRecordBatch final : public RecordBatch {
   }
   void HandEach(RecordSink& sink) const override {
     for (std::size_t i = 0; i < Count(); ++i)
-      sink.Record(ZelnarRecordView(decoder_, payloads_[i], Offset(i), Length(i)));
+      sink.Record(ZelnarRecordView(decoder_, payloads_[i], Offset(i), Length(i), Sequence(i)));
   }
 
  private:

@@ -11,7 +11,8 @@ namespace {
 // A record of one value, its raw integer its number in the file.
 class NumberView final : public RecordView {
  public:
-  explicit NumberView(std::int64_t number) : RecordView(number * 10, 10), number_(number) {}
+  NumberView(std::int64_t number, std::int64_t sequence)
+      : RecordView(number * 10, 10, sequence), number_(number) {}
   std::optional<std::int64_t> Raw(std::size_t) const override { return number_; }
   double Number(std::size_t) const override { return static_cast<double>(number_); }
   char* WriteTableValuesSpilling(char* out) const override { return out; }
@@ -22,13 +23,14 @@ class NumberView final : public RecordView {
 
 class NumberBatch final : public RecordBatch {
  public:
-  void Add(std::int64_t number) { numbers_[Place(number * 10, 10)] = number; }
+  // Record `number` of the file is record 2 x `number` of the sequence.
+  void Add(std::int64_t number) { numbers_[Place(number * 10, 10, 2 * number)] = number; }
   void Raws(std::span<const std::size_t>, std::int64_t* out) const override {
     for (std::size_t i = 0; i < Count(); ++i) out[i] = numbers_[i];
   }
   std::span<const std::uint8_t> DecoderBytes(std::size_t) const override { return {}; }
   void HandEach(RecordSink& sink) const override {
-    for (std::size_t i = 0; i < Count(); ++i) sink.Record(NumberView(numbers_[i]));
+    for (std::size_t i = 0; i < Count(); ++i) sink.Record(NumberView(numbers_[i], Sequence(i)));
   }
 
  private:
@@ -40,14 +42,20 @@ class NumberBatch final : public RecordBatch {
 class KeepingSink final : public RecordSink {
  public:
   void Begin(const RecordSchema&) override {}
-  void Record(const RecordView& record) override { numbers.push_back(*record.Raw(0)); }
+  void Record(const RecordView& record) override {
+    numbers.push_back(*record.Raw(0));
+    EXPECT_EQ(record.Sequence(), 2 * numbers.back());
+  }
   void Records(const RecordBatch& batch) override {
     batches.push_back(batch.Count());
     if (static_cast<int>(batches.size()) == fail_on) throw std::runtime_error("disk full");
     std::int64_t raws[RecordBatch::kMost];
     const std::size_t column = 0;
     batch.Raws({&column, 1}, raws);
-    for (std::size_t i = 0; i < batch.Count(); ++i) EXPECT_EQ(batch.Offset(i), raws[i] * 10);
+    for (std::size_t i = 0; i < batch.Count(); ++i) {
+      EXPECT_EQ(batch.Offset(i), raws[i] * 10);
+      EXPECT_EQ(batch.Sequence(i), raws[i] * 2);
+    }
     RecordSink::Records(batch);
   }
 

@@ -220,6 +220,58 @@ TEST(TableWriter, AShorterSplitLeavesNoFileOfAnEarlierTableToLookLikeItsOwn) {
   EXPECT_EQ(ReadText(dir.File("run1_001.csv")), first);
 }
 
+// Split by periods of time: a part for each period that holds records,
+// named by its start, none for the periods of a gap; the parts one after
+// another are the table in one file, whose time column gives each record
+// its place in the sequence, the gap's lost messages counted.
+TEST(TableWriter, PartsOfPeriodsAreTheTableAndSkipTheGaps) {
+  TempDir dir;
+  // 20 messages, 60 whose checksum fails (lost), 20 more: at 0.1 Hz the
+  // gap takes 600 s, ten minutes without records.
+  Bytes damaged = kPolar;
+  damaged.back() ^= 0xFF;
+  std::vector<Bytes> pieces;
+  for (int i = 0; i < 20; ++i) pieces.push_back(kPolar);
+  for (int i = 0; i < 60; ++i) pieces.push_back(damaged);
+  for (int i = 0; i < 20; ++i) pieces.push_back(kPolar);
+  Bytes bytes;
+  for (const Bytes& piece : pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  WriteBytes(dir.File("run1.dat"), bytes);
+  std::string reason;
+  const TimeAxis axis(*ParseInstant("2026-06-01T23:57:30Z", reason), {1, 10});
+  auto convert = [&](std::int64_t period) {
+    ConversionRequest request{.path = dir.File("run1.dat"), .type = &VeltraneFormat()};
+    request.AddTable({}, TableLayout{.time = axis, .part_period = period});
+    return Convert(request);
+  };
+  ASSERT_TRUE(convert(0).failures.empty());
+  const std::string whole = ReadText(dir.File("run1.csv"));
+  std::filesystem::remove(dir.File("run1.csv"));
+  const std::string header = whole.substr(0, whole.find('\n') + 1);
+  EXPECT_EQ(header, "time,record,offset,kind,STATUS,Dir,Mag,U,V,W,SoS,AN1,AN2,AN3,AN4,PRT\r\n");
+  EXPECT_NE(whole.find("\n2026-06-01T23:57:30.000000Z,0,0,polar,"), std::string::npos);
+  EXPECT_NE(whole.find("\n2026-06-02T00:00:40.000000Z,19,247,polar,"), std::string::npos);
+  EXPECT_NE(whole.find("\n2026-06-02T00:10:50.000000Z,20,1040,polar,"), std::string::npos);
+  EXPECT_NE(whole.find("\n2026-06-02T00:14:00.000000Z,39,1287,polar,"), std::string::npos);
+
+  const ConversionResult result = convert(60000000);
+  ASSERT_TRUE(result.failures.empty());
+  std::vector<std::string> expected;
+  for (const char* minute : {"2026-06-01T2357", "2026-06-01T2358", "2026-06-01T2359",
+                             "2026-06-02T0000", "2026-06-02T0010", "2026-06-02T0011",
+                             "2026-06-02T0012", "2026-06-02T0013", "2026-06-02T0014"})
+    expected.push_back(dir.File(std::string("run1_") + minute + ".csv"));
+  EXPECT_EQ(result.saved_outputs, expected);
+  std::string joined = header;
+  for (const std::string& part : expected) {
+    const std::string text = ReadText(part);
+    ASSERT_EQ(text.substr(0, header.size()), header) << part;
+    joined += text.substr(header.size());
+  }
+  EXPECT_EQ(joined, whole);
+  EXPECT_EQ(result.table_columns.front(), (TableColumn{"time", ""}));
+}
+
 TEST(TableWriter, PartsAreNamedToSortInTheirOrder) {
   const struct {
     const char* path;
@@ -240,6 +292,30 @@ TEST(TableWriter, PartsAreNamedToSortInTheirOrder) {
   EXPECT_EQ(MostTableParts(0, 10), 1);
   EXPECT_EQ(MostTableParts(95, 10), 10);
   EXPECT_EQ(MostTableParts(std::int64_t{1} << 40, 1), kMostTableParts);
+  // Parts of periods: by their start in UTC, and the names that are such.
+  std::string reason;
+  const std::int64_t start = *ParseInstant("2026-06-01T23:30:00Z", reason);
+  EXPECT_EQ(TablePeriodPartPath("data/run1.csv", start), "data/run1_2026-06-01T2330.csv");
+  EXPECT_TRUE(IsTablePeriodPart("data/run1.csv", "data/run1_2026-06-01T2330.csv"));
+  EXPECT_FALSE(IsTablePeriodPart("data/run1.csv", "data/run1_2026-06-01T2330.csv.bak"));
+  EXPECT_FALSE(IsTablePeriodPart("data/run1.csv", "data/run2_2026-06-01T2330.csv"));
+  EXPECT_FALSE(IsTablePeriodPart("data/run1.csv", "data/run1_2026-06-01 2330.csv"));
+  EXPECT_FALSE(IsTablePeriodPart("data/run1.csv", "data/run1_001.csv"));
+  // At 1 Hz an input of 7200 bytes reaches at most two hours on: the
+  // periods from the start's on.
+  const TableLayout hourly{.time = TimeAxis(start, {1, 1}), .part_period = 3600000000};
+  EXPECT_EQ(TableFiles("run1.csv", hourly, 7200),
+            (std::vector<std::string>{"run1.csv", "run1_2026-06-01T2300.csv",
+                                      "run1_2026-06-02T0000.csv", "run1_2026-06-02T0100.csv"}));
+  EXPECT_EQ(TableFiles("run1.csv", hourly, std::int64_t{1} << 40).size(), 1u + kMostTableParts);
+  // Durations: whole minutes, hours or days.
+  EXPECT_EQ(ParsePartPeriod("30min"), 1800000000);
+  EXPECT_EQ(ParsePartPeriod("1h"), 3600000000);
+  EXPECT_EQ(ParsePartPeriod("1d"), 86400000000);
+  for (const char* text : {"0h", "h", "1.5h", "90s", "1 h", "-1h", "1H", "1000000min"})
+    EXPECT_FALSE(ParsePartPeriod(text)) << text;
+  EXPECT_EQ(PartPeriodText(1800000000), "30min");
+  EXPECT_EQ(PartPeriodText(86400000000), "1d");
 }
 
 }  // namespace

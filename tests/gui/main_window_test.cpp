@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include "app/about_window.h"
 #include "app/file_dialogs.h"
 #include "app/line_view.h"
+#include "app/table_time_dialog.h"
 #include "common/output_path.h"
 #include "modal_script.h"
 #include "records/record_sink.h"
@@ -98,9 +100,17 @@ class PresetDialogs : public FileDialogs {
     proposals << proposed;
     return save_answer;
   }
+  bool AskTableTime(QWidget*, std::optional<TableTime>& time) override {
+    ++time_questions;
+    time = time_answer;
+    return time_given;
+  }
 
   QString open_answer;
   QString save_answer;
+  std::optional<TableTime> time_answer;
+  bool time_given = true;
+  int time_questions = 0;
   QStringList open_folders;
   QStringList proposals;
 };
@@ -157,12 +167,14 @@ QStringList FileNames(const std::filesystem::path& folder) {
 
 // The table that the command line saves for `input` read with the type of
 // selector item `type`, in `folder`; empty when it failed.
-std::string CliTable(const std::string& input, int type, const std::string& folder) {
+std::string CliTable(const std::string& input, int type, const std::string& folder,
+                     const QStringList& options = {}) {
   const QStringList types = {"unknown", "zelnar", "veltrane"};
   QProcess cli;
   cli.start(QStringLiteral(ANEMCONV_CLI),
-            {"--quiet", "--csv", "--type", types.at(type), "--output-dir",
-             QString::fromStdString(folder), QString::fromStdString(input)});
+            QStringList{"--quiet", "--csv", "--type", types.at(type), "--output-dir",
+                        QString::fromStdString(folder), QString::fromStdString(input)} +
+                options);
   if (!cli.waitForFinished(60'000) || cli.exitStatus() != QProcess::NormalExit ||
       cli.exitCode() != 0)
     return {};
@@ -221,6 +233,8 @@ class MainWindowTest : public QObject {
   void ShowsABusyCursorWhileConverting();
   void SavesTheRecordsAsCsv_data();
   void SavesTheRecordsAsCsv();
+  void SavesTheRecordsAsCsvWithTheirTime();
+  void AsksTheTimeColumnAndRemembersIt();
   void KeepsAnInputThatAnOutputWouldReplace_data();
   void KeepsAnInputThatAnOutputWouldReplace();
   void OutputMenuOffersTheTable();
@@ -825,9 +839,10 @@ void MainWindowTest::SavesTheRecordsAsCsv() {
   std::filesystem::remove(dir.File("run1.log"));
   const std::vector<std::string> out_lines = Lines(window.Views().ReOutFile);
 
-  // Cancelled: nothing written.
+  // Cancelled: nothing written, and nothing more asked.
   save->trigger();
   QCOMPARE(dialogs.proposals, QStringList({QString::fromStdString(dir.File("run1.csv"))}));
+  QCOMPARE(dialogs.time_questions, 0);
   QVERIFY(!std::filesystem::exists(dir.File("run1.csv")));
 
   TempDir cli_folder;
@@ -843,6 +858,8 @@ void MainWindowTest::SavesTheRecordsAsCsv() {
     save->trigger();
     QCOMPARE(failure.text, QString());
   }
+  // The time column was asked after the file, and left out.
+  QCOMPARE(dialogs.time_questions, 1);
   const std::string table = ReadText(dir.File("chosen.csv"));
   QCOMPARE(QString::fromStdString(table.substr(0, table.find('\r'))), header);
   QCOMPARE(std::count(table.begin(), table.end(), '\n'), 4);
@@ -856,6 +873,109 @@ void MainWindowTest::SavesTheRecordsAsCsv() {
   QCOMPARE(ConvertChosen(window, dialogs, 2, dir.File("run1.bny")).text,
            QStringLiteral("Decoded 0 records"));
   QVERIFY(!save->isEnabled());
+}
+
+// The time column asked for after the file: given, read from the file's
+// name, or a name that gives none (a box, and nothing written); the
+// question cancelled writes nothing.
+void MainWindowTest::SavesTheRecordsAsCsvWithTheirTime() {
+  TempDir dir;
+  const std::string input = dir.File("tower_20260601_120000.dat");
+  WriteBytes(input, VeltraneFile());
+  TFrmMain window;
+  PresetDialogs dialogs;
+  window.SetFileDialogs(dialogs);
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  QCOMPARE(ConvertChosen(window, dialogs, 2, input).text, QStringLiteral("Decoded 3 records"));
+  auto* save = window.findChild<QAction*>(QStringLiteral("ActSaveCsv"));
+  const std::string chosen = dir.File("chosen.csv");
+  dialogs.save_answer = QString::fromStdString(chosen);
+
+  dialogs.time_given = false;
+  save->trigger();
+  QCOMPARE(dialogs.time_questions, 1);
+  QVERIFY(!std::filesystem::exists(chosen));
+  dialogs.time_given = true;
+
+  const struct {
+    const char* start;
+    const char* cli_start;  // none: no start from the name
+  } cases[] = {
+      {"2026-06-01T00:00:00Z", "2026-06-01T00:00:00Z"},
+      {"name:%Y%m%d_%H%M%S", "name:%Y%m%d_%H%M%S"},
+      {"name:%Y-%m-%d", nullptr},
+  };
+  for (const auto& one : cases) {
+    std::string reason;
+    dialogs.time_answer = TableTime{{25, 2}, *StartRule::Parse(one.start, reason)};
+    std::filesystem::remove(chosen);
+    Box box;
+    ModalScript boxes({RecordBox(box)});
+    save->trigger();
+    if (!one.cli_start) {
+      QVERIFY(boxes.Done());
+      QCOMPARE(box.text, QString::fromStdString(input) +
+                             QStringLiteral(": its name gives no start by the pattern %Y-%m-%d"));
+      QVERIFY(!std::filesystem::exists(chosen));
+      continue;
+    }
+    QCOMPARE(box.text, QString());
+    TempDir cli_folder;
+    const std::string cli_table = CliTable(input, 2, cli_folder.Path().string(),
+                                           {"--rate", "12.5", "--start", one.cli_start});
+    QVERIFY(!cli_table.empty());
+    const std::string table = ReadText(chosen);
+    QVERIFY(table.starts_with("time,record,offset,kind,"));
+    QVERIFY(table == cli_table);
+  }
+}
+
+// The dialog's answers: none unticked, the time where rate and start can be
+// read, a reason in the dialog where they cannot; the answers shown again
+// by the next dialog.
+void MainWindowTest::AsksTheTimeColumnAndRemembersIt() {
+  TempDir dir;
+  const ScopedVariable config("XDG_CONFIG_HOME", dir.File("config"));
+  auto fill = [](TableTimeDialog& dialog, bool with_time, const QString& rate,
+                 const QString& start) {
+    dialog.findChild<QCheckBox*>(QStringLiteral("ChkTime"))->setChecked(with_time);
+    dialog.findChild<QLineEdit*>(QStringLiteral("EdtRate"))->setText(rate);
+    dialog.findChild<QLineEdit*>(QStringLiteral("EdtStart"))->setText(start);
+  };
+  {
+    TableTimeDialog dialog;
+    QVERIFY(!dialog.findChild<QCheckBox*>(QStringLiteral("ChkTime"))->isChecked());
+    QVERIFY(!dialog.findChild<QLineEdit*>(QStringLiteral("EdtRate"))->isEnabled());
+    fill(dialog, true, QStringLiteral("fast"), QStringLiteral("2026-06-01T00:00:00Z"));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("LblTimeError"))->text().contains("fast"));
+    fill(dialog, true, QStringLiteral("20"), QStringLiteral("2026-06-01T00:00:00"));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.findChild<QLabel*>(QStringLiteral("LblTimeError"))->text().contains("no zone"));
+    fill(dialog, true, QStringLiteral(" 32 "), QStringLiteral("name:%Y%m%d"));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.Time());
+    QCOMPARE(dialog.Time()->rate, (SampleRate{32, 1}));
+    QCOMPARE(dialog.Time()->start.Text(), std::string("name:%Y%m%d"));
+  }
+  {
+    TableTimeDialog dialog;
+    QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("ChkTime"))->isChecked());
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("EdtRate"))->text(), QStringLiteral("32"));
+    QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("EdtStart"))->text(),
+             QStringLiteral("name:%Y%m%d"));
+    fill(dialog, false, QStringLiteral("32"), QStringLiteral("name:%Y%m%d"));
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.Time());
+  }
+  TableTimeDialog unticked;
+  QVERIFY(!unticked.findChild<QCheckBox*>(QStringLiteral("ChkTime"))->isChecked());
+  QCOMPARE(unticked.findChild<QLineEdit*>(QStringLiteral("EdtRate"))->text(), QStringLiteral("32"));
 }
 
 void MainWindowTest::KeepsAnInputThatAnOutputWouldReplace_data() {

@@ -1,22 +1,26 @@
 // The Win32 window program, started as the user starts it and driven
 // through its window messages: each example named as its argument gives
 // the .log of the command line byte for byte and shows it in the views;
-// the open dialog, the About window, a missing file, and "Cancel" of a long
-// conversion.
+// the open dialog, the About window, a missing file, "Cancel" of a long
+// conversion, the inspector, and the table saved with its time.
 //
-//   window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER [gtest options]
+//   window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER [ANEMCONV_GEN_EXE]
+//                [gtest options]
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "win/control_ids.h"
+#include "win/inspector_ids.h"
 #include "win/shown_rows.h"
 #include "win/windows_api.h"
 
@@ -26,6 +30,7 @@ namespace fs = std::filesystem;
 
 std::wstring window_program;
 std::wstring command_line_program;
+std::wstring generator_program;  // the sample generator, when given
 fs::path examples;
 
 constexpr wchar_t kMainCaption[] = L"Tresk Anemometer Binary to ASCII Converter";
@@ -215,16 +220,16 @@ void Press(HWND window, int id) {
                  reinterpret_cast<LPARAM>(::GetDlgItem(window, id)));
 }
 
-// Row `index` of a list view of another process, read through a buffer of
-// that process.
-std::wstring RowText(HANDLE process, HWND view, int index) {
+// Row `index` of a list view of another process (its column `column`),
+// read through a buffer of that process.
+std::wstring RowText(HANDLE process, HWND view, int index, int column = 0) {
   constexpr std::size_t kChars = 4096;
   const std::size_t bytes = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
   void* remote = ::VirtualAllocEx(process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
   if (!remote) return L"(no buffer)";
   auto* remote_text = reinterpret_cast<wchar_t*>(static_cast<char*>(remote) + sizeof(LVITEMW));
   LVITEMW item{};
-  item.iSubItem = 0;
+  item.iSubItem = column;
   item.pszText = remote_text;
   item.cchTextMax = static_cast<int>(kChars);
   ::WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
@@ -641,16 +646,269 @@ TEST(WindowTest, HintsAtTheOtherTypeAfterTheReport) {
   EXPECT_EQ(Close(program, main), 0);
 }
 
+// The inspector of the file converted last, opened as Ctrl+I opens it.
+HWND Inspect(const Program& program, HWND main, const std::wstring& name) {
+  ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(kIdInspect, 1), 0);
+  return WaitForWindow(program, (L"Inspect " + name + L" - " + kMainCaption).c_str(),
+                       kInspectorWindowClass);
+}
+
+// The row selected in a list view, or -1.
+int SelectedRow(HWND view) {
+  return static_cast<int>(
+      ::SendMessageW(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// Selects row `row` of a list view of another process, as a click does.
+void SelectRow(HANDLE process, HWND view, int row) {
+  void* remote = ::VirtualAllocEx(process, nullptr, sizeof(LVITEMW), MEM_COMMIT, PAGE_READWRITE);
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  item.state = LVIS_SELECTED | LVIS_FOCUSED;
+  ::WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+  ::SendMessageW(view, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                 reinterpret_cast<LPARAM>(remote));
+  ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+}
+
+// The bytes the hex pane highlights: the first and their count.
+std::pair<long long, long long> Highlight(HWND hex) {
+  return {static_cast<long long>(::SendMessageW(hex, kHexGetHighlight, 0, 0)),
+          static_cast<long long>(::SendMessageW(hex, kHexGetHighlight, 1, 0))};
+}
+
+// Waits until `done` holds; false when it does not in time.
+template <class Done>
+bool WaitUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+void Click(HWND window, int x, int y) {
+  ::PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  ::PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+// Answers the "Go to" question of `title` with `answer`.
+bool Answer(const Program& program, const wchar_t* title, const wchar_t* answer) {
+  HWND question = WaitForWindow(program, title, kQuestionWindowClass);
+  if (!question) return false;
+  ::SendMessageW(::GetDlgItem(question, kIdQuestionAnswer), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(answer));
+  Press(question, IDOK);
+  return WaitUntilHidden(question);
+}
+
+// Records tied to their bytes both ways, "Go to offset…", and a click on
+// the plot; once the file has changed, the status line says so alone.
+TEST(InspectorTest, TiesTheRecordsToTheirBytesOfTheFileConvertedLast) {
+  WorkFolder folder;
+  const fs::path input = folder.Path() / L"inspect.dat";
+  fs::copy_file(examples / L"veltrane-mixed.dat", input);
+  Program program(window_program, {input.wstring()}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND report = WaitForWindow(program, L"Finished");
+  ASSERT_NE(report, nullptr);
+  // "Decoded N records": a row each.
+  const int records = std::stoi(BoxText(report).substr(8));
+  ASSERT_GT(records, 5);
+  Press(report, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(report));
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  HWND inspector = Inspect(program, main, L"inspect.dat");
+  ASSERT_NE(inspector, nullptr);
+  HWND table = ::GetDlgItem(inspector, kIdInspectorRecords);
+  HWND hex = ::GetDlgItem(inspector, kIdInspectorHex);
+  HWND status = ::GetDlgItem(inspector, kIdInspectorStatus);
+  const HANDLE process = program.Handle();
+  ASSERT_EQ(RowCount(table), records);
+  // Opened on record 0, at the file's start.
+  EXPECT_EQ(RowText(process, table, 0, 1), L"0");
+  EXPECT_EQ(SelectedRow(table), 0);
+  EXPECT_EQ(Highlight(hex).first, 0);
+
+  // A record selected: its bytes, from its offset to the next record's.
+  const long long offset = std::stoll(RowText(process, table, 2, 1));
+  const long long next = std::stoll(RowText(process, table, 3, 1));
+  SelectRow(process, table, 2);
+  ASSERT_TRUE(WaitUntil([&] { return Highlight(hex).first == offset; }));
+  EXPECT_EQ(Highlight(hex).second, next - offset);
+  EXPECT_EQ(ControlText(status).rfind(L"Record 2: " + std::to_wstring(next - offset) +
+                                          L" bytes at offset " + std::to_wstring(offset),
+                                      0),
+            0u)
+      << ControlText(status);
+
+  // A byte clicked: its record.
+  const LRESULT point = ::SendMessageW(hex, kHexPointOfByte, static_cast<WPARAM>(next + 1), 0);
+  ASSERT_NE(point, -1);
+  Click(hex, LOWORD(point), HIWORD(point));
+  ASSERT_TRUE(WaitUntil([&] { return SelectedRow(table) == 3; }));
+  EXPECT_EQ(Highlight(hex).first, next);
+  EXPECT_EQ(
+      ControlText(status), L"Byte " + std::to_wstring(next + 1) + L" (0x" + [&] {
+        wchar_t digits[32];
+        std::swprintf(digits, 32, L"%llX", next + 1);
+        return std::wstring(digits);
+      }() + L") is in record 3.");
+
+  // "Go to offset…" in hex: the record that holds the byte.
+  const long long last = std::stoll(RowText(process, table, records - 1, 1));
+  Press(inspector, kIdBtnGoToOffset);
+  wchar_t answer[32];
+  std::swprintf(answer, 32, L"0x%llx", last);
+  ASSERT_TRUE(Answer(program, L"Go to offset", answer));
+  ASSERT_TRUE(WaitUntil([&] { return SelectedRow(table) == records - 1; }));
+  EXPECT_EQ(Highlight(hex).first, last);
+
+  // A click on the plot: the record under it, its bytes highlighted.
+  HWND plot = ::GetDlgItem(inspector, kIdInspectorPlot);
+  RECT area;
+  ::GetClientRect(plot, &area);
+  Click(plot, area.right / 2, area.bottom / 3);
+  ASSERT_TRUE(WaitUntil([&] { return SelectedRow(table) != records - 1; }));
+  const int chosen = SelectedRow(table);
+  ASSERT_GT(chosen, 0);
+  EXPECT_EQ(std::to_wstring(Highlight(hex).first), RowText(process, table, chosen, 1));
+
+  // The file changed since: nothing of it shows any more.
+  std::ofstream(input, std::ios::binary | std::ios::app) << "more";
+  Click(hex, LOWORD(point), HIWORD(point));
+  ASSERT_TRUE(WaitUntil([&] { return !::IsWindowVisible(hex); }));
+  EXPECT_EQ(ControlText(status),
+            L"inspect.dat has changed since it was converted: convert it again");
+  EXPECT_FALSE(::IsWindowVisible(table));
+  EXPECT_EQ(Close(program, main), 0);
+}
+
+// A file of damaged records: its stretches outside the records listed,
+// and stepped through from the record chosen.
+TEST(InspectorTest, ListsAndStepsThroughTheDamagedStretches) {
+  ASSERT_FALSE(generator_program.empty()) << "the sample generator is not given";
+  WorkFolder folder;
+  const fs::path input = folder.Path() / L"damaged.bny";
+  Program generator(
+      generator_program,
+      {L"zelnar", L"--size", L"3000", L"--seed", L"7", L"--ba-rate", L"0", L"--tail", L"record",
+       L"--damage", L"burst@10", L"--damage", L"cut@30", input.filename().wstring()},
+      folder.Path());
+  ASSERT_TRUE(generator.Started());
+  ASSERT_EQ(generator.Wait(), 0);
+  Program program(window_program, {input.wstring()}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND report = WaitForWindow(program, L"Finished");
+  ASSERT_NE(report, nullptr);
+  Press(report, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(report));
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  HWND inspector = Inspect(program, main, L"damaged.bny");
+  ASSERT_NE(inspector, nullptr);
+  const HANDLE process = program.Handle();
+  HWND stretches = ::GetDlgItem(inspector, kIdInspectorStretches);
+  HWND hex = ::GetDlgItem(inspector, kIdInspectorHex);
+  // The header, then what the damage left outside the records.
+  ASSERT_GE(RowCount(stretches), 3);
+  EXPECT_EQ(RowText(process, stretches, 0, 1), L"0");
+  EXPECT_EQ(RowText(process, stretches, 0, 3), L"configuration header");
+  for (int row = 1; row < RowCount(stretches); ++row)
+    EXPECT_NE(RowText(process, stretches, row, 3), L"") << row;
+  // From record 0: the stretch after it, the next, and back.
+  auto stretch = [&](int row) {
+    return std::pair<long long, long long>{std::stoll(RowText(process, stretches, row, 1)),
+                                           std::stoll(RowText(process, stretches, row, 2))};
+  };
+  for (const auto& [button, row] :
+       {std::pair{kIdBtnNextStretch, 1}, std::pair{kIdBtnNextStretch, 2},
+        std::pair{kIdBtnPreviousStretch, 1}}) {
+    SCOPED_TRACE(row);
+    Press(inspector, button);
+    ASSERT_TRUE(WaitUntil([&] { return SelectedRow(stretches) == row; }));
+    EXPECT_EQ(Highlight(hex), stretch(row));
+  }
+  EXPECT_EQ(SelectedRow(::GetDlgItem(inspector, kIdInspectorRecords)), -1);
+  EXPECT_EQ(Close(program, main), 0);
+}
+
+// "Save as CSV…" asks for the time column after the file: a rate that
+// cannot be read is told in the window, which stays; the table with the
+// time read from the file's name is the command line's.
+TEST(WindowTest, SavesTheTableWithTheTimeOfItsRecords) {
+  WorkFolder cli, folder;
+  const fs::path input = folder.Path() / L"tower_20260601_120000.dat";
+  fs::copy_file(examples / L"veltrane-mixed.dat", input);
+  fs::copy_file(input, cli.Path() / input.filename());
+  Program converter(
+      command_line_program,
+      {L"--csv", L"--rate", L"12.5", L"--start", L"name:%Y%m%d_%H%M%S", input.filename().wstring()},
+      cli.Path());
+  ASSERT_TRUE(converter.Started());
+  ASSERT_EQ(converter.Wait(), 0);
+  const std::string expected = ReadBytes(cli.Path() / L"tower_20260601_120000.csv");
+  ASSERT_EQ(expected.rfind("time,record,offset,", 0), 0u);
+
+  Program program(window_program, {input.wstring()}, folder.Path());
+  ASSERT_TRUE(program.Started());
+  HWND report = WaitForWindow(program, L"Finished");
+  ASSERT_NE(report, nullptr);
+  HWND main = WaitForWindow(program, kMainCaption, kMainWindowClass);
+  ASSERT_NE(main, nullptr);
+  Press(report, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(report));
+
+  ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(kIdSaveCsv, 0), 0);
+  HWND save = WaitForWindow(program, L"Save as CSV");
+  ASSERT_NE(save, nullptr);
+  const fs::path chosen = folder.Path() / L"chosen.csv";
+  // The file name box: a combo box (cmb13) in the explorer-style dialog.
+  HWND name = ::GetDlgItem(save, 0x47c);
+  if (!name) name = ::GetDlgItem(save, 0x480);
+  ASSERT_NE(name, nullptr);
+  ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(chosen.c_str()));
+  Press(save, IDOK);
+
+  HWND time = WaitForWindow(program, L"Time column", kTableTimeWindowClass);
+  ASSERT_NE(time, nullptr);
+  EXPECT_FALSE(::IsWindowEnabled(main));
+  ::SendMessageW(::GetDlgItem(time, kIdChkTime), BM_SETCHECK, BST_CHECKED, 0);
+  ::SendMessageW(::GetDlgItem(time, kIdEdtRate), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"fast"));
+  ::SendMessageW(::GetDlgItem(time, kIdEdtStart), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(L"name:%Y%m%d_%H%M%S"));
+  ::SendMessageW(time, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+  EXPECT_TRUE(::IsWindowVisible(time));
+  EXPECT_NE(ControlText(::GetDlgItem(time, kIdLblTimeError)).find(L"\"fast\""), std::wstring::npos);
+  ::SendMessageW(::GetDlgItem(time, kIdEdtRate), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"12.5"));
+  Press(time, IDOK);
+  ASSERT_TRUE(WaitUntilHidden(time));
+
+  // The table takes its place whole once written.
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!fs::exists(chosen) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(ReadBytes(chosen) == expected)
+      << "the window's table differs from the command line's";
+  EXPECT_FALSE(fs::exists(folder.Path() / L"tower_20260601_120000.csv"));
+  EXPECT_EQ(Close(program, main), 0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr,
+                 "usage: window_tests ANEMCONV_EXE ANEMCONV_CLI_EXE EXAMPLES_FOLDER "
+                 "[ANEMCONV_GEN_EXE]\n");
     return 2;
   }
   window_program = FullPath(argv[1]);
   command_line_program = FullPath(argv[2]);
   examples = FullPath(argv[3]);
+  if (argc == 5) generator_program = FullPath(argv[4]);
   return RUN_ALL_TESTS();
 }
