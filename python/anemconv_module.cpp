@@ -20,8 +20,11 @@
 #include "conversion/conversion.h"
 #include "conversion/file_account.h"
 #include "conversion/formats.h"
+#include "conversion/start_rule.h"
+#include "conversion/table_writer.h"
 #include "python/column_sink.h"
 #include "python/python_progress.h"
+#include "records/time_axis.h"
 
 namespace py = pybind11;
 
@@ -93,6 +96,7 @@ py::dtype DtypeOf(ColumnSink::Form form) {
       return py::dtype::of<double>();
     case ColumnSink::Form::kLabel:
       return py::dtype::of<std::int8_t>();
+    case ColumnSink::Form::kInstant:
     case ColumnSink::Form::kInteger:
     case ColumnSink::Form::kMaskedInteger:
       break;
@@ -108,21 +112,48 @@ const char* FormName(ColumnSink::Form form) {
       return "masked";
     case ColumnSink::Form::kLabel:
       return "label";
+    case ColumnSink::Form::kInstant:
+      return "instant";
     case ColumnSink::Form::kNumber:
       break;
   }
   return "number";
 }
 
+// The time axis that `start` (an instant, or "name:PATTERN") and `rate`
+// (in hertz) give the records of the file at `path`, as --start and --rate
+// do; none where neither is given. Raises ValueError where they are not
+// usable.
+std::optional<TimeAxis> TimeAxisOf(const std::string& path, const std::optional<std::string>& start,
+                                   const std::optional<std::string>& rate) {
+  if (!start && !rate) return std::nullopt;
+  if (!start) throw py::value_error("rate needs start: the time of record 0");
+  if (!rate) throw py::value_error("start needs rate: the records per second");
+  const std::optional<SampleRate> per_second = ParseSampleRate(*rate);
+  if (!per_second)
+    throw py::value_error(
+        "rate needs the records per second as a decimal greater than 0 (20, 12.5), not '" + *rate +
+        "'");
+  std::string reason;
+  const std::optional<StartRule> rule = StartRule::Parse(*start, reason);
+  if (!rule) throw py::value_error("start '" + *start + "': " + reason);
+  const std::optional<std::int64_t> instant = rule->StartOf(path, reason);
+  if (!instant) throw py::value_error("start " + rule->Text() + ": " + reason);
+  return TimeAxis(*instant, *per_second);
+}
+
 // Reads the file at `path` as `type` into columns: {"rows": N, "columns":
 // [(name, unit, form, values, mask or None, labels)], "account": its JSON
 // account, "failures": FailuresOf}.
-py::dict Read(const std::string& path, const std::string& type, py::object progress) {
+py::dict Read(const std::string& path, const std::string& type,
+              const std::optional<std::string>& start, const std::optional<std::string>& rate,
+              py::object progress) {
   ConversionRequest request;
   request.path = path;
   request.type = TypeNamed(type);
   request.save_log = false;
-  ColumnSink sink;
+  const std::optional<TimeAxis> time = TimeAxisOf(path, start, rate);
+  ColumnSink sink(time);
   PythonProgress listener(std::move(progress));
   ConversionResult result;
   std::string account;
@@ -131,9 +162,15 @@ py::dict Read(const std::string& path, const std::string& type, py::object progr
     result = Convert(request, nullptr, &sink, &listener);
     sink.Finish();
     std::vector<FileMessage> messages;
-    account = AccountJson(AccountOfConversion(path, request, result, false, messages));
+    FileAccount file = AccountOfConversion(path, request, result, false, messages);
+    file.time = time;
+    account = AccountJson(file);
   }
   listener.RaiseStop();
+  if (sink.InstantsClamped())
+    throw py::value_error(
+        "start and rate put records outside the years 1678 to 2261, which the time column's "
+        "nanoseconds hold");
 
   const std::int64_t rows = sink.Rows();
   py::list columns;
@@ -157,16 +194,35 @@ py::dict Read(const std::string& path, const std::string& type, py::object progr
 // given, and writes its account to `json_path` where that is given (an
 // empty `output_folder`: beside the file; `split` 0: one table):
 // {"account": its JSON account, "failures": FailuresOf}.
-py::dict ConvertFile(const std::string& path, const std::string& type, bool csv, std::int64_t split,
+py::dict ConvertFile(const std::string& path, const std::string& type, bool csv,
+                     std::int64_t split_rows, const std::optional<std::string>& split_period,
                      const std::string& output_folder, bool no_clobber,
-                     std::optional<std::string> json_path, py::object progress) {
-  if (split < 0) throw py::value_error("split must be a number of records greater than 0");
-  if (split != 0 && !csv) throw py::value_error("split needs csv=True");
+                     const std::optional<std::string>& start,
+                     const std::optional<std::string>& rate, std::optional<std::string> json_path,
+                     py::object progress) {
+  TableLayout layout{.rows_per_part = split_rows};
+  if (split_rows < 0) throw py::value_error("split needs a number of rows greater than 0");
+  if (split_period) {
+    const std::optional<std::int64_t> period = ParsePartPeriod(*split_period);
+    if (!period)
+      throw py::value_error(
+          "split needs a number of rows greater than 0, or a duration such as 30min, 1h or 1d, "
+          "not '" +
+          *split_period + "'");
+    layout.part_period = *period;
+  }
+  if ((split_rows != 0 || split_period) && !csv) throw py::value_error("split needs csv=True");
+  if ((start || rate) && !csv)
+    throw py::value_error("rate and start give the table a time: they need csv=True");
+  if (split_period && !rate)
+    throw py::value_error("split " + *split_period +
+                          " splits by the records' time: it needs rate and start");
+  layout.time = TimeAxisOf(path, start, rate);
   ConversionRequest request;
   request.path = path;
   request.type = TypeNamed(type);
   request.output_folder = output_folder;
-  if (csv) request.AddTable({}, split);
+  if (csv) request.AddTable({}, layout);
   request.keep_existing = no_clobber;
   PythonProgress listener(std::move(progress));
   std::optional<ConversionResult> result;
@@ -184,6 +240,7 @@ py::dict ConvertFile(const std::string& path, const std::string& type, bool csv,
       result = Convert(request, nullptr, nullptr, &listener);
       std::vector<FileMessage> messages;
       file = AccountOfConversion(path, request, *result, false, messages);
+      if (file.outcome != FileAccount::Outcome::kSkipped) file.time = layout.time;
     }
     account = AccountJson(file);
     if (json_path) {
@@ -214,10 +271,12 @@ py::dict ConvertFile(const std::string& path, const std::string& type, bool csv,
 PYBIND11_MODULE(_anemconv, module) {
   module.doc() = "The conversion call of anemconv, for the package anemconv.";
   module.def("types", &TypeNames, "The anemometer types: \"unknown\", then each format's key.");
-  module.def("read", &Read, py::arg("path"), py::arg("type"), py::arg("progress"),
+  module.def("read", &Read, py::arg("path"), py::arg("type"), py::arg("start"), py::arg("rate"),
+             py::arg("progress"),
              "Reads a file into columns of numbers, without the interpreter's lock.");
   module.def("convert", &ConvertFile, py::arg("path"), py::arg("type"), py::arg("csv"),
-             py::arg("split"), py::arg("output_folder"), py::arg("no_clobber"),
-             py::arg("json_path"), py::arg("progress"),
+             py::arg("split_rows"), py::arg("split_period"), py::arg("output_folder"),
+             py::arg("no_clobber"), py::arg("start"), py::arg("rate"), py::arg("json_path"),
+             py::arg("progress"),
              "Converts a file as the command line does, without the interpreter's lock.");
 }

@@ -115,11 +115,16 @@ void ColumnSink::Begin(const RecordSchema& schema) {
   columns_.clear();
   plans_.clear();
   all_values_.clear();
+  if (time_) {
+    instants_.emplace(*time_);
+    columns_.push_back({"time", "", Form::kInstant, {}, GrowingArray(8), {}});
+  }
   for (const TableColumn& column : schema.TableColumns())
     columns_.push_back({column.name, column.unit, Form::kInteger, {}, GrowingArray(8), {}});
+  first_value_ = columns_.size() - schema.columns.size();
   for (std::size_t i = 0; i < schema.columns.size(); ++i) {
     const ValueColumn& value = schema.columns[i];
-    Column& column = columns_[2 + i];
+    Column& column = columns_[first_value_ + i];
     Plan plan;
     plan.index = i;
     plan.has_missing = value.has_missing;
@@ -198,11 +203,23 @@ double ColumnSink::NumberOf(Plan& plan, std::int64_t raw) {
   return std::bit_cast<double>(kept ^ kUnknown);
 }
 
-void ColumnSink::Append(std::size_t count, const std::int64_t* offsets, const std::int64_t* raws) {
+void ColumnSink::Append(std::size_t count, const std::int64_t* offsets,
+                        const std::int64_t* sequences, const std::int64_t* raws) {
   Grow(count);
   const std::size_t first = static_cast<std::size_t>(rows_);
-  std::int64_t* const numbers = columns_[0].values.Data<std::int64_t>() + first;
-  std::int64_t* const places = columns_[1].values.Data<std::int64_t>() + first;
+  if (instants_) {
+    constexpr std::int64_t kLatest = std::numeric_limits<std::int64_t>::max() / 1000;
+    constexpr std::int64_t kEarliest = std::numeric_limits<std::int64_t>::min() / 1000;
+    std::int64_t* const nanoseconds = columns_[0].values.Data<std::int64_t>() + first;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int64_t instant = instants_->InstantOf(sequences[i]);
+      const std::int64_t held = std::clamp(instant, kEarliest, kLatest);
+      if (held != instant) instants_clamped_ = true;
+      nanoseconds[i] = held * 1000;
+    }
+  }
+  std::int64_t* const numbers = columns_[first_value_ - 2].values.Data<std::int64_t>() + first;
+  std::int64_t* const places = columns_[first_value_ - 1].values.Data<std::int64_t>() + first;
   for (std::size_t i = 0; i < count; ++i) {
     numbers[i] = rows_ + static_cast<std::int64_t>(i);
     places[i] = offsets[i];
@@ -210,7 +227,7 @@ void ColumnSink::Append(std::size_t count, const std::int64_t* offsets, const st
   const std::size_t stride = all_values_.size();
   for (std::size_t k = 0; k < plans_.size(); ++k) {
     Plan& plan = plans_[k];
-    Column& column = columns_[2 + k];
+    Column& column = columns_[first_value_ + k];
     const std::int64_t* raw = raws + k;
     switch (column.form) {
       case Form::kInteger: {
@@ -259,6 +276,8 @@ void ColumnSink::Append(std::size_t count, const std::int64_t* offsets, const st
         }
         break;
       }
+      case Form::kInstant:
+        break;
     }
   }
   rows_ += static_cast<std::int64_t>(count);
@@ -268,15 +287,20 @@ void ColumnSink::Record(const RecordView& record) {
   if (!begun_) return;
   record.Raws(all_values_, raws_.data());
   const std::int64_t offset = record.Offset();
-  Append(1, &offset, raws_.data());
+  const std::int64_t sequence = record.Sequence();
+  Append(1, &offset, &sequence, raws_.data());
 }
 
 void ColumnSink::Records(const RecordBatch& batch) {
   if (!begun_ || batch.Count() == 0) return;
   batch.Raws(all_values_, raws_.data());
   std::int64_t offsets[RecordBatch::kMost];
-  for (std::size_t i = 0; i < batch.Count(); ++i) offsets[i] = batch.Offset(i);
-  Append(batch.Count(), offsets, raws_.data());
+  std::int64_t sequences[RecordBatch::kMost];
+  for (std::size_t i = 0; i < batch.Count(); ++i) {
+    offsets[i] = batch.Offset(i);
+    sequences[i] = batch.Sequence(i);
+  }
+  Append(batch.Count(), offsets, sequences, raws_.data());
 }
 
 void ColumnSink::Finish() {

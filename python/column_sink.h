@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "records/record_schema.h"
 #include "records/record_sink.h"
+#include "records/time_axis.h"
 
 // An array of numbers that grows at its end, in pages of its own: in
 // address space set aside to grow into, or remapped, not copied, where that
@@ -50,14 +52,19 @@ class GrowingArray {
 };
 
 // The records of a conversion as the columns of its table (the schema's
-// TableColumns: "record", "offset", then the values), each an array of
-// numbers that grows with the records, filled from their raw integers a
-// batch at a time: a table in memory of the same numbers as the table's
-// texts. Each Begin starts it afresh.
+// TableColumns: "record", "offset", then the values; with a time axis,
+// "time" first), each an array of numbers that grows with the records,
+// filled from their raw integers a batch at a time: a table in memory of the
+// same numbers as the table's texts. Each Begin starts it afresh.
 class ColumnSink final : public RecordSink {
  public:
+  // With `time`, a first column "time": each record's instant on that axis
+  // (its place in the sequence).
+  explicit ColumnSink(std::optional<TimeAxis> time = std::nullopt) : time_(time) {}
+
   // How a column holds its values.
   enum class Form {
+    kInstant,        // int64: nanoseconds since 1970-01-01T00:00:00Z
     kInteger,        // int64: the raw integer (whole numbers that every record has)
     kMaskedInteger,  // int64 and a mask, 1 where the record has none or the missing value
     kNumber,         // double: the schema's number, NaN for none
@@ -83,6 +90,9 @@ class ColumnSink final : public RecordSink {
   std::vector<Column>& Columns() { return columns_; }
   // Gives up the room past the rows.
   void Finish();
+  // Whether an instant lay outside what nanoseconds in 64 bits hold (the
+  // years 1678 to 2261): its time is the nearest that they do.
+  bool InstantsClamped() const { return instants_clamped_; }
 
  private:
   // How a kNumber column's raw integers become its numbers.
@@ -113,11 +123,17 @@ class ColumnSink final : public RecordSink {
 
   // Makes room for `count` more rows.
   void Grow(std::size_t count);
-  // Appends `count` records: their places, and their raw integers of every
-  // value, those of record i at raws + i * values.
-  void Append(std::size_t count, const std::int64_t* offsets, const std::int64_t* raws);
+  // Appends `count` records: their places in the file and in the sequence,
+  // and their raw integers of every value, those of record i at raws + i *
+  // values.
+  void Append(std::size_t count, const std::int64_t* offsets, const std::int64_t* sequences,
+              const std::int64_t* raws);
   double NumberOf(Plan& plan, std::int64_t raw);
 
+  std::optional<TimeAxis> time_;
+  std::optional<InstantCursor> instants_;
+  bool instants_clamped_ = false;
+  std::size_t first_value_ = 2;  // the column of the schema's first value
   const RecordSchema* schema_ = nullptr;
   bool begun_ = false;
   std::vector<Column> columns_;

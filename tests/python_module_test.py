@@ -9,6 +9,7 @@ run without the interpreter's lock, and stop at KeyboardInterrupt.
     python_module_test.py CLI GEN EXAMPLES   (the module on PYTHONPATH)
 """
 
+import datetime
 import errno
 import json
 import os
@@ -104,28 +105,53 @@ class ReadTest(unittest.TestCase):
             self.assertTrue(np.array_equal(ours.to_numpy(), table.to_numpy("float64"),
                                            equal_nan=True), where)
 
+    def assert_read_as_the_command_line(self, path, type, **time):
+        """read() of `path` against the table and account of anemconv-cli --csv."""
+        flags = [flag for name, value in time.items() for flag in (f"--{name}", str(value))]
+        with tempfile.TemporaryDirectory() as out:
+            account = cli_account("--csv", "--type", type, *flags, "--output-dir", out, path)
+            table = pd.read_csv(account["csv"])
+        frame = anemconv.read(path, type, **time)
+        self.assertEqual(list(frame.columns), list(table.columns))
+        self.assertEqual(len(frame), len(table))
+        self.assertGreater(len(frame), 0)
+        for name in table.columns:
+            if name == "time":
+                self.assertEqual(frame[name].dtype, pd.DatetimeTZDtype(tz="UTC"))
+                self.assertTrue(frame[name].equals(pd.to_datetime(table[name], utc=True)))
+            else:
+                self.assert_same_column(name, frame[name], table[name])
+        self.assertEqual(frame.attrs["units"], {c["name"]: c["unit"] for c in account["columns"]})
+        self.assertEqual(frame.attrs["kind"], account["converter"])
+        self.assertEqual(frame.attrs["header"], account["header"])
+        ours = {k: v for k, v in frame.attrs["account"].items() if k not in OUTPUT_FIELDS}
+        theirs = {k: v for k, v in account.items() if k not in OUTPUT_FIELDS}
+        self.assertEqual(ours, theirs)
+        return frame
+
     def test_read_gives_the_table_of_the_command_line(self):
         # Every sample, as "unknown" and as its own type.
         for path in SAMPLES.files:
             own_type = "zelnar" if path.suffix == ".bny" else "veltrane"
             for type in ("unknown", own_type):
                 with self.subTest(file=path.name, type=type):
-                    with tempfile.TemporaryDirectory() as out:
-                        account = cli_account("--csv", "--type", type, "--output-dir", out, path)
-                        table = pd.read_csv(account["csv"])
-                    frame = anemconv.read(path, type)
-                    self.assertEqual(list(frame.columns), list(table.columns))
-                    self.assertEqual(len(frame), len(table))
-                    self.assertGreater(len(frame), 0)
-                    for name in table.columns:
-                        self.assert_same_column(name, frame[name], table[name])
-                    self.assertEqual(frame.attrs["units"],
-                                     {c["name"]: c["unit"] for c in account["columns"]})
+                    frame = self.assert_read_as_the_command_line(path, type)
                     self.assertEqual(frame.attrs["kind"], own_type)
-                    self.assertEqual(frame.attrs["header"], account["header"])
-                    ours = {k: v for k, v in frame.attrs["account"].items() if k not in OUTPUT_FIELDS}
-                    theirs = {k: v for k, v in account.items() if k not in OUTPUT_FIELDS}
-                    self.assertEqual(ours, theirs)
+
+    def test_read_gives_the_time_of_the_command_line(self):
+        named = Path(SAMPLES.folder.name, "tower_20260601_120000.bny")
+        named.write_bytes(next(p for p in SAMPLES.files if p.name == "zelnar-sonic-k.bny").read_bytes())
+        veltrane = next(p for p in SAMPLES.files if p.name == "veltrane-damaged.dat")
+        for path, time in [
+            (named, {"start": "name:tower_%Y%m%d_%H%M%S", "rate": 20}),
+            (veltrane, {"start": "2026-06-01T02:00:00+02:00", "rate": 12.5}),
+        ]:
+            with self.subTest(file=path.name):
+                frame = self.assert_read_as_the_command_line(path, "unknown", **time)
+                # The records after a damaged stretch keep their time.
+                steps = frame["time"].diff().dropna()
+                self.assertEqual(steps.min(), pd.Timedelta(seconds=1 / time["rate"]))
+                self.assertGreater(steps.max(), steps.min())
 
     def test_the_samples_hold_what_the_comparison_must_see(self):
         frames = {path.name: anemconv.read(path) for path in SAMPLES.files}
@@ -150,13 +176,14 @@ class ConvertTest(unittest.TestCase):
             {},
             {"csv": True},
             {"csv": True, "split": 40, "type": "zelnar"},
+            {"csv": True, "split": "1min", "start": "2026-06-01T00:00:30Z", "rate": 20},
         ]
-        arguments = {"csv": ["--csv"], "split": ["--split", "40"], "type": ["--type", "zelnar"]}
         path = next(p for p in SAMPLES.files if p.name == "zelnar-sonic-k.bny")
         for options in cases:
             with self.subTest(options=options), tempfile.TemporaryDirectory() as root:
                 ours, theirs = Path(root, "ours"), Path(root, "theirs")
-                flags = [flag for option in options for flag in arguments[option]]
+                flags = [flag for name, value in options.items()
+                         for flag in ([f"--{name}"] if value is True else [f"--{name}", str(value)])]
                 expected = cli_account(*flags, "--output-dir", theirs, path)
                 account = anemconv.convert(path, output_dir=ours, **options)
                 self.assertEqual(sorted(p.name for p in ours.iterdir()),
@@ -210,8 +237,17 @@ class ErrorTest(unittest.TestCase):
         for call, options, message in [
             (anemconv.read, {"type": "wind"}, "unknown type 'wind'"),
             (anemconv.convert, {"type": "wind"}, "unknown type 'wind'"),
-            (anemconv.convert, {"csv": True, "split": 0}, "split must be"),
+            (anemconv.convert, {"csv": True, "split": 0}, "split needs a number of rows"),
+            (anemconv.convert, {"csv": True, "split": "1 week"}, "not '1 week'"),
             (anemconv.convert, {"split": 10}, "split needs csv=True"),
+            (anemconv.convert, {"csv": True, "split": "1h"}, "it needs rate and start"),
+            (anemconv.convert, {"start": "2026-06-01T00:00:00Z", "rate": 20}, "need csv=True"),
+            (anemconv.read, {"rate": 20}, "rate needs start"),
+            (anemconv.read, {"start": "2026-06-01T00:00:00Z"}, "start needs rate"),
+            (anemconv.read, {"start": "2026-06-01T00:00:00Z", "rate": -1}, "greater than 0"),
+            (anemconv.read, {"start": datetime.datetime(2026, 6, 1), "rate": 20},
+             "start '2026-06-01T00:00:00'"),
+            (anemconv.read, {"start": "name:%Y%m%d", "rate": 20}, "start name:%Y%m%d"),
         ]:
             with self.subTest(options=options), self.assertRaises(ValueError) as raised:
                 call(path, **options)

@@ -17,8 +17,10 @@ ValueError.
 
 import errno as _errno
 import json as _json
+import numbers as _numbers
 import os as _os
 
+import numpy as _np
 import pandas as _pd
 
 from anemconv import _anemconv
@@ -71,11 +73,33 @@ def _path_bytes(path, what="path"):
         raise TypeError(f"{what} must be a str, bytes or os.PathLike, not {type(path).__name__}") from None
 
 
-def read(path, type="unknown", *, progress=None):
+def _time_texts(start, rate):
+    """`start` and `rate` as --start and --rate take them, or None."""
+    if start is not None and not isinstance(start, str):
+        if isinstance(start, _np.datetime64):
+            # NumPy's times have no zone: UTC, as pandas reads them.
+            start = _pd.Timestamp(start).tz_localize("UTC")
+        # A datetime (pandas' Timestamp among them) with its zone; one
+        # without is refused as --start refuses it.
+        start = start.isoformat()
+    if rate is not None and not isinstance(rate, str):
+        if isinstance(rate, bool) or not isinstance(rate, _numbers.Real):
+            raise TypeError(f"rate must be a number of records per second, not {rate!r}")
+        rate = str(rate)
+    return start, rate
+
+
+def read(path, type="unknown", start=None, rate=None, *, progress=None):
     """The records of the file at `path` as a pandas.DataFrame.
 
     The columns are those of the file's table (``anemconv-cli --csv``), in
-    its order and with its names: ``record``, ``offset``, then the values.
+    its order and with its names: ``record``, ``offset``, then the values;
+    with ``start`` and ``rate`` (``--start``, ``--rate``), first ``time``,
+    each record's instant (datetime64[ns, UTC]) at its place in the
+    instrument's sequence, damaged stretches keeping their time. ``start``
+    is an ISO 8601 text with its zone, a datetime with its zone, or
+    "name:PATTERN" to read it from the file's name; ``rate`` the records per
+    second.
     Whole numbers (status words, record numbers, offsets) are int64; those
     that a record may lack (a Veltrane message's kind without them, a value
     the instrument marked missing) are pandas' nullable Int64; the others
@@ -88,13 +112,17 @@ def read(path, type="unknown", *, progress=None):
     configuration lines) and ``account`` (the JSON account of the
     conversion: records, damaged stretches, ...).
     """
-    result = _anemconv.read(_path_bytes(path), type, progress)
+    start, rate = _time_texts(start, rate)
+    result = _anemconv.read(_path_bytes(path), type, start, rate, progress)
     account = _json.loads(result["account"])
     _raise_failures(result["failures"], path, account)
     data = {}
     units = {}
     for name, unit, form, values, mask, labels in result["columns"]:
-        if form == "label":
+        if form == "instant":
+            data[name] = _pd.arrays.DatetimeArray(values.view("datetime64[ns]"),
+                                                  dtype=_pd.DatetimeTZDtype(tz="UTC"))
+        elif form == "label":
             data[name] = _pd.Categorical.from_codes(values, categories=labels)
         elif form == "masked":
             data[name] = _pd.arrays.IntegerArray(values, mask)
@@ -112,27 +140,36 @@ def read(path, type="unknown", *, progress=None):
     return frame
 
 
-def convert(path, *, type="unknown", csv=False, split=None, output_dir=None, no_clobber=False,
-            json=None, progress=None):
+def convert(path, *, type="unknown", csv=False, split=None, start=None, rate=None,
+            output_dir=None, no_clobber=False, json=None, progress=None):
     """Converts the file at `path` as ``anemconv-cli`` does; returns its account.
 
     The options are those of the command line for one FILE: ``type``
-    (``--type``), ``csv`` (``--csv``), ``split`` (``--split ROWS``),
-    ``output_dir`` (``--output-dir``, made where it is missing),
-    ``no_clobber`` (``--no-clobber``) and ``json`` (``--json=FILE``: the
-    account written to that file). The account is the dict of the JSON
+    (``--type``), ``csv`` (``--csv``), ``split`` (``--split``: a number of
+    rows, or a duration such as "1h"), ``start`` and ``rate`` (``--start``,
+    ``--rate``, as read() takes them), ``output_dir`` (``--output-dir``, made
+    where it is missing), ``no_clobber`` (``--no-clobber``) and ``json``
+    (``--json=FILE``: the account written to that file). The account is the dict of the JSON
     account that ``--json`` prints for the file. A file that cannot be
     opened, read or written raises OSError, with the account as its
     ``account``.
     """
-    if split is not None and (isinstance(split, bool) or not isinstance(split, int) or split <= 0):
-        raise ValueError(f"split must be a number of records greater than 0, not {split!r}")
+    split_rows, split_period = 0, None
+    if isinstance(split, str):
+        split_period = split
+    elif split is not None:
+        if isinstance(split, bool) or not isinstance(split, int) or split <= 0:
+            raise ValueError("split needs a number of rows greater than 0, or a duration such "
+                             f"as 30min, 1h or 1d, not {split!r}")
+        split_rows = split
+    start, rate = _time_texts(start, rate)
     if output_dir is not None:
         _os.makedirs(output_dir, exist_ok=True)
     result = _anemconv.convert(
-        _path_bytes(path), type, bool(csv), split or 0,
+        _path_bytes(path), type, bool(csv), split_rows, split_period,
         b"" if output_dir is None else _path_bytes(output_dir, "output_dir"),
-        bool(no_clobber), None if json is None else _path_bytes(json, "json"), progress)
+        bool(no_clobber), start, rate, None if json is None else _path_bytes(json, "json"),
+        progress)
     account = _json.loads(result["account"])
     _raise_failures(result["failures"], path, account)
     return account
