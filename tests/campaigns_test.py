@@ -1,10 +1,11 @@
 """A campaign on Dask's distributed scheduler, and docs/campaigns.md as written.
 
-In a folder of generated Zelnar files, one of which cannot be converted
-by the command line (its .log would be a folder), runs the documentation's
-examples: the campaign as one Dask DataFrame on a LocalCluster of two
-worker processes, which must equal the files' tables (anemconv-cli --csv)
-one after another; each file's table saved as netCDF; the same through the
+In a folder of generated Zelnar files named by the time their records
+begin, one of which cannot be converted by the command line (its .log
+would be a folder), runs the documentation's examples: the campaign as one
+Dask DataFrame on a LocalCluster of two worker processes, which must equal
+the files' tables (anemconv-cli --csv) one after another, with their time
+read from the names too; each file's table saved as netCDF; the same through the
 scheduler's address; and the command line under xargs, GNU parallel and a
 Slurm array task, whose exit statuses and accounts must name the file that
 failed and count the others' records.
@@ -41,26 +42,37 @@ def block(blocks, words):
     return found[0]
 
 
+# The file of the campaign whose .log cannot take its place: a folder has
+# that name.
+BROKEN = "campaign/tower_20260601_180000.bny"
+
+
 class Campaign:
-    """A folder with campaign/*.bny: Zelnar files of one configuration."""
+    """A folder with campaign/*.bny: Zelnar files of one configuration,
+    named by the time their records begin."""
 
     def __init__(self):
         self.folder = tempfile.TemporaryDirectory()
         self.root = Path(self.folder.name)
         (self.root / "campaign").mkdir()
-        for seed in range(1, 6):
-            subprocess.run([str(GEN), "zelnar", "--size", "20000", "--seed", str(seed),
-                            "--damage", "burst:1", str(self.root / f"campaign/run{seed}.bny")],
+        for hour in range(5):
+            subprocess.run([str(GEN), "zelnar", "--size", "20000", "--seed", str(hour + 1),
+                            "--damage", "burst:1",
+                            str(self.root / f"campaign/tower_20260601_{hour:02}0000.bny")],
                            check=True, capture_output=True)
-        # Its .log cannot take its place: a folder has that name.
-        shutil.copy(self.root / "campaign/run1.bny", self.root / "campaign/broken.bny")
-        (self.root / "campaign/broken.log").mkdir()
+        shutil.copy(self.root / "campaign/tower_20260601_000000.bny", self.root / BROKEN)
+        (self.root / BROKEN).with_suffix(".log").mkdir()
         self.paths = sorted(str(path.relative_to(self.root))
                             for path in (self.root / "campaign").glob("*.bny"))
-        tables = self.root / "tables"
-        subprocess.run([str(CLI), "--quiet", "--csv", "--output-dir", str(tables),
-                        *(str(self.root / path) for path in self.paths)], check=True)
-        self.tables = [pd.read_csv(tables / (Path(path).stem + ".csv")) for path in self.paths]
+        self.tables = self.tables_of()
+        self.timed_tables = self.tables_of("--start", "name:tower_%Y%m%d_%H%M%S", "--rate", "20")
+
+    def tables_of(self, *options):
+        """The files' tables, as anemconv-cli --csv writes them with `options`."""
+        with tempfile.TemporaryDirectory() as tables:
+            subprocess.run([str(CLI), "--quiet", "--csv", *options, "--output-dir", tables,
+                            *(str(self.root / path) for path in self.paths)], check=True)
+            return [pd.read_csv(Path(tables, Path(path).stem + ".csv")) for path in self.paths]
 
     def clean(self):
         """Removes what a route of the command line made."""
@@ -85,12 +97,15 @@ def tearDownModule():
 
 
 class DaskTest(unittest.TestCase):
-    def assert_equals_tables(self, frame):
-        expected = pd.concat(CAMPAIGN.tables, ignore_index=True)
+    def assert_equals_tables(self, frame, tables):
+        expected = pd.concat(tables, ignore_index=True)
         frame = frame.reset_index(drop=True)
         self.assertEqual(list(frame.columns), list(expected.columns))
         self.assertEqual(len(frame), len(expected))
         for name in expected.columns:
+            if name == "time":
+                self.assertTrue(frame[name].equals(pd.to_datetime(expected[name], utc=True)))
+                continue
             self.assertTrue(np.array_equal(frame[name].to_numpy("float64", na_value=np.nan),
                                            expected[name].to_numpy("float64"), equal_nan=True),
                             name)
@@ -102,10 +117,19 @@ class DaskTest(unittest.TestCase):
         try:
             self.assertEqual(len(cluster.workers), 2)
             self.assertEqual(examples["paths"], CAMPAIGN.paths)
-            self.assert_equals_tables(examples["campaign"].compute())
+            self.assert_equals_tables(examples["campaign"].compute(), CAMPAIGN.tables)
             self.assertEqual(list(examples["records"]), [len(table) for table in CAMPAIGN.tables])
             whole = pd.concat(CAMPAIGN.tables, ignore_index=True)
             self.assertAlmostEqual(examples["mean_w"], whole["W"].mean(), places=9)
+
+            exec(block(PYTHON, "start=\"name:"), examples)
+            self.assert_equals_tables(examples["timed"].compute(), CAMPAIGN.timed_tables)
+            timed = pd.concat(CAMPAIGN.timed_tables, ignore_index=True)
+            timed["time"] = pd.to_datetime(timed["time"], utc=True)
+            hourly = timed.groupby(timed["time"].dt.floor("1h"))["W"].mean()
+            self.assertEqual(len(hourly), len(CAMPAIGN.paths))
+            self.assertTrue(np.allclose(examples["hourly_w"].sort_index(), hourly, rtol=0,
+                                        atol=1e-12))
 
             exec(block(PYTHON, "def save_netcdf("), examples)
             self.assertEqual(examples["netcdf_files"],
@@ -149,16 +173,16 @@ class BatchTest(unittest.TestCase):
                 self.assertEqual(done.returncode, status, done.stderr)
                 accounts = {"__name__": "campaigns_example"}
                 exec(block(PYTHON, "accounts/*.jsonl"), accounts)
-                self.assertEqual(accounts["failed"], {
-                    "campaign/broken.bny":
-                        "Cannot create file campaign/broken.log (Is a directory)"})
+                log = str(Path(BROKEN).with_suffix(".log"))
+                self.assertEqual(accounts["failed"],
+                                 {BROKEN: f"Cannot create file {log} (Is a directory)"})
                 converted = sorted(a["file"] for a in accounts["files"]
                                    if a["outcome"] == "converted")
-                self.assertEqual(converted, [p for p in CAMPAIGN.paths if "broken" not in p])
+                self.assertEqual(converted, [p for p in CAMPAIGN.paths if p != BROKEN])
                 self.assertEqual(accounts["converted_records"],
                                  sum(len(table) for path, table in zip(CAMPAIGN.paths,
                                                                        CAMPAIGN.tables)
-                                     if "broken" not in path))
+                                     if path != BROKEN))
                 for path in converted:
                     self.assertTrue(Path(path).with_suffix(".csv").is_file())
 
