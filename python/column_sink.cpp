@@ -259,6 +259,20 @@ void ColumnSink::Append(std::size_t count, const std::int64_t* offsets,
           }
           break;
         }
+        if (plan.rule == Rule::kSchema) {
+          // The numbers kept, looked up in one pass so that the look-ups
+          // overlap; those not worked out yet, and the rest, after.
+          const std::uint64_t* const kept = plan.kept.get();
+          bool rest = false;
+          for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t value = raw[i * stride];
+            const bool held = value >= kLowestKept && value <= kHighestKept;
+            const std::uint64_t bits = held ? kept[value - kLowestKept] : 0;
+            out[i] = std::bit_cast<double>(bits ^ kUnknown);
+            rest = rest || bits == 0 || (plan.has_missing && value == plan.missing);
+          }
+          if (!rest) break;
+        }
         for (std::size_t i = 0; i < count; ++i) {
           const std::int64_t value = raw[i * stride];
           out[i] = value == kNoRaw ? kNone : NumberOf(plan, value);
