@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,7 +154,10 @@ py::dict Read(const std::string& path, const std::string& type,
   request.type = TypeNamed(type);
   request.save_log = false;
   const std::optional<TimeAxis> time = TimeAxisOf(path, start, rate);
-  ColumnSink sink(time);
+  std::error_code unknown;
+  const std::uintmax_t bytes = std::filesystem::file_size(
+      std::filesystem::path(std::u8string(path.begin(), path.end())), unknown);
+  ColumnSink sink(time, unknown ? 0 : static_cast<std::int64_t>(bytes));
   PythonProgress listener(std::move(progress));
   ConversionResult result;
   std::string account;

@@ -48,7 +48,7 @@ GrowingArray& GrowingArray::operator=(GrowingArray&& other) noexcept {
   return *this;
 }
 
-void GrowingArray::Reserve(std::size_t elements) {
+void GrowingArray::Reserve(std::size_t elements, std::size_t expected) {
   const std::size_t page = PageSize();
   const std::size_t bytes = (elements * element_size_ + page - 1) / page * page;
   if (bytes > bytes_) {
@@ -84,7 +84,7 @@ void GrowingArray::Reserve(std::size_t elements) {
   }
   // Past its first huge page, an array is in huge pages where the system
   // has them: a small one takes small pages alone.
-  if (!huge_ && elements * element_size_ > kHugePage) {
+  if (!huge_ && std::max(elements, expected) * element_size_ > kHugePage) {
     madvise(data_, bytes_, MADV_HUGEPAGE);
     huge_ = true;
   }
@@ -112,6 +112,7 @@ void ColumnSink::Begin(const RecordSchema& schema) {
   begun_ = true;
   rows_ = 0;
   capacity_ = 0;
+  expected_rows_ = 0;
   columns_.clear();
   plans_.clear();
   all_values_.clear();
@@ -180,8 +181,8 @@ void ColumnSink::Grow(std::size_t count) {
   if (rows <= capacity_) return;
   capacity_ = std::max({rows, capacity_ * 2, kFirstRows});
   for (Column& column : columns_) {
-    column.values.Reserve(capacity_);
-    if (column.form == Form::kMaskedInteger) column.mask.Reserve(capacity_);
+    column.values.Reserve(capacity_, expected_rows_);
+    if (column.form == Form::kMaskedInteger) column.mask.Reserve(capacity_, expected_rows_);
   }
 }
 
@@ -310,10 +311,17 @@ void ColumnSink::Records(const RecordBatch& batch) {
   batch.Raws(all_values_, raws_.data());
   std::int64_t offsets[RecordBatch::kMost];
   std::int64_t sequences[RecordBatch::kMost];
+  std::int64_t lengths = 0;
   for (std::size_t i = 0; i < batch.Count(); ++i) {
     offsets[i] = batch.Offset(i);
     sequences[i] = batch.Sequence(i);
+    lengths += batch.Length(i);
   }
+  // The first records tell how many the input may hold.
+  if (rows_ == 0 && input_bytes_ > 0 && lengths > 0)
+    expected_rows_ = static_cast<std::size_t>(
+        input_bytes_ /
+        std::max<std::int64_t>(1, lengths / static_cast<std::int64_t>(batch.Count())));
   Append(batch.Count(), offsets, sequences, raws_.data());
 }
 

@@ -32,8 +32,10 @@ class GrowingArray {
   GrowingArray& operator=(const GrowingArray&) = delete;
   ~GrowingArray() { Free(Release()); }
 
-  // Makes room for `elements` in all. Raises std::bad_alloc.
-  void Reserve(std::size_t elements);
+  // Makes room for `elements` in all, `expected` being as many as it is
+  // likely to hold: one expected to pass a huge page takes huge pages from
+  // the first, a small one small pages alone. Raises std::bad_alloc.
+  void Reserve(std::size_t elements, std::size_t expected = 0);
   // Gives up the room past the first `elements`.
   void Shrink(std::size_t elements);
   template <class T>
@@ -59,8 +61,10 @@ class GrowingArray {
 class ColumnSink final : public RecordSink {
  public:
   // With `time`, a first column "time": each record's instant on that axis
-  // (its place in the sequence).
-  explicit ColumnSink(std::optional<TimeAxis> time = std::nullopt) : time_(time) {}
+  // (its place in the sequence). `input_bytes`: the size of the input, where
+  // known, from which the rows to expect are worked out (0: not known).
+  explicit ColumnSink(std::optional<TimeAxis> time = std::nullopt, std::int64_t input_bytes = 0)
+      : time_(time), input_bytes_(input_bytes) {}
 
   // How a column holds its values.
   enum class Form {
@@ -140,6 +144,8 @@ class ColumnSink final : public RecordSink {
   std::vector<Plan> plans_;  // of the columns after "record" and "offset"
   std::vector<std::size_t> all_values_;
   std::vector<std::int64_t> raws_;
+  std::int64_t input_bytes_ = 0;
+  std::size_t expected_rows_ = 0;  // the input's bytes over the first records' length
   std::int64_t rows_ = 0;
   std::size_t capacity_ = 0;
 };
