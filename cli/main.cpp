@@ -21,13 +21,12 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/file_account.h"
 #include "common/app_error.h"
 #include "common/file_identity.h"
 #include "common/file_replacer.h"
 #include "common/standard_streams.h"
 #include "conversion/conversion.h"
-#include "conversion/kind_hint.h"
+#include "conversion/file_account.h"
 #include "conversion/kind_signature.h"
 #include "conversion/run_plan.h"
 #include "version.h"
@@ -476,8 +475,7 @@ ConversionRequest Run::Request(const std::string& file) const {
 // Converts the FILE of `job` into its account, and tells what was asked;
 // not ok on any error, each named.
 void Run::Convert(FileJob& job, ConversionProgress* progress) const {
-  const std::string& file = job.account.file;
-  FileAccount& account = job.account;
+  const std::string file = job.account.file;
   const ConversionRequest request = Request(file);
   // With every output there already, the FILE is skipped; where some are
   // missing, it is converted and those are made, the others kept.
@@ -489,71 +487,20 @@ void Run::Convert(FileJob& job, ConversionProgress* progress) const {
   const bool print = options_.print_input || options_.print_output;
   const ConversionResult result =
       ::Convert(request, print ? &job.views : nullptr, nullptr, progress);
-  account.conversion = result.account;
-  if (!result.kept_existing.empty() && result.saved_outputs.empty() &&
-      result.account.log_path.empty() && result.failures.empty()) {
-    // Files of those names came while this one was converted: kept too.
-    Skip(job, result.kept_existing.front() + " exists", true);
+  std::vector<FileMessage> messages;
+  job.account = AccountOfConversion(file, request, result, options_.strict, messages);
+  job.account.netcdf_asked = options_.netcdf;
+  if (job.account.outcome == FileAccount::Outcome::kSkipped) {
+    Skip(job, job.account.skip_reason, true);
     return;
   }
-  // The others were made, and these kept as they were.
-  if (!options_.quiet) {
-    for (const std::string& kept : result.kept_existing)
-      job.printout.FileError(file, kept + " exists: kept");
-    for (const std::string& removed : result.removed_outputs)
-      job.printout.FileError(file, "removed " + removed + ", left from an earlier table");
-    for (const std::string& note : result.notes) job.printout.FileError(file, note);
-  }
-  bool converted = true;
-  auto fail = [&](const std::string& error) {
-    job.printout.FileError(file, error);
-    account.outcome = FileAccount::Outcome::kFailed;
-    account.error += (account.error.empty() ? "" : "; ") + error;
-    converted = false;
-  };
-  if (result.failed_attempt) fail(FailedAttemptText(result));
-  bool opened = true;
-  for (const AppError& failure : result.failures) {
-    fail(failure.what());
-    if (failure.Operation() == FileOperation::kOpen) opened = false;
-  }
-  // A file that could not be opened, or whose conversion an error ended,
-  // has no report; the records decoded before an error are in its account.
-  if (result.report && opened) {
-    account.report = ReportText(result.records);
-    if (result.records == 0 && converted && !options_.quiet)
-      job.printout.FileError(file, NoRecordText(options_.type, result.other_kind));
-    // Records all the same: said, since they may well be nonsense.
-    if (result.records != 0 && converted && !options_.quiet) {
-      if (options_.type && result.other_kind)
-        job.printout.FileError(file, OtherKindText(*options_.type, *result.other_kind));
-    }
-    const std::string dropped = DroppedText(result.account);
-    if (!dropped.empty() && converted) {
-      if (options_.strict)
-        fail(dropped);
-      else if (!options_.quiet)
-        job.printout.FileError(file, dropped);
-    }
-  }
-  account.records = result.records;
-  // The outputs besides the ".log": the table, one file or its parts, and
-  // the netCDF file, told apart by its path.
-  const std::string netcdf = options_.netcdf ? request.OutputPath(request.outputs.back()) : "";
-  for (const std::string& saved : result.saved_outputs) {
-    if (saved == netcdf)
-      account.netcdf_path = saved;
-    else
-      account.csv_parts.push_back(saved);
-  }
-  if (options_.split == 0 && options_.split_period == 0 && !account.csv_parts.empty())
-    account.csv_path = account.csv_parts.front();
-  account.columns = result.table_columns;
   std::string no_start;
-  account.time = TimeAxisOf(file, no_start);
-  account.other_kind = result.other_kind;
+  job.account.time = TimeAxisOf(file, no_start);
+  for (const FileMessage& message : messages)
+    if (message.error || !options_.quiet) job.printout.FileError(file, message.text);
+  const bool converted = job.account.outcome != FileAccount::Outcome::kFailed;
   if (!converted) ++job.totals.with_errors;
-  job.totals.records += account.records;
+  job.totals.records += job.account.records;
   job.ok = converted;
   PrintFileResult(job);
 }

@@ -75,6 +75,20 @@ done
 while read -r option; do
   check "its anemconv-cli page tells of $option" grep -qF -- "$option" "$work/anemconv-cli.txt"
 done < "$work/options.txt"
+# The Python module, for Debian's python3: it reads an example as the
+# package's command line converts it.
+module=usr/lib/python3/dist-packages/anemconv
+check "holds the Python module" has_line "$work/contents.txt" "./$module/__init__.py"
+check "and its extension for python3" \
+  grep -qxE "\./$module/_anemconv\.cpython-3[0-9]+-[a-z0-9_]+-linux-gnu\.so" "$work/contents.txt"
+check "recommends what the module needs" \
+  grep -qx ' Recommends: python3, python3-numpy, python3-pandas' "$work/info.txt"
+example=$(git ls-files examples | grep -m1 '\.bny$')
+mkdir "$work/module"
+records=$(PYTHONPATH=$root/usr/lib/python3/dist-packages /usr/bin/python3 -c \
+  'import sys, anemconv; print(len(anemconv.read(sys.argv[1])))' "$example")
+check "the installed module reads $example" \
+  test "$("$root/usr/bin/anemconv-cli" --output-dir "$work/module" "$example" | sed -E 's/.*Decoded ([0-9]+) records/\1/')" = "$records"
 check "the window program says the package version" \
   test "$("$root/usr/bin/anemconv" --version)" = "anemconv $version"
 check "the command line says the package version" \

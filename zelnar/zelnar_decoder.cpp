@@ -374,7 +374,7 @@ double ZelnarDecoder::WordNumber(std::size_t index, std::uint16_t raw) const {
   // Volts are rounded to four significant digits in the text: the number
   // is that of the text, its digits over ten thousand, which rounds as the
   // decimal text does.
-  char text[32];
+  char text[32] = {};  // zeroed: some compilers cannot see that FormText writes a sign
   const char* const end = FormText(text, column.form, raw, texts_);
   std::int64_t ten_thousandths = 0;
   for (const char* digit = text; digit != end; ++digit)

@@ -30,6 +30,13 @@ class CheckingSink : public RecordSink {
     units.clear();
     for (const ValueColumn& column : schema.columns)
       units.push_back(column.name + " " + column.unit);
+    absent.assign(schema.columns.size(), false);
+  }
+  // Whether the schema says of each value that some records have none, as
+  // the records seen so far show (over records of every kind).
+  void ExpectPresenceAsSeen() const {
+    for (std::size_t i = 0; i < absent.size(); ++i)
+      EXPECT_EQ(absent[i], schema_->columns[i].may_be_absent) << schema_->columns[i].name;
   }
   void Record(const RecordView& record) override {
     char text[512];
@@ -58,12 +65,18 @@ class CheckingSink : public RecordSink {
         const double of_raw = schema_->NumberOf(i, *raw);
         EXPECT_TRUE(of_raw == number || (std::isnan(of_raw) && std::isnan(number))) << of_raw;
       }
+      if (!raw) absent[i] = true;
       if (fields[i].empty()) {
         EXPECT_TRUE(std::isnan(number));
         EXPECT_TRUE(!raw || (column.has_missing && *raw == column.missing));
-      } else if (column.name == "kind") {
+      } else if (!column.names.empty()) {
+        // A name: that of its raw integer.
         ASSERT_TRUE(raw);
         EXPECT_EQ(number, static_cast<double>(*raw));
+        const auto label = std::find_if(column.names.begin(), column.names.end(),
+                                        [&](const RawName& label) { return label.raw == *raw; });
+        ASSERT_NE(label, column.names.end());
+        EXPECT_EQ(label->name, fields[i]);
       } else {
         ASSERT_TRUE(raw);
         EXPECT_EQ(number, std::strtod(fields[i].c_str(), nullptr));
@@ -83,6 +96,7 @@ class CheckingSink : public RecordSink {
   std::string header;
   std::vector<std::string> units;
   std::int64_t records = 0;
+  std::vector<bool> absent;  // by column: a record without it was seen
 
  private:
   const RecordSchema* schema_ = nullptr;
@@ -134,6 +148,7 @@ TEST(RecordViews, EveryValueIsTheNumberOfItsTableText) {
     EXPECT_EQ(sink.records, result.records);
     EXPECT_EQ(sink.header, c.header);
     EXPECT_EQ(sink.units, c.units);
+    sink.ExpectPresenceAsSeen();
   }
 }
 

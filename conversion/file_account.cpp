@@ -1,9 +1,10 @@
-#include "cli/file_account.h"
+#include "conversion/file_account.h"
 
 #include <nlohmann/json.hpp>
 #include <vector>
 
 #include "conversion/formats.h"
+#include "conversion/kind_hint.h"
 
 namespace {
 
@@ -60,6 +61,77 @@ std::string Dump(const Json& json) {
 }
 
 }  // namespace
+
+FileAccount AccountOfConversion(const std::string& file, const ConversionRequest& request,
+                                const ConversionResult& result, bool strict,
+                                std::vector<FileMessage>& messages) {
+  FileAccount account;
+  account.file = file;
+  account.conversion = result.account;
+  if (!result.kept_existing.empty() && result.saved_outputs.empty() &&
+      result.account.log_path.empty() && result.failures.empty()) {
+    // Files of those names came while this one was converted: kept too.
+    account.outcome = FileAccount::Outcome::kSkipped;
+    account.skip_reason = result.kept_existing.front() + " exists";
+    return account;
+  }
+  // The others were made, and these kept as they were.
+  auto note = [&](std::string text) { messages.push_back({false, std::move(text)}); };
+  for (const std::string& kept : result.kept_existing) note(kept + " exists: kept");
+  for (const std::string& removed : result.removed_outputs)
+    note("removed " + removed + ", left from an earlier table");
+  for (const std::string& text : result.notes) note(text);
+  auto fail = [&](const std::string& error) {
+    messages.push_back({true, error});
+    account.outcome = FileAccount::Outcome::kFailed;
+    account.error += (account.error.empty() ? "" : "; ") + error;
+  };
+  if (result.failed_attempt) fail(FailedAttemptText(result));
+  bool opened = true;
+  for (const AppError& failure : result.failures) {
+    fail(failure.what());
+    if (failure.Operation() == FileOperation::kOpen) opened = false;
+  }
+  // A file that could not be opened, or whose conversion an error ended,
+  // has no report; the records decoded before an error are in its account.
+  if (result.report && opened) {
+    const bool converted = account.outcome != FileAccount::Outcome::kFailed;
+    account.report = ReportText(result.records);
+    if (result.records == 0 && converted) note(NoRecordText(request.type, result.other_kind));
+    // Records all the same: said, since they may well be nonsense.
+    if (result.records != 0 && converted && request.type && result.other_kind)
+      note(OtherKindText(*request.type, *result.other_kind));
+    const std::string dropped = DroppedText(result.account);
+    if (!dropped.empty() && converted) {
+      if (strict)
+        fail(dropped);
+      else
+        note(dropped);
+    }
+  }
+  account.records = result.records;
+  // The outputs besides the ".log": the table, one file or its parts (an
+  // output with files of its own), and the netCDF file, told apart by its
+  // path.
+  std::string netcdf;
+  bool in_parts = false;
+  for (const OutputRequest& output : request.outputs) {
+    if (output.extension == ".nc")
+      netcdf = request.OutputPath(output);
+    else if (output.files)
+      in_parts = true;
+  }
+  for (const std::string& saved : result.saved_outputs) {
+    if (saved == netcdf)
+      account.netcdf_path = saved;
+    else
+      account.csv_parts.push_back(saved);
+  }
+  if (!in_parts && !account.csv_parts.empty()) account.csv_path = account.csv_parts.front();
+  account.columns = result.table_columns;
+  account.other_kind = result.other_kind;
+  return account;
+}
 
 std::string AccountText(const FileAccount& account) {
   const ConversionAccount& conversion = account.conversion;

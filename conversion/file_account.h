@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "conversion/conversion.h"
 #include "conversion/kind_signature.h"
 #include "records/conversion_account.h"
 #include "records/record_schema.h"
 #include "records/time_axis.h"
 
-// What the command line did with one FILE, for its account.
+// What became of one file, for its account (the command line's FILE, the
+// Python module's conversion).
 struct FileAccount {
   enum class Outcome { kConverted, kSkipped, kFailed };
 
@@ -40,6 +42,23 @@ struct FileAccount {
   // other one.
   const AnemometerFormat* other_kind = nullptr;
 };
+
+// What to tell of a file as its conversion is accounted for: an error, or
+// a note (an output kept, a file found without records, damage dropped),
+// which a quiet front end leaves out.
+struct FileMessage {
+  bool error = false;
+  std::string text;
+};
+
+// The account of `file`, converted as `request` asks, from the conversion's
+// `result`, with what to tell of it in the order that the command line
+// prints it, appended to `messages`. The file is skipped where every output
+// it would have made came while it was converted, and failed on any error;
+// `strict`: damaged stretches dropped are an error too.
+FileAccount AccountOfConversion(const std::string& file, const ConversionRequest& request,
+                                const ConversionResult& result, bool strict,
+                                std::vector<FileMessage>& messages);
 
 // The few indented lines that --report prints under the report line, each
 // ended by "\n".
