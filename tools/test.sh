@@ -4,7 +4,7 @@
 # and UndefinedBehaviorSanitizer, the core tests under ThreadSanitizer, a
 # short run of each fuzz target, the Windows build of the core and the
 # command line with its tests under Wine, and the packages: the Debian
-# package, and the Windows zip and installer.
+# package, and the Windows zip and installer, with their test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,13 +43,24 @@ cmake --build build-win
 # The tests under Wine mostly wait on their windows: they run beside the
 # next steps, and their output follows once they end. They run one at a
 # time: tests that ran together would share one Wine server, and the
-# window test's display would be that of whichever started it.
-phase "Windows tests under Wine, beside the next steps"
+# window test's display would be that of whichever started it. The
+# packages follow them in the same lane: their test installs the Windows
+# installer into the same Wine prefix, and runs the window of the zip.
+phase "Windows tests under Wine, then the packages, beside the next steps"
 (
+  status=0
   # Wine reads file names and arguments in the encoding of the locale.
-  export LC_ALL=C.UTF-8
-  WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all \
-    ctest --test-dir build-win --output-on-failure > build-win/wine-tests.log 2>&1
+  LC_ALL=C.UTF-8 WINEPREFIX=$PWD/build-win/wine WINEDEBUG=-all \
+    ctest --test-dir build-win --output-on-failure > build-win/wine-tests.log 2>&1 || status=1
+  {
+    rm -rf build/package build-win/package
+    cpack --config build/CPackConfig.cmake -B build/package > /dev/null
+    cpack --config build-win/CPackConfig.cmake -B build-win/package > /dev/null
+    WINEPREFIX=$PWD/build-win/wine bash tests/package_test.sh build/package/anemconv_*_amd64.deb \
+      build-win/package/anemconv-*-win64.zip build-win/package/anemconv-*-win64.exe \
+      build-win/tests/win32/window_tests.exe
+  } > build-win/package-tests.log 2>&1 || status=1
+  exit "$status"
 ) &
 wine_tests=$!
 trap 'kill "$wine_tests" 2> /dev/null || true' EXIT
@@ -68,17 +79,9 @@ done
 phase "fuzz targets, briefly"
 bash tools/fuzz.sh 15
 
-phase "Windows tests under Wine: their output"
+phase "Windows tests under Wine, and the packages: their output"
 wine_status=0
 wait "$wine_tests" || wine_status=$?
-cat build-win/wine-tests.log
+cat build-win/wine-tests.log build-win/package-tests.log
 [ "$wine_status" -eq 0 ]
-
-phase "packages: the Debian package, and the Windows zip and installer"
-rm -rf build/package build-win/package
-cpack --config build/CPackConfig.cmake -B build/package > /dev/null
-cpack --config build-win/CPackConfig.cmake -B build-win/package > /dev/null
-WINEPREFIX=$PWD/build-win/wine bash tests/package_test.sh build/package/anemconv_*_amd64.deb \
-  build-win/package/anemconv-*-win64.zip build-win/package/anemconv-*-win64.exe \
-  build-win/tests/win32/window_tests.exe
 phase "done"
