@@ -212,8 +212,8 @@ void RecordMap::Finish(const ConversionAccount& account) {
   if (file_bytes_ > end_) damage_.Add(end_, file_bytes_ - end_, tail);
 }
 
-void RecordMap::Visit(std::int64_t first, std::int64_t count,
-                      const std::function<bool(const RecordRow&)>& on_row) const {
+void RecordMap::Read(std::int64_t first, std::int64_t count,
+                     const std::function<bool(std::int64_t, const RecordView&)>& use) const {
   first = std::max<std::int64_t>(first, 0);
   count = std::min(count, records_ - first);
   if (count <= 0 || !cursor_) return;
@@ -230,26 +230,31 @@ void RecordMap::Visit(std::int64_t first, std::int64_t count,
     return outside.length > 0 && outside.offset == position ? outside.length : 0;
   };
   std::int64_t record = entry->record;
-  RecordRow row;
   cursor_->Read(*input, first_, entry->offset, entry->decoder_bytes, stretch_at,
                 [&](const RecordView& view) {
-                  if (record >= first) {
-                    row.record = record;
-                    row.place = {view.Offset(), view.Length()};
-                    TableFields(view, row);
-                    ChannelValues(view, row.values);
-                    if (!on_row(row)) return false;
-                  }
+                  if (record >= first && !use(record, view)) return false;
                   return ++record < first + count;
                 });
+}
+
+void RecordMap::Visit(std::int64_t first, std::int64_t count,
+                      const std::function<bool(const RecordRow&)>& on_row) const {
+  RecordRow row;
+  Read(first, count, [&](std::int64_t record, const RecordView& view) {
+    row.record = record;
+    row.place = {view.Offset(), view.Length()};
+    TableFields(view, row);
+    ChannelValues(view, row.values);
+    return on_row(row);
+  });
 }
 
 RecordPlace RecordMap::Place(std::int64_t record) const {
   if (record < 0 || record >= records_ || File().Changed()) return {};
   if (contiguous_) return {first_.offset + record * first_.length, first_.length};
   RecordPlace place;
-  Visit(record, 1, [&](const RecordRow& row) {
-    place = row.place;
+  Read(record, 1, [&](std::int64_t, const RecordView& view) {
+    place = {view.Offset(), view.Length()};
     return false;
   });
   return place;
@@ -269,10 +274,11 @@ std::int64_t RecordMap::RecordAt(std::int64_t offset) const {
   if (after == index_.begin()) return -1;
   const std::int64_t from = (after - 1)->record;
   std::int64_t found = -1;
-  Visit(from, records_ - from, [&](const RecordRow& row) {
-    if (row.place.offset > offset) return false;
-    if (offset < row.place.offset + row.place.length) {
-      found = row.record;
+  // Places alone: the records' texts are not needed to find it.
+  Read(from, records_ - from, [&](std::int64_t record, const RecordView& view) {
+    if (view.Offset() > offset) return false;
+    if (offset < view.Offset() + view.Length()) {
+      found = record;
       return false;
     }
     return true;

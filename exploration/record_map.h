@@ -119,6 +119,10 @@ class RecordMap final : public RecordSink {
   void RunKeepingFailure(Step step);
   void Note(std::int64_t offset, std::span<const std::uint8_t> decoder_bytes);
   const Entry* Before(std::int64_t record) const;
+  // Reads records `first` to `first + count - 1` again and gives each, with
+  // its number, to `use` until it returns false.
+  void Read(std::int64_t first, std::int64_t count,
+            const std::function<bool(std::int64_t, const RecordView&)>& use) const;
 
   std::string path_;
   FileStamp stamp_;
