@@ -105,7 +105,6 @@ check "--help lists --jobs" grep -q "^  --jobs N " <("$cli" --help)
 # whole run makes it, and no draft is left.
 mkdir "$work/stop" "$work/stop-reference"
 for n in $(seq 1 30); do "$gen" veltrane --size 1000000 --seed "$n" "$work/stop/s$n.dat"; done > /dev/null
-"$cli" --quiet --csv --output-dir "$work/stop-reference" "$work"/stop/*.dat
 # With job control, as at a terminal, the run takes the interrupt.
 set -m
 "$cli" --quiet --csv --jobs 3 --output-dir "$work/stop-out" "$work"/stop/*.dat &
@@ -116,6 +115,12 @@ kill -INT $pid
 wait $pid
 check "Ctrl-C stops a run of several at once" test $? -eq 130
 check "before its end" test ! -e "$work/stop-out/s9.log"
+# What a whole run makes of the FILEs whose outputs it left.
+stopped=()
+for output in "$work"/stop-out/*.log; do
+  [ -e "$output" ] && stopped+=("$work/stop/$(basename "$output" .log).dat")
+done
+"$cli" --quiet --csv --output-dir "$work/stop-reference" "${stopped[@]}"
 whole=yes
 for output in "$work"/stop-out/* "$work"/stop-out/.[!.]*; do
   [ -e "$output" ] || continue

@@ -72,6 +72,16 @@ inline void WriteBytes(const std::string& path, const std::vector<std::uint8_t>&
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// Writes `bytes` `times` over, one after another: a long file made at the
+// cost of a short one.
+inline void WriteRepeated(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                          int times) {
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < times; ++i)
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
 // The ways a file can change after its conversion, each seen in another
 // part of what a view notes of it.
 enum class FileChange {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
 #include "veltrane/veltrane_formatter.h"
 #include "veltrane/veltrane_record_view.h"
 
@@ -127,6 +128,11 @@ TEST(VeltraneColumns, EveryValueHasItsTextsInTheLogAndTheTable) {
     const std::vector<bool> has = ColumnsOf(kind);
     EXPECT_EQ(VeltraneHeader(kind.word), kind.header);
     for (std::uint32_t value = 0; value <= 0xFFFF; ++value) {
+      // Under the sanitizers, which look for faults of memory rather than
+      // of arithmetic, every 13th value and those at the ends of each half:
+      // the other builds take them all.
+      const std::uint32_t in_half = value & 0x7FFF;
+      if (kSanitizedBuild && value % 13 != 0 && in_half > 2 && in_half < 0x7FFD) continue;
       const auto bits = static_cast<std::uint16_t>(value);
       const VeltraneMessage message = MessageWithEveryField(kind.word, bits);
 

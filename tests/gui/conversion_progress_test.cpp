@@ -33,10 +33,12 @@ class ConversionProgressTest : public QObject {
 
 void ConversionProgressTest::CancelKeepsTheLinesAndTheEarlierLog() {
   TempDir dir;
+  // 60 MB, far more than is converted before the cancel.
   VeltraneSampleOptions options;
-  options.size = 60'000'000;
+  options.size = 1'000'000;
   SampleSummary summary;
-  WriteBytes(dir.File("run1.dat"), VeltraneSample(options, &summary));
+  const int repeats = 60;
+  WriteRepeated(dir.File("run1.dat"), VeltraneSample(options, &summary), repeats);
   const std::string old_log = "an earlier conversion's lines\r\n";
   WriteBytes(dir.File("run1.log"), std::vector<std::uint8_t>(old_log.begin(), old_log.end()));
 
@@ -75,7 +77,7 @@ void ConversionProgressTest::CancelKeepsTheLinesAndTheEarlierLog() {
   const ConversionResult& result = window.LastResult();
   const ConversionViews& views = window.Views();
   QVERIFY(result.cancelled);
-  QVERIFY(result.records < static_cast<std::int64_t>(summary.records));
+  QVERIFY(result.records < static_cast<std::int64_t>(summary.records) * repeats);
   // Not the report of a conversion that ran to its end.
   QCOMPARE(report,
            QStringLiteral("Cancelled after %1 records: no .log was written.").arg(result.records));

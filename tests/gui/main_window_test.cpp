@@ -1318,9 +1318,10 @@ void MainWindowTest::KeepsTheDataOfARunWhoseFilesMeet() {
 // not converted.
 void MainWindowTest::ACancelStopsTheRun() {
   TempDir dir;
+  // 60 MB, far more than is converted before the cancel.
   VeltraneSampleOptions options;
-  options.size = 60'000'000;
-  WriteBytes(dir.File("long.dat"), VeltraneSample(options, nullptr));
+  options.size = 1'000'000;
+  WriteRepeated(dir.File("long.dat"), VeltraneSample(options, nullptr), 60);
   WriteBytes(dir.File("run2.dat"), VeltraneFile());
   TFrmMain window;
   window.SetProgressDelay(std::chrono::milliseconds(0));
