@@ -31,12 +31,15 @@ class CheckingSink : public RecordSink {
     for (const ValueColumn& column : schema.columns)
       units.push_back(column.name + " " + column.unit);
     absent.assign(schema.columns.size(), false);
+    // Kept: a schema need not outlive its conversion.
+    may_be_absent.clear();
+    for (const ValueColumn& column : schema.columns) may_be_absent.push_back(column.may_be_absent);
   }
-  // Whether the schema says of each value that some records have none, as
-  // the records seen so far show (over records of every kind).
+  // Whether the schema said of each value that some records have none, as
+  // the records seen show (over records of every kind).
   void ExpectPresenceAsSeen() const {
     for (std::size_t i = 0; i < absent.size(); ++i)
-      EXPECT_EQ(absent[i], schema_->columns[i].may_be_absent) << schema_->columns[i].name;
+      EXPECT_EQ(absent[i], may_be_absent[i]) << units[i];
   }
   void Record(const RecordView& record) override {
     char text[512];
@@ -96,7 +99,8 @@ class CheckingSink : public RecordSink {
   std::string header;
   std::vector<std::string> units;
   std::int64_t records = 0;
-  std::vector<bool> absent;  // by column: a record without it was seen
+  std::vector<bool> absent;         // by column: a record without it was seen
+  std::vector<bool> may_be_absent;  // by column, as the schema says
 
  private:
   const RecordSchema* schema_ = nullptr;
