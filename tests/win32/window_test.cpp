@@ -592,8 +592,9 @@ TEST(WindowTest, FilesWhoseOutputsMeetKeepTheirData) {
     EXPECT_EQ(Close(program, WaitForWindow(program, kMainCaption, kMainWindowClass)), 0);
     EXPECT_EQ(Lines(ReadBytes(folder.Path() / test.log)).size(), records + 1u);
     for (const auto& [name, example] : test.files) {
-      if (!example.empty())
+      if (!example.empty()) {
         EXPECT_TRUE(ReadBytes(folder.Path() / name) == ReadBytes(examples / example));
+      }
     }
   }
 }
