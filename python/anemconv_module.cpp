@@ -26,6 +26,7 @@
 #include "python/column_sink.h"
 #include "python/python_progress.h"
 #include "records/time_axis.h"
+#include "version.h"
 
 namespace py = pybind11;
 
@@ -198,7 +199,7 @@ py::dict Read(const std::string& path, const std::string& type,
 // given, and writes its account to `json_path` where that is given (an
 // empty `output_folder`: beside the file; `split` 0: one table):
 // {"account": its JSON account, "failures": FailuresOf}.
-py::dict ConvertFile(const std::string& path, const std::string& type, bool csv,
+py::dict ConvertFile(const std::string& path, const std::string& type, bool csv, bool netcdf,
                      std::int64_t split_rows, const std::optional<std::string>& split_period,
                      const std::string& output_folder, bool no_clobber,
                      const std::optional<std::string>& start,
@@ -216,8 +217,10 @@ py::dict ConvertFile(const std::string& path, const std::string& type, bool csv,
     layout.part_period = *period;
   }
   if ((split_rows != 0 || split_period) && !csv) throw py::value_error("split needs csv=True");
-  if ((start || rate) && !csv)
-    throw py::value_error("rate and start give the table a time: they need csv=True");
+  if ((start || rate) && !csv && !netcdf)
+    throw py::value_error(
+        "rate and start give the table or the netCDF file a time: they need csv=True or "
+        "netcdf=True");
   if (split_period && !rate)
     throw py::value_error("split " + *split_period +
                           " splits by the records' time: it needs rate and start");
@@ -227,6 +230,9 @@ py::dict ConvertFile(const std::string& path, const std::string& type, bool csv,
   request.type = TypeNamed(type);
   request.output_folder = output_folder;
   if (csv) request.AddTable({}, layout);
+  if (netcdf)
+    request.AddNetcdf(std::string("anemconv ") + kAnemconvVersion + " (Python module)", {},
+                      layout.time);
   request.keep_existing = no_clobber;
   PythonProgress listener(std::move(progress));
   std::optional<ConversionResult> result;
@@ -244,6 +250,7 @@ py::dict ConvertFile(const std::string& path, const std::string& type, bool csv,
       result = Convert(request, nullptr, nullptr, &listener);
       std::vector<FileMessage> messages;
       file = AccountOfConversion(path, request, *result, false, messages);
+      file.netcdf_asked = netcdf;
       if (file.outcome != FileAccount::Outcome::kSkipped) file.time = layout.time;
     }
     account = AccountJson(file);
@@ -279,8 +286,8 @@ PYBIND11_MODULE(_anemconv, module) {
              py::arg("progress"),
              "Reads a file into columns of numbers, without the interpreter's lock.");
   module.def("convert", &ConvertFile, py::arg("path"), py::arg("type"), py::arg("csv"),
-             py::arg("split_rows"), py::arg("split_period"), py::arg("output_folder"),
-             py::arg("no_clobber"), py::arg("start"), py::arg("rate"), py::arg("json_path"),
-             py::arg("progress"),
+             py::arg("netcdf"), py::arg("split_rows"), py::arg("split_period"),
+             py::arg("output_folder"), py::arg("no_clobber"), py::arg("start"), py::arg("rate"),
+             py::arg("json_path"), py::arg("progress"),
              "Converts a file as the command line does, without the interpreter's lock.");
 }

@@ -133,13 +133,16 @@ class DaskTest(unittest.TestCase):
 
             exec(block(PYTHON, "def save_netcdf("), examples)
             self.assertEqual(examples["netcdf_files"],
-                             [path.replace(".bny", ".nc") for path in CAMPAIGN.paths])
+                             [os.path.join(os.path.dirname(path), "netcdf",
+                                           os.path.basename(path).replace(".bny", ".nc"))
+                              for path in CAMPAIGN.paths])
             for saved, table in zip(examples["netcdf_files"], CAMPAIGN.tables):
                 with xarray.open_dataset(saved) as dataset:
-                    self.assertTrue(np.array_equal(dataset["AbsT_K"].values,
-                                                   table["AbsT_K"].to_numpy("float64"),
-                                                   equal_nan=True))
-                    self.assertEqual(dataset["W"].attrs["units"], "m/s")
+                    # xarray decodes 16-bit integers to 32-bit floats.
+                    self.assertTrue(np.allclose(dataset["AbsT_K"].values,
+                                                table["AbsT_K"].to_numpy("float64"),
+                                                rtol=1e-6, atol=0, equal_nan=True))
+                    self.assertEqual(dataset["W"].attrs["units"], "m s-1")
 
             # Several machines: the local cluster's scheduler at its address.
             elsewhere = block(PYTHON, "scheduler.example.org")

@@ -27,7 +27,15 @@ import pandas as pd
 
 import anemconv
 
+try:
+    import netCDF4
+except ImportError:
+    netCDF4 = None
+
 CLI, GEN, EXAMPLES = (Path(argument).resolve() for argument in sys.argv[1:4])
+# Whether this build writes netCDF files, and this Python reads them.
+NETCDF = netCDF4 is not None and b"not available" not in subprocess.run(
+    [CLI, "--netcdf", "--quiet", "/"], capture_output=True).stderr
 
 # The fields of the JSON account that tell of the outputs written, which
 # read() writes none of.
@@ -178,6 +186,9 @@ class ConvertTest(unittest.TestCase):
             {"csv": True, "split": 40, "type": "zelnar"},
             {"csv": True, "split": "1min", "start": "2026-06-01T00:00:30Z", "rate": 20},
         ]
+        if NETCDF:
+            cases += [{"netcdf": True},
+                      {"netcdf": True, "csv": True, "start": "2026-06-01T00:00:30Z", "rate": 20}]
         path = next(p for p in SAMPLES.files if p.name == "zelnar-sonic-k.bny")
         for options in cases:
             with self.subTest(options=options), tempfile.TemporaryDirectory() as root:
@@ -189,9 +200,27 @@ class ConvertTest(unittest.TestCase):
                 self.assertEqual(sorted(p.name for p in ours.iterdir()),
                                  sorted(p.name for p in theirs.iterdir()))
                 for made in theirs.iterdir():
-                    self.assertEqual((ours / made.name).read_bytes(), made.read_bytes(), made.name)
+                    if made.suffix == ".nc":
+                        self.assert_same_netcdf(ours / made.name, made)
+                    else:
+                        self.assertEqual((ours / made.name).read_bytes(), made.read_bytes(),
+                                         made.name)
                 self.assertEqual(json.dumps(account).replace(str(ours), str(theirs)),
                                  json.dumps(expected))
+
+    def assert_same_netcdf(self, ours, theirs):
+        """The same variables, values and attributes; the history names its maker and time."""
+        with netCDF4.Dataset(ours) as a, netCDF4.Dataset(theirs) as b:
+            self.assertEqual({k: a.getncattr(k) for k in a.ncattrs() if k != "history"},
+                             {k: b.getncattr(k) for k in b.ncattrs() if k != "history"})
+            self.assertIn("anemconv ", a.getncattr("history"))
+            self.assertEqual(list(a.variables), list(b.variables))
+            for name, variable in b.variables.items():
+                self.assertEqual({k: str(variable.getncattr(k)) for k in variable.ncattrs()},
+                                 {k: str(a[name].getncattr(k)) for k in a[name].ncattrs()}, name)
+                variable.set_auto_maskandscale(False)
+                a[name].set_auto_maskandscale(False)
+                np.testing.assert_array_equal(a[name][:], variable[:], err_msg=name)
 
     def test_no_clobber_skips_and_json_writes_the_account(self):
         path = SAMPLES.files[0]

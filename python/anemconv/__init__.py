@@ -140,12 +140,13 @@ def read(path, type="unknown", start=None, rate=None, *, progress=None):
     return frame
 
 
-def convert(path, *, type="unknown", csv=False, split=None, start=None, rate=None,
+def convert(path, *, type="unknown", csv=False, netcdf=False, split=None, start=None, rate=None,
             output_dir=None, no_clobber=False, json=None, progress=None):
     """Converts the file at `path` as ``anemconv-cli`` does; returns its account.
 
     The options are those of the command line for one FILE: ``type``
-    (``--type``), ``csv`` (``--csv``), ``split`` (``--split``: a number of
+    (``--type``), ``csv`` (``--csv``), ``netcdf`` (``--netcdf``: the CF netCDF
+    file, where this build writes one), ``split`` (``--split``: a number of
     rows, or a duration such as "1h"), ``start`` and ``rate`` (``--start``,
     ``--rate``, as read() takes them), ``output_dir`` (``--output-dir``, made
     where it is missing), ``no_clobber`` (``--no-clobber``) and ``json``
@@ -166,7 +167,7 @@ def convert(path, *, type="unknown", csv=False, split=None, start=None, rate=Non
     if output_dir is not None:
         _os.makedirs(output_dir, exist_ok=True)
     result = _anemconv.convert(
-        _path_bytes(path), type, bool(csv), split_rows, split_period,
+        _path_bytes(path), type, bool(csv), bool(netcdf), split_rows, split_period,
         b"" if output_dir is None else _path_bytes(output_dir, "output_dir"),
         bool(no_clobber), start, rate, None if json is None else _path_bytes(json, "json"),
         progress)
