@@ -233,8 +233,10 @@ void RecordMap::Follow(std::int64_t offset, std::int64_t length) {
 template <class DecoderBytes>
 void RecordMap::Map(std::int64_t offset, std::int64_t length, const std::int64_t* raws,
                     const DecoderBytes& decoder_bytes) {
-  // Most records follow the one before at its length.
-  if (offset != end_ || length != first_.length || records_ == 0) Follow(offset, length);
+  // Most records follow the one before at its length; once one has not,
+  // another length changes nothing.
+  if (offset != end_ || records_ == 0 || (length != first_.length && contiguous_))
+    Follow(offset, length);
   if ((records_ & ((std::int64_t{1} << stride_shift_) - 1)) == 0) Note(offset, decoder_bytes());
   // A lane named by the records is named once one that has a value for it
   // comes.
