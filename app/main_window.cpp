@@ -283,7 +283,10 @@ void TFrmMain::MapExplored() {
         RunLong(QStringLiteral("Reading the records of %1"), request, nullptr, map.get());
     // Stopped: the explorer may be asked for again.
     if (read.cancelled) return;
-    if (read.account.file_stamp != explored_account_.file_stamp || !read.failures.empty())
+    // Changed while it was read: none of its records. A read that fails
+    // where the conversion's failed gives the records that the conversion
+    // gave.
+    if (read.account.file_stamp != explored_account_.file_stamp)
       map = std::make_shared<RecordMap>(explored_path_);
   }
   try {
