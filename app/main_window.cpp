@@ -32,12 +32,12 @@
 #include "app/line_view.h"
 #include "app/product_name.h"
 #include "common/output_path.h"
+#include "common/viewed_file.h"
 #include "conversion/file_run.h"
 #include "conversion/formats.h"
 #include "conversion/kind_hint.h"
 #include "conversion/netcdf_writer.h"
 #include "exploration/record_map.h"
-#include "records/sink_list.h"
 #include "version.h"
 
 namespace {
@@ -215,6 +215,8 @@ std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   ActSaveCsv->setEnabled(false);
   ActSaveNetcdf->setEnabled(false);
   ActExplore->setEnabled(false);
+  explored_path_.clear();
+  explored_account_ = {};
   exploration_.reset();
   exploration_error_.clear();
   // Everything a press shows starts from scratch; the configuration buffer
@@ -232,23 +234,15 @@ std::string TFrmMain::ConvertChosen(const AnemometerFormat* type) {
   request.path = chosen.toStdString();
   request.type = type;
   SetBusy(true);
-  // The explorer's record map takes the records beside any other sink.
-  auto map = std::make_shared<RecordMap>(request.path);
-  SinkList sinks;
-  sinks.Add(*map);
-  if (sink_) sinks.Add(*sink_);
-  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_,
-                    sinks.Single() ? sinks.Single() : &sinks);
+  result_ = RunLong(QStringLiteral("Converting %1"), request, &views_, sink_);
+  // The explorer's map of the records is made when the explorer is first
+  // asked for, from the file read again: the conversion does not wait for
+  // it.
   if (!result_.cancelled && result_.account.converter) {
-    try {
-      map->Finish(result_.account);
-      exploration_ = std::move(map);
-    } catch (const AppError& error) {
-      // Said when the explorer is asked for: the conversion stands.
-      exploration_error_ = QString::fromStdString(error.what());
-    }
+    explored_path_ = request.path;
+    explored_account_ = result_.account;
   }
-  ActExplore->setEnabled(exploration_ != nullptr || !exploration_error_.isEmpty());
+  ActExplore->setEnabled(explored_account_.converter != nullptr);
   // The records decoded can be saved as a table even when the ".log" failed.
   table_source_ = request.path;
   table_converter_ = result_.account.converter;
@@ -275,8 +269,37 @@ void TFrmMain::ShowResult(const ConversionResult& result, bool report, const std
 
 ExplorerWindow* TFrmMain::Explorer() const { return explorer_; }
 
+void TFrmMain::MapExplored() {
+  auto map = std::make_shared<RecordMap>(explored_path_);
+  // The records are read again while the path names the file converted,
+  // unchanged; of a file changed since, the explorer shows that alone.
+  if (!ViewedFile(explored_path_, explored_account_.file_stamp).Check()) {
+    ConversionRequest request;
+    request.path = explored_path_;
+    request.type = explored_account_.converter;
+    request.save_log = false;
+    SetBusy(true);
+    const ConversionResult read =
+        RunLong(QStringLiteral("Reading the records of %1"), request, nullptr, map.get());
+    // Stopped: the explorer may be asked for again.
+    if (read.cancelled) return;
+    // Changed while it was read: none of its records. A read that fails
+    // where the conversion's failed gives the records that the conversion
+    // gave.
+    if (read.account.file_stamp != explored_account_.file_stamp)
+      map = std::make_shared<RecordMap>(explored_path_);
+  }
+  try {
+    map->Finish(explored_account_);
+    exploration_ = std::move(map);
+  } catch (const AppError& error) {
+    exploration_error_ = QString::fromStdString(error.what());
+  }
+}
+
 void TFrmMain::ExploreClick() {
   if (converting_) return;
+  if (!exploration_ && exploration_error_.isEmpty() && explored_account_.converter) MapExplored();
   if (!exploration_error_.isEmpty()) ShowError(exploration_error_);
   if (!exploration_) return;
   explorer_ = new ExplorerWindow(exploration_, this);

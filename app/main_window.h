@@ -127,6 +127,10 @@ class TFrmMain : public QWidget, private ConversionProgress {
   void Phase(std::string_view name) override;
   // What the progress dialog says: the conversion and its phase.
   QString ProgressLabel() const;
+  // Makes the explorer's map of the file converted last, reading its
+  // records again while it is unchanged, with the progress of a
+  // conversion; none when that is cancelled.
+  void MapExplored();
   void EndProgress();
   void RefreshViews();
   void ShowOutputMenu(const QPoint& where);
@@ -168,7 +172,11 @@ class TFrmMain : public QWidget, private ConversionProgress {
   // The file converted last that gave records, and the converter that did.
   std::string table_source_;
   const AnemometerFormat* table_converter_ = nullptr;
-  // What the last conversion found where, for the explorer.
+  // The conversion that the explorer opens on (none converted when its
+  // account names no converter), and the map of what it found where, made
+  // when the explorer is first asked for.
+  std::string explored_path_;
+  ConversionAccount explored_account_;
   std::shared_ptr<const RecordMap> exploration_;
   QString exploration_error_;  // what kept the exploration from being made
   QPointer<ExplorerWindow> explorer_;

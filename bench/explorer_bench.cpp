@@ -1,7 +1,8 @@
 // explorer_bench: converts one file in the main window, then opens the
 // explorer on it ("Inspect…") and prints the seconds each step takes as
-// the user waits for it: the conversion, opening the explorer and drawing
-// it whole (hex, records, stretches, the plot of every record), going to
+// the user waits for it: the conversion, opening the explorer (the file's
+// records read again for its map) and drawing it whole (hex, records,
+// stretches, the plot of every record), going to
 // the last record, to a byte in the middle of the file, and drawing the
 // plot zoomed in on 5000 records there; and last the process's peak
 // memory. Run it offscreen (QT_QPA_PLATFORM=offscreen).
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
 
   std::printf("records                %lld\n", static_cast<long long>(records));
   std::printf("conversion             %.3f s\n", converting);
-  std::printf("open explorer, drawn  %.3f s\n", opening);
+  std::printf("open explorer, drawn   %.3f s (the records read again)\n", opening);
   std::printf("go to last record      %.3f s\n", last_record);
   std::printf("go to middle byte      %.3f s\n", middle_byte);
   std::printf("plot 5000 records      %.3f s\n", zoomed);

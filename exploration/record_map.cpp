@@ -7,6 +7,7 @@
 #include <exception>
 #include <new>
 #include <string_view>
+#include <system_error>
 
 #include "common/app_error.h"
 
@@ -14,6 +15,11 @@ namespace {
 
 // At most this many index entries: 1.5 MiB.
 constexpr std::size_t kMostEntries = std::size_t{1} << 15;
+
+// The batches of a group, and at most this many groups filled or waiting
+// for the map's thread: 32 batches of about 16 KiB.
+constexpr std::size_t kGroupBatches = 8;
+constexpr std::size_t kGroups = 4;
 
 std::vector<std::string> Split(std::string_view text) {
   std::vector<std::string> parts;
@@ -36,6 +42,69 @@ void TableFields(const RecordView& record, RecordRow& row) {
 }  // namespace
 
 RecordMap::RecordMap(std::string path) : path_(std::move(path)) {}
+
+RecordMap::~RecordMap() { Stop(); }
+
+void RecordMap::Work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return !waiting_.empty() || stopping_; });
+    if (waiting_.empty()) return;
+    std::unique_ptr<Group> group = std::move(waiting_.front());
+    waiting_.pop_front();
+    mapping_ = true;
+    lock.unlock();
+    MapGroup(*group);
+    lock.lock();
+    mapping_ = false;
+    free_.push_back(std::move(group));
+    changed_.notify_all();
+  }
+}
+
+void RecordMap::MapGroup(Group& group) {
+  if (failure_.empty())
+    RunKeepingFailure([&] {
+      for (const std::unique_ptr<RecordBatch>& batch : group.batches) MapBatch(*batch);
+    });
+  group.batches.clear();
+}
+
+void RecordMap::HandOn() {
+  if (!filling_ || filling_->batches.empty()) return;
+  if (!worker_.joinable()) {
+    try {
+      worker_ = std::thread(&RecordMap::Work, this);
+    } catch (const std::system_error&) {
+      // No thread to be had: the records are mapped here and now.
+      MapGroup(*filling_);
+      return;
+    }
+  }
+  {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(filling_));
+  }
+  changed_.notify_all();
+}
+
+void RecordMap::Drain() {
+  HandOn();
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return waiting_.empty() && !mapping_; });
+}
+
+void RecordMap::Stop() {
+  HandOn();
+  if (!worker_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  worker_.join();
+  stopping_ = false;
+}
 
 const ViewedFile& RecordMap::File() const {
   // Opened only once the records are read again, not while the file is
@@ -99,6 +168,7 @@ const RecordMap::Entry* RecordMap::Before(std::int64_t record) const {
 }
 
 void RecordMap::Begin(const RecordSchema& schema) {
+  Drain();
   Start(schema.format);
   schema_ = schema;
   if (schema.format) cursor_ = schema.format->Cursor(schema);
@@ -163,8 +233,10 @@ void RecordMap::Follow(std::int64_t offset, std::int64_t length) {
 template <class DecoderBytes>
 void RecordMap::Map(std::int64_t offset, std::int64_t length, const std::int64_t* raws,
                     const DecoderBytes& decoder_bytes) {
-  // Most records follow the one before at its length.
-  if (offset != end_ || length != first_.length || records_ == 0) Follow(offset, length);
+  // Most records follow the one before at its length; once one has not,
+  // another length changes nothing.
+  if (offset != end_ || records_ == 0 || (length != first_.length && contiguous_))
+    Follow(offset, length);
   if ((records_ & ((std::int64_t{1} << stride_shift_) - 1)) == 0) Note(offset, decoder_bytes());
   // A lane named by the records is named once one that has a value for it
   // comes.
@@ -175,7 +247,10 @@ void RecordMap::Map(std::int64_t offset, std::int64_t length, const std::int64_t
 }
 
 void RecordMap::Record(const RecordView& record) {
-  if (!converter_ || !failure_.empty()) return;
+  if (!converter_) return;
+  // After the batches handed on before it.
+  Drain();
+  if (!failure_.empty()) return;
   RunKeepingFailure([&] {
     std::int64_t raws[WindEnvelope::kChannels];
     record.Raws(channel_columns_, raws);
@@ -183,20 +258,53 @@ void RecordMap::Record(const RecordView& record) {
   });
 }
 
+void RecordMap::MapBatch(const RecordBatch& batch) {
+  // The raw integers of every record first, in one call.
+  std::int64_t raws[RecordBatch::kMost * WindEnvelope::kChannels];
+  batch.Raws(channel_columns_, raws);
+  const std::size_t lanes = channel_columns_.size();
+  for (std::size_t i = 0; i < batch.Count(); ++i)
+    Map(batch.Offset(i), batch.Length(i), raws + i * lanes, [&] { return batch.DecoderBytes(i); });
+}
+
 void RecordMap::Records(const RecordBatch& batch) {
-  if (!converter_ || !failure_.empty()) return;
-  RunKeepingFailure([&] {
-    // The raw integers of every record first, in one call.
-    std::int64_t raws[RecordBatch::kMost * WindEnvelope::kChannels];
-    batch.Raws(channel_columns_, raws);
-    const std::size_t lanes = channel_columns_.size();
-    for (std::size_t i = 0; i < batch.Count(); ++i)
-      Map(batch.Offset(i), batch.Length(i), raws + i * lanes,
-          [&] { return batch.DecoderBytes(i); });
-  });
+  if (!converter_ || batch.Count() == 0) return;
+  try {
+    std::unique_ptr<RecordBatch> copy = batch.Copy();
+    if (!copy) {
+      // A batch that cannot be copied is mapped here and now, after those
+      // handed on before it.
+      Drain();
+      if (failure_.empty()) RunKeepingFailure([&] { MapBatch(batch); });
+      return;
+    }
+    if (!filling_) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return !free_.empty() || made_ < kGroups; });
+      if (!free_.empty()) {
+        filling_ = std::move(free_.back());
+        free_.pop_back();
+      } else {
+        filling_ = std::make_unique<Group>();
+        ++made_;
+      }
+    }
+    filling_->batches.push_back(std::move(copy));
+    if (filling_->batches.size() == kGroupBatches) HandOn();
+  } catch (const std::bad_alloc&) {
+    // No memory for a copy: the map is made no further.
+    filling_.reset();
+    Drain();
+    failure_ = "Out of memory";
+  }
 }
 
 void RecordMap::Finish(const ConversionAccount& account) {
+  Stop();
+  // The groups go with the thread.
+  filling_.reset();
+  free_.clear();
+  made_ = 0;
   if (!failure_.empty()) throw AppError(failure_);
   // The records of an attempt whose figures the account does not give
   // belong to no exploration.

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/viewed_file.h"
@@ -35,9 +39,16 @@ struct RecordRow {
 // the nearest indexed one, the stretches outside the records being stepped
 // over whole, so nothing is kept per record, and no look-up reads more
 // than the records and stretches between two indexed records.
+//
+// The records handed on in batches are mapped on a thread of the map's own,
+// so that a conversion does not wait for it: the batch is copied, and the
+// converter goes on. Finish waits for the records still to be mapped.
 class RecordMap final : public RecordSink {
  public:
   explicit RecordMap(std::string path);
+  ~RecordMap() override;
+  RecordMap(const RecordMap&) = delete;
+  RecordMap& operator=(const RecordMap&) = delete;
 
   void Begin(const RecordSchema& schema) override;
   void Record(const RecordView& record) override;
@@ -97,7 +108,25 @@ class RecordMap final : public RecordSink {
     std::uint8_t decoder_bytes[kMostDecoderBytes];
   };
 
+  // Copies of the batches of a stretch of the conversion, as the map's
+  // thread takes them.
+  struct Group {
+    std::vector<std::unique_ptr<RecordBatch>> batches;
+  };
+
   void Start(const AnemometerFormat* converter);
+  // The map's thread: maps the groups as they come, until Stop.
+  void Work();
+  // Maps the records of the group's batches, and lets them go.
+  void MapGroup(Group& group);
+  // Maps the records of `batch`.
+  void MapBatch(const RecordBatch& batch);
+  // Hands the group being filled to the map's thread.
+  void HandOn();
+  // Waits until every record handed on is mapped.
+  void Drain();
+  // Ends the map's thread once it has mapped every record handed on.
+  void Stop();
   const ViewedFile& File() const;
   // Names the lanes still unnamed that the record with raw integers `raws`
   // has a value for.
@@ -153,4 +182,19 @@ class RecordMap final : public RecordSink {
   DamageList damage_;
   WindEnvelope envelope_;
   std::string failure_;  // what kept the map from being made
+
+  // The group being filled, those waiting for the map's thread in order,
+  // and those free to fill; never more than a few in all, so memory stays
+  // bounded however far the converter runs ahead. The thread is woken a
+  // group at a time, not a batch at a time: waking it costs about as much
+  // as mapping a batch.
+  std::unique_ptr<Group> filling_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::unique_ptr<Group>> waiting_;
+  std::vector<std::unique_ptr<Group>> free_;
+  std::size_t made_ = 0;  // groups made
+  bool mapping_ = false;  // the thread is mapping a group
+  bool stopping_ = false;
+  std::thread worker_;
 };

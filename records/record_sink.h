@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -33,11 +35,22 @@ class RecordBatch {
   virtual std::span<const std::uint8_t> DecoderBytes(std::size_t index) const = 0;
   // Hands each record in turn to `sink` as a view.
   virtual void HandEach(RecordSink& sink) const = 0;
+  // A copy of the batch that stands on its own once the converter has
+  // gone on or ended, for a sink that takes the records on a thread of its
+  // own; none where the batch cannot be copied so.
+  virtual std::unique_ptr<RecordBatch> Copy() const { return nullptr; }
   // Hands the records to `sink` at once, and empties the batch, whether the
   // sink raises or not.
   void HandTo(RecordSink& sink);
 
  protected:
+  // Gives `to`, an empty batch, the places of this batch's records.
+  void CopyPlaces(RecordBatch& to) const {
+    std::copy_n(offsets_, count_, to.offsets_);
+    std::copy_n(lengths_, count_, to.lengths_);
+    std::copy_n(sequences_, count_, to.sequences_);
+    to.count_ = count_;
+  }
   // Notes where the next record lies, and its place in the sequence;
   // returns its index.
   std::size_t Place(std::int64_t offset, std::int64_t length, std::int64_t sequence) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <memory>
+
 #include "records/record_schema.h"
 #include "records/record_sink.h"
 #include "veltrane/veltrane_message.h"
@@ -43,6 +46,12 @@ class VeltraneRecordBatch final : public RecordBatch {
   void HandEach(RecordSink& sink) const override {
     for (std::size_t i = 0; i < Count(); ++i)
       sink.Record(VeltraneRecordView(messages_[i], Sequence(i)));
+  }
+  std::unique_ptr<RecordBatch> Copy() const override {
+    auto copy = std::make_unique<VeltraneRecordBatch>();
+    CopyPlaces(*copy);
+    std::copy_n(messages_, Count(), copy->messages_);
+    return copy;
   }
 
  private:

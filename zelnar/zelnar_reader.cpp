@@ -91,7 +91,9 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
     }
   } catch (...) {
   }
-  const ZelnarDecoder decoder(ReadZelnarSettings(buffer));
+  // Shared with the copies of the record batches that a sink may keep.
+  const auto shared_decoder = std::make_shared<const ZelnarDecoder>(ReadZelnarSettings(buffer));
+  const ZelnarDecoder& decoder = *shared_decoder;
 
   // The lines are made again from the file when they are shown.
   // With a well-formed file the framing starts on the first byte of the
@@ -108,7 +110,7 @@ std::int64_t ConvertZelnarFile(const std::string& path, ConverterOutputs& output
   RecordSchema schema = ZelnarSchema(decoder);
   schema.file_header = account.header;
   if (outputs.sink) outputs.sink->Begin(schema);
-  BatchingSink<ZelnarRecordBatch> sink(outputs.sink, decoder);
+  BatchingSink<ZelnarRecordBatch> sink(outputs.sink, shared_decoder);
   const bool asks_progress = conversion.AsksProgress();
   // Not cleared between frames: a short frame leaves the bytes of earlier
   // frames past its own.

@@ -35,7 +35,8 @@ class ZelnarRecordView final : public RecordView {
 // frame left it.
 class ZelnarRecordBatch final : public RecordBatch {
  public:
-  explicit ZelnarRecordBatch(const ZelnarDecoder& decoder) : decoder_(decoder) {}
+  explicit ZelnarRecordBatch(std::shared_ptr<const ZelnarDecoder> decoder)
+      : decoder_(std::move(decoder)) {}
 
   // Takes the record that is `sequence` of the instrument's sequence.
   void Add(const std::uint8_t* payload, std::int64_t offset, std::int64_t length,
@@ -52,11 +53,11 @@ class ZelnarRecordBatch final : public RecordBatch {
         for (std::size_t i = 0; i < Count(); ++i) to[i * stride] = payloads_[i][column];
         continue;
       }
-      const std::size_t at = decoder_.FieldOffset(column - 2);
+      const std::size_t at = decoder_->FieldOffset(column - 2);
       auto word = [&](std::size_t i) {
         return static_cast<std::uint16_t>(payloads_[i][at] << 8 | payloads_[i][at + 1]);
       };
-      if (decoder_.FieldSigned(column - 2))
+      if (decoder_->FieldSigned(column - 2))
         for (std::size_t i = 0; i < Count(); ++i)
           to[i * stride] = static_cast<std::int16_t>(word(i));
       else
@@ -68,11 +69,17 @@ class ZelnarRecordBatch final : public RecordBatch {
   }
   void HandEach(RecordSink& sink) const override {
     for (std::size_t i = 0; i < Count(); ++i)
-      sink.Record(ZelnarRecordView(decoder_, payloads_[i], Offset(i), Length(i), Sequence(i)));
+      sink.Record(ZelnarRecordView(*decoder_, payloads_[i], Offset(i), Length(i), Sequence(i)));
+  }
+  std::unique_ptr<RecordBatch> Copy() const override {
+    auto copy = std::make_unique<ZelnarRecordBatch>(decoder_);
+    CopyPlaces(*copy);
+    std::memcpy(copy->payloads_, payloads_, Count() * kZelnarPayloadSize);
+    return copy;
   }
 
  private:
-  const ZelnarDecoder& decoder_;
+  std::shared_ptr<const ZelnarDecoder> decoder_;
   std::uint8_t payloads_[kMost][kZelnarPayloadSize];
 };
 

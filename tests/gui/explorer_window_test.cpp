@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 #include "app/hex_pane.h"
@@ -98,6 +99,8 @@ class ExplorerWindowTest : public QObject {
   void EachLaneOfThePlotHoldsOneQuantity_data();
   void EachLaneOfThePlotHoldsOneQuantity();
   void CtrlIOpensTheExplorerOnTheFileConvertedLast();
+  void TheFileConvertedLastChangedBeforeInspectingIsOneLineThatSaysSo_data();
+  void TheFileConvertedLastChangedBeforeInspectingIsOneLineThatSaysSo();
 };
 
 void ExplorerWindowTest::ChoosingARecordHighlightsItsBytes_data() {
@@ -532,7 +535,10 @@ void ExplorerWindowTest::CtrlIOpensTheExplorerOnTheFileConvertedLast() {
   }
   window.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&window));
+  // The explorer reads the records again, and writes nothing.
+  std::filesystem::remove(dir.File("run1.log"));
   QTest::keyClick(&window, Qt::Key_I, Qt::ControlModifier);
+  QVERIFY(!std::filesystem::exists(dir.File("run1.log")));
   ExplorerWindow* explorer = window.Explorer();
   QVERIFY(explorer);
   QVERIFY(explorer->isVisible());
@@ -541,6 +547,37 @@ void ExplorerWindowTest::CtrlIOpensTheExplorerOnTheFileConvertedLast() {
   QVERIFY(explorer->findChild<QLabel*>(QStringLiteral("ExplorerSummary"))
               ->text()
               .startsWith(QStringLiteral("Veltrane: 4 records, 24 bytes outside them in 3")));
+}
+
+void ExplorerWindowTest::TheFileConvertedLastChangedBeforeInspectingIsOneLineThatSaysSo_data() {
+  QTest::addColumn<int>("change");
+  QTest::newRow("same size, new time") << static_cast<int>(FileChange::kSameSizeNewTime);
+  QTest::newRow("other size") << static_cast<int>(FileChange::kOtherSize);
+  QTest::newRow("gone") << static_cast<int>(FileChange::kGone);
+}
+
+void ExplorerWindowTest::TheFileConvertedLastChangedBeforeInspectingIsOneLineThatSaysSo() {
+  QFETCH(int, change);
+  TempDir dir;
+  const std::string path = dir.File("run1.dat");
+  const Bytes bytes = MixedVeltrane();
+  WriteBytes(path, bytes);
+  TFrmMain window;
+  window.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+  {
+    ModalScript script({[](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); }});
+    window.ConvertFile(QString::fromStdString(path));
+  }
+  QVERIFY(ChangeFile(path, static_cast<FileChange>(change), Bytes(bytes.rbegin(), bytes.rend())));
+  window.ExploreClick();
+  ExplorerWindow* explorer = window.Explorer();
+  QVERIFY(explorer);
+  QCOMPARE(explorer->StatusText(),
+           QStringLiteral("run1.dat has changed since it was converted: convert it again"));
+  QVERIFY(!explorer->Hex().isVisible());
+  QVERIFY(!explorer->Records().isVisible());
+  QVERIFY(!explorer->Plot().isVisible());
 }
 
 QTEST_MAIN(ExplorerWindowTest)
