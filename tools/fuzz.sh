@@ -11,7 +11,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 
+# -O1 with line tables, as libFuzzer's own examples build.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=4 \
   -DANEMCONV_FUZZ=ON -DBUILD_TESTING=OFF -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF > /dev/null
 cmake --build build-fuzz
 # The seed corpus comes from the generator of the Release build where there

@@ -67,8 +67,11 @@ trap 'kill "$wine_tests" 2> /dev/null || true' EXIT
 
 # The text store's background writer, with the files beneath it working
 # and failing.
+# Optimised a little, with line tables for the reports: about half the
+# compile time of -O2 -g.
 phase "core tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DANEMCONV_TSAN=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DANEMCONV_GUI=OFF -DANEMCONV_BENCH=OFF "${unity[@]}" > /dev/null
 cmake --build build-tsan --target core_tests zelnar_tests fault_tests
 for tests in build-tsan/tests/core_tests build-tsan/tests/zelnar/zelnar_tests \
