@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -45,32 +47,59 @@ void CopyAroundCache(char* to, const char* from, std::size_t size) {
 #endif
 }
 
+// The blocks of finished writers, kept for the next ones: a batch of many
+// small files then maps and clears no new memory for each. A few at most.
+class KeptBlocks {
+ public:
+  AlignedBlock Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!blocks_.empty()) {
+        AlignedBlock block = std::move(blocks_.back());
+        blocks_.pop_back();
+        return block;
+      }
+    }
+    return NewAlignedBlock(kBlockSize);
+  }
+  void Give(AlignedBlock block) {
+    if (!block) return;
+    std::lock_guard lock(mutex_);
+    if (blocks_.size() < kMostKept) blocks_.push_back(std::move(block));
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 4;
+  std::mutex mutex_;
+  std::vector<AlignedBlock> blocks_;
+};
+
+KeptBlocks& Kept() {
+  static KeptBlocks kept;
+  return kept;
+}
+
 }  // namespace
 
 TextFileWriter::TextFileWriter(std::string target)
     : target_(std::move(target)), file_(std::make_unique<FileReplacer>(target_)) {
-  const os_file::Handle handle = file_->Handle();
-  // Whole blocks bypass the system's cache where they can: hundreds of
-  // megabytes then fill no cache pages that the machine has to find first.
-  // The last piece, not a whole block, goes through the cache.
-  bool unbuffered = os_file::SetUnbuffered(handle, true);
-  writer_ = std::make_unique<BackgroundWriter>(
-      [handle, unbuffered](std::int64_t offset, const char* data, std::size_t size,
-                           std::string& reason) mutable {
-        constexpr std::size_t kAlign = os_file::kUnbufferedAlignment;
-        if (unbuffered && (offset % static_cast<std::int64_t>(kAlign) != 0 || size % kAlign != 0)) {
-          os_file::SetUnbuffered(handle, false);
-          unbuffered = false;
-        }
-        if (os_file::WriteAt(handle, offset, data, size)) return true;
-        reason = os_file::LastErrorText();
-        return false;
-      },
-      0);
-  block_ = NewAlignedBlock(kBlockSize);
+  block_ = Kept().Take();
   stage_ = NewAlignedBlock(kStageSize);
   write_ = stage_.get();
   room_ = kStageSize;
+}
+
+bool TextFileWriter::WriteOut(std::int64_t offset, const char* data, std::size_t size,
+                              std::string& reason) {
+  const os_file::Handle handle = file_->Handle();
+  constexpr std::size_t kAlign = os_file::kUnbufferedAlignment;
+  if (unbuffered_ && (offset % static_cast<std::int64_t>(kAlign) != 0 || size % kAlign != 0)) {
+    os_file::SetUnbuffered(handle, false);
+    unbuffered_ = false;
+  }
+  if (os_file::WriteAt(handle, offset, data, size)) return true;
+  reason = os_file::LastErrorText();
+  return false;
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -119,6 +148,18 @@ void TextFileWriter::MoveStaged(bool all) {
 
 void TextFileWriter::NextBlock() {
   RaiseIfFailed();
+  if (!writer_) {
+    // A file of more than one block: whole blocks bypass the system's cache
+    // where they can, so that hundreds of megabytes fill no cache pages
+    // that the machine has to find first; the last piece, not a whole
+    // block, goes through the cache. A thread writes them from now on.
+    unbuffered_ = os_file::SetUnbuffered(file_->Handle(), true);
+    writer_ = std::make_unique<BackgroundWriter>(
+        [this](std::int64_t offset, const char* data, std::size_t size, std::string& reason) {
+          return WriteOut(offset, data, size, reason);
+        },
+        0);
+  }
   writer_->Push(size_, block_.get(), filled_);
   size_ += static_cast<std::int64_t>(filled_);
   written_.push_back(std::move(block_));
@@ -135,7 +176,7 @@ void TextFileWriter::NextBlock() {
     writer_->WaitFor(written_start_ + kBlock);
     RaiseIfFailed();
   }
-  if (spare_.empty()) spare_.push_back(NewAlignedBlock(kBlockSize));
+  if (spare_.empty()) spare_.push_back(Kept().Take());
   block_ = std::move(spare_.back());
   spare_.pop_back();
   filled_ = 0;
@@ -152,19 +193,27 @@ void TextFileWriter::RaiseIfFailed() const {
 void TextFileWriter::Finish() {
   if (!finished_) {
     MoveStaged(true);
-    writer_->Push(size_, block_.get(), filled_);
+    if (writer_) {
+      writer_->Push(size_, block_.get(), filled_);
+      writer_->Drain();
+      failed_ = writer_->Failed();
+      if (failed_) failure_ = writer_->FailureReason();
+    } else if (filled_ > 0) {
+      // The whole file, in its first block: written here.
+      failed_ = !WriteOut(size_, block_.get(), filled_, failure_);
+    }
     size_ += static_cast<std::int64_t>(filled_);
     filled_ = 0;
     room_ = 0;
-    writer_->Drain();
     finished_ = true;
-    failed_ = writer_->Failed();
-    if (failed_) failure_ = writer_->FailureReason();
-    // Nothing more is written: the thread stops before the blocks go.
+    // Nothing more is written: the thread stops before the blocks go, to
+    // the writers that come next where they are few.
     writer_.reset();
+    for (AlignedBlock& block : written_) Kept().Give(std::move(block));
+    for (AlignedBlock& block : spare_) Kept().Give(std::move(block));
+    Kept().Give(std::move(block_));
     written_.clear();
     spare_.clear();
-    block_.reset();
     stage_.reset();
     write_ = nullptr;
   }

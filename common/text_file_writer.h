@@ -18,11 +18,13 @@ class FileReplacer;
 // Writes lines of text, each followed by CR LF, to a file that takes the
 // place of its target only when it is whole: a ".log" or a table. The lines
 // are made in a small stage that stays in the processor's cache, then moved
-// on into blocks around that cache; a thread of its own writes the blocks
-// while more lines come, bypassing the system's file cache where it can. A
-// few blocks at most are in memory at once. Nothing is read back. A writer
-// that is not committed leaves any earlier file of the target's name as it
-// was.
+// on into blocks around that cache; once a file outgrows its first block, a
+// thread of its own writes the blocks while more lines come, bypassing the
+// system's file cache where it can. A file that fits in one block is
+// written when it is finished, with no thread and no large pages: a batch
+// of small files costs little more than their bytes. A few blocks at most
+// are in memory at once. Nothing is read back. A writer that is not
+// committed leaves any earlier file of the target's name as it was.
 class TextFileWriter {
  public:
   // Makes the draft beside `target`. Raises "Cannot create file TARGET
@@ -92,8 +94,12 @@ class TextFileWriter {
   // Moves the staged text on into blocks: all of it, or all but the bytes
   // past its last whole cache line, which stay at the start of the stage.
   void MoveStaged(bool all);
-  // Hands the full block to the writer and takes a free one.
+  // Hands the full block to the writer (started with the first) and takes
+  // a free one.
   void NextBlock();
+  // Writes `size` bytes at `offset` of the draft; false, with the reason in
+  // `reason`, when that failed.
+  bool WriteOut(std::int64_t offset, const char* data, std::size_t size, std::string& reason);
   void RaiseIfFailed() const;
 
   std::string target_;
@@ -112,6 +118,9 @@ class TextFileWriter {
   AlignedBlock stage_;      // where lines are made
   char* write_ = nullptr;   // in stage_
   std::size_t room_ = 0;    // left in stage_
-  // Goes first, so that it stops before the blocks it writes go.
+  // Whole blocks are written bypassing the system's cache.
+  bool unbuffered_ = false;
+  // Goes first, so that it stops before the blocks it writes go; made when
+  // the first block is full.
   std::unique_ptr<BackgroundWriter> writer_;
 };
