@@ -9,6 +9,7 @@
 #include "win/explorer_ids.h"
 #include "win/hex_pane.h"
 #include "win/message_loop.h"
+#include "win/owned_window.h"
 #include "win/question.h"
 #include "win/table_view.h"
 #include "win/wide_text.h"
@@ -149,20 +150,8 @@ void InspectorWindow::GoToRecordClick() {
 
 LRESULT CALLBACK InspectorWindow::WindowProc(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self =
-        static_cast<InspectorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<InspectorWindow*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_ = nullptr;
-    return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-  return self->Handle(message, wparam, lparam);
+  return RouteToOwner(window, message, wparam, lparam, &InspectorWindow::window_,
+                      &InspectorWindow::Handle);
 }
 
 LRESULT InspectorWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -9,6 +9,7 @@
 #include "explorer_view/scroll_scale.h"
 #include "win/design.h"
 #include "win/explorer_ids.h"
+#include "win/owned_window.h"
 
 namespace {
 
@@ -159,41 +160,14 @@ void HexPane::Paint(HDC dc, const RECT& area) {
 }
 
 LRESULT CALLBACK HexPane::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<HexPane*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<HexPane*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_ = nullptr;
-    return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-  return self->Handle(message, wparam, lparam);
+  return RouteToOwner(window, message, wparam, lparam, &HexPane::window_, &HexPane::Handle);
 }
 
 LRESULT HexPane::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = ::BeginPaint(window_, &paint);
-      RECT client;
-      ::GetClientRect(window_, &client);
-      // Drawn aside, then at once: no flicker while scrolling.
-      HDC aside = ::CreateCompatibleDC(dc);
-      HBITMAP bitmap = ::CreateCompatibleBitmap(dc, std::max<int>(1, client.right),
-                                                std::max<int>(1, client.bottom));
-      HGDIOBJ old = ::SelectObject(aside, bitmap);
-      Paint(aside, client);
-      ::BitBlt(dc, 0, 0, client.right, client.bottom, aside, 0, 0, SRCCOPY);
-      ::SelectObject(aside, old);
-      ::DeleteObject(bitmap);
-      ::DeleteDC(aside);
-      ::EndPaint(window_, &paint);
+    case WM_PAINT:
+      PaintAside(window_, [this](HDC dc, const RECT& client) { Paint(dc, client); });
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:

@@ -19,6 +19,7 @@
 #include "win/last_folder.h"
 #include "win/line_view.h"
 #include "win/message_loop.h"
+#include "win/owned_window.h"
 #include "win/progress_window.h"
 #include "win/table_time_window.h"
 #include "win/wide_text.h"
@@ -492,19 +493,7 @@ void TFrmMain::ShowViewMenu(HWND view_window, LPARAM where) {
 }
 
 LRESULT CALLBACK TFrmMain::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_NCCREATE) {
-    auto* self = static_cast<TFrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-    self->window_ = window;
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  auto* self = reinterpret_cast<TFrmMain*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcW(window, message, wparam, lparam);
-  if (message == WM_NCDESTROY) {
-    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    self->window_ = nullptr;
-    return ::DefWindowProcW(window, message, wparam, lparam);
-  }
-  return self->Handle(message, wparam, lparam);
+  return RouteToOwner(window, message, wparam, lparam, &TFrmMain::window_, &TFrmMain::Handle);
 }
 
 LRESULT TFrmMain::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
