@@ -10,9 +10,18 @@
 #include "records/anemometer_format.h"
 
 #ifdef ANEMCONV_NETCDF
+#include <hdf5.h>
+#include <libdeflate.h>
 #include <netcdf.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <mutex>
+#include <thread>
+#include <type_traits>
+
+static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 ids are kept as 64-bit integers");
 
 namespace {
 
@@ -26,6 +35,12 @@ std::mutex& LibraryTurn() {
 // Deflate level: the fastest, which with the shuffle filter already packs the
 // slowly changing integers of the instruments well.
 constexpr int kDeflateLevel = 1;
+
+// The threads that compress the variables of a chunk, the writing thread
+// among them: as many as the processors.
+std::size_t CompressingThreads() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+}
 
 // The UDUNITS form of a unit as the schema gives it.
 std::string Udunits(const std::string& unit) {
@@ -84,6 +99,12 @@ std::string ReasonOf(int status, int error) {
   return nc_strerror(status);
 }
 
+// Why a call of the HDF5 library failed: the system's reason where a write
+// of the file failed beneath it (`error`, errno after the call).
+std::string Hdf5ReasonOf(int error) {
+  return error != 0 ? std::strerror(error) : std::string("HDF5 library error");
+}
+
 // The time now, in UTC, as ISO 8601: "2026-06-01T00:00:00Z".
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
@@ -96,11 +117,19 @@ std::string UtcNow() {
 
 }  // namespace
 
-// One variable along `record`: its netCDF type and id, how the raw integers
-// of its column become its values, and the two chunks of its values that
-// are filled and written in turn.
+// One variable along `record`: its netCDF type and name, how the raw
+// integers of its column become its values, the two chunks of its values
+// that are filled and written in turn, and the compressed form of the one
+// being written.
+//
+// A chunk is kept as the file stores it before compression: shuffled, the
+// first byte of every value (as little-endian) first, then the second
+// bytes, and so on. It is deflated here, the variables of a chunk on
+// several threads at once, and handed to the file as it is (which the
+// library would do on one thread, one chunk after the other).
 struct NetcdfWriter::Variable {
-  int id = -1;
+  std::string name{};
+  hid_t dataset = H5I_INVALID_HID;
   nc_type type = NC_INT;
   // The value written for a record without one; what a raw integer of
   // `missing` becomes too.
@@ -109,36 +138,64 @@ struct NetcdfWriter::Variable {
   bool has_missing = false;
   std::int64_t missing = 0;
   std::vector<unsigned char> chunk{};
+  std::vector<unsigned char> compressed{};
+  std::size_t compressed_size = 0;
+
+  std::size_t ChunkBytes() const { return kChunkRecords * SizeOf(type); }
 
   // Stores the values of `count` records, from `raws` a `stride` apart, at
-  // record `at` of the chunks.
+  // record `at` of the chunk in `slot`.
   template <typename Value>
-  void StoreAs(const std::int64_t* raws, std::size_t stride, std::size_t count, std::size_t at) {
-    Value* out = reinterpret_cast<Value*>(chunk.data()) + at;
-    const auto fill_value = static_cast<Value>(fill);
+  void StoreAs(const std::int64_t* raws, std::size_t stride, std::size_t count, std::size_t slot,
+               std::size_t at) {
+    using Bits = std::make_unsigned_t<Value>;
+    unsigned char* out = chunk.data() + slot * ChunkBytes() + at;
+    const auto fill_bits = static_cast<Bits>(fill);
     for (std::size_t i = 0; i < count; ++i, raws += stride) {
       const std::int64_t raw = *raws;
-      out[i] =
-          raw == kNoRaw || (has_missing && raw == missing) ? fill_value : static_cast<Value>(raw);
+      const Bits bits = raw == kNoRaw || (has_missing && raw == missing)
+                            ? fill_bits
+                            : static_cast<Bits>(static_cast<Value>(raw));
+      for (std::size_t byte = 0; byte < sizeof(Value); ++byte)
+        out[byte * kChunkRecords + i] = static_cast<unsigned char>(bits >> (8 * byte));
     }
   }
-  void Store(const std::int64_t* raws, std::size_t stride, std::size_t count, std::size_t at) {
+  void Store(const std::int64_t* raws, std::size_t stride, std::size_t count, std::size_t slot,
+             std::size_t at) {
     switch (type) {
       case NC_UBYTE:
-        return StoreAs<std::uint8_t>(raws, stride, count, at);
+        return StoreAs<std::uint8_t>(raws, stride, count, slot, at);
       case NC_SHORT:
-        return StoreAs<std::int16_t>(raws, stride, count, at);
+        return StoreAs<std::int16_t>(raws, stride, count, slot, at);
       case NC_USHORT:
-        return StoreAs<std::uint16_t>(raws, stride, count, at);
+        return StoreAs<std::uint16_t>(raws, stride, count, slot, at);
       case NC_INT:
-        return StoreAs<std::int32_t>(raws, stride, count, at);
+        return StoreAs<std::int32_t>(raws, stride, count, slot, at);
       default:
-        return StoreAs<std::int64_t>(raws, stride, count, at);
+        return StoreAs<std::int64_t>(raws, stride, count, slot, at);
     }
+  }
+  // Fills the chunk in `slot` from record `from` to its end with the fill
+  // value (zero without one), as the library fills the part of a chunk
+  // beyond the last record.
+  void FillFrom(std::size_t slot, std::size_t from) {
+    const std::int64_t value = has_fill ? fill : 0;
+    Store(&value, 0, kChunkRecords - from, slot, from);
+  }
+  // Deflates the chunk in `slot` as the zlib stream of the file's deflate
+  // filter; false if it cannot be.
+  bool Compress(libdeflate_compressor* compressor, std::size_t slot) {
+    compressed_size = libdeflate_zlib_compress(compressor, chunk.data() + slot * ChunkBytes(),
+                                               ChunkBytes(), compressed.data(), compressed.size());
+    return compressed_size != 0;
   }
 };
 
 bool NetcdfAvailable() { return true; }
+
+void NetcdfWriter::CompressorDeleter::operator()(libdeflate_compressor* compressor) const {
+  libdeflate_free_compressor(compressor);
+}
 
 NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin, std::optional<TimeAxis> time)
     : path_(std::move(path)), origin_(std::move(origin)), time_(std::move(time)) {}
@@ -152,13 +209,39 @@ void NetcdfWriter::Fail(FileOperation operation, int status) const {
 void NetcdfWriter::Abandon() {
   // The chunks handed over are written first: the library is left alone
   // only then.
+  const bool failed = background_ && background_->Failed();
   background_.reset();
-  if (file_ >= 0) {
-    std::lock_guard turn(LibraryTurn());
-    nc_close(file_);
-  }
-  file_ = -1;
+  CloseFile(failed);
   draft_.reset();
+}
+
+bool NetcdfWriter::CloseFile(bool failed) {
+  if (file_ == H5I_INVALID_HID) return true;
+  std::lock_guard turn(LibraryTurn());
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  bool closed = true;
+  for (Variable& variable : variables_) {
+    if (variable.dataset != H5I_INVALID_HID && H5Dclose(variable.dataset) < 0) closed = false;
+    variable.dataset = H5I_INVALID_HID;
+  }
+  // The file is brought up to date before it is closed: a close that fails
+  // to write it leaves the library holding a file it has already freed,
+  // which it closes again at the program's end and crashes. A file that
+  // cannot be written in full is not closed: its draft is emptied, so that
+  // the space it took is free again, and deleted with it; the library
+  // keeps only its handle until the program ends.
+  errno = 0;
+  if (failed || !closed || H5Fflush(file_, H5F_SCOPE_LOCAL) < 0) {
+    const int error = errno;
+    std::error_code ignored;
+    std::filesystem::resize_file(draft_->DraftPath(), 0, ignored);
+    errno = error;
+    file_ = H5I_INVALID_HID;
+    return false;
+  }
+  if (H5Fclose(file_) < 0) closed = false;
+  file_ = H5I_INVALID_HID;
+  return closed;
 }
 
 void NetcdfWriter::Begin(const RecordSchema& schema) {
@@ -175,14 +258,22 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   if (time_) instants_.emplace(*time_);
   draft_ = std::make_unique<FileReplacer>(path_, FileReplacer::Naming::kNamed);
 
+  // The file and its variables are defined with the netCDF library, which
+  // writes them with their attributes, their dimension and their filters,
+  // and closes the file with no record in it.
   std::lock_guard turn(LibraryTurn());
+  int file = -1;
   auto check = [&](int status) {
-    if (status != NC_NOERR) Fail(FileOperation::kCreate, status);
+    if (status == NC_NOERR) return;
+    const int error = errno;
+    if (file >= 0) nc_close(file);
+    errno = error;
+    Fail(FileOperation::kCreate, status);
   };
   errno = 0;
-  check(nc_create(draft_->DraftPath().c_str(), NC_NETCDF4 | NC_CLOBBER, &file_));
+  check(nc_create(draft_->DraftPath().c_str(), NC_NETCDF4 | NC_CLOBBER, &file));
   auto text = [&](int id, const char* name, const std::string& value) {
-    check(nc_put_att_text(file_, id, name, value.size(), value.c_str()));
+    check(nc_put_att_text(file, id, name, value.size(), value.c_str()));
   };
   const std::string kind = schema.format ? schema.format->Name() : std::string("anemometer");
   text(NC_GLOBAL, "Conventions", "CF-1.8");
@@ -196,33 +287,30 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   }
 
   int record = -1;
-  check(nc_def_dim(file_, "record", NC_UNLIMITED, &record));
+  check(nc_def_dim(file, "record", NC_UNLIMITED, &record));
   auto define = [&](const std::string& name, Variable variable) {
-    check(nc_def_var(file_, name.c_str(), variable.type, 1, &record, &variable.id));
+    int id = -1;
+    check(nc_def_var(file, name.c_str(), variable.type, 1, &record, &id));
     std::size_t chunk = kChunkRecords;
-    check(nc_def_var_chunking(file_, variable.id, NC_CHUNKED, &chunk));
-    check(nc_def_var_deflate(file_, variable.id, 1, 1, kDeflateLevel));
-    // Whole chunks are written at once, so none needs a place in the chunk
-    // cache: with one smaller than a chunk each goes to the file straight
-    // away. (The default cache, of 16 MiB a variable, would hold that much
-    // of each variable's data until the file is closed.)
-    check(nc_set_var_chunk_cache(file_, variable.id, 1, 1, 1.0f));
+    check(nc_def_var_chunking(file, id, NC_CHUNKED, &chunk));
+    check(nc_def_var_deflate(file, id, 1, 1, kDeflateLevel));
     if (variable.has_fill) {
       const std::vector<unsigned char> fill = Encoded(variable.type, &variable.fill, 1);
-      check(nc_def_var_fill(file_, variable.id, NC_FILL, fill.data()));
+      check(nc_def_var_fill(file, id, NC_FILL, fill.data()));
     } else {
-      check(nc_def_var_fill(file_, variable.id, NC_NOFILL, nullptr));
+      check(nc_def_var_fill(file, id, NC_NOFILL, nullptr));
     }
-    variable.chunk.assign(2 * kChunkRecords * SizeOf(variable.type), 0);
+    variable.name = name;
+    variable.chunk.assign(2 * variable.ChunkBytes(), 0);
     variables_.push_back(std::move(variable));
-    return variables_.back().id;
+    return id;
   };
 
   // The instants of the records as the time coordinate of every variable.
   if (time_) {
     const double rate = static_cast<double>(time_->Rate().numerator) /
                         static_cast<double>(time_->Rate().denominator);
-    check(nc_put_att_double(file_, NC_GLOBAL, "sampling_rate_hz", NC_DOUBLE, 1, &rate));
+    check(nc_put_att_double(file, NC_GLOBAL, "sampling_rate_hz", NC_DOUBLE, 1, &rate));
     const int time = define("time", {.type = NC_INT64});
     text(time, "standard_name", "time");
     text(time, "long_name", "time of the record");
@@ -264,7 +352,7 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     coordinates(id);
     if (!column.unit.empty()) text(id, "units", Udunits(column.unit));
     if (column.scale != 1.0)
-      check(nc_put_att_double(file_, id, "scale_factor", NC_DOUBLE, 1, &column.scale));
+      check(nc_put_att_double(file, id, "scale_factor", NC_DOUBLE, 1, &column.scale));
     if (!column.names.empty()) {
       // CF flags: the values, and their names in the same order.
       std::vector<std::int64_t> raws;
@@ -273,34 +361,82 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
         raws.push_back(name.raw);
         meanings += (meanings.empty() ? "" : " ") + name.name;
       }
-      check(nc_put_att(file_, id, "flag_values", variable.type, raws.size(),
+      check(nc_put_att(file, id, "flag_values", variable.type, raws.size(),
                        Encoded(variable.type, raws.data(), raws.size()).data()));
       text(id, "flag_meanings", meanings);
     }
   }
-  check(nc_enddef(file_));
+  check(nc_enddef(file));
+  errno = 0;
+  const int closed = nc_close(file);
+  file = -1;
+  check(closed);
 
-  // The chunks are written on a thread of their own while the next one
-  // fills: a piece of that stream is a chunk of records, from the record
-  // where it begins, its data the slot of the chunks that holds it.
+  // The records go straight to the HDF5 datasets of the variables, a
+  // compressed chunk at a time.
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  errno = 0;
+  file_ = H5Fopen(draft_->DraftPath().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  if (file_ == H5I_INVALID_HID) throw AppError(FileOperation::kCreate, path_, Hdf5ReasonOf(errno));
+  for (Variable& variable : variables_) {
+    variable.dataset = H5Dopen2(file_, variable.name.c_str(), H5P_DEFAULT);
+    if (variable.dataset == H5I_INVALID_HID)
+      throw AppError(FileOperation::kCreate, path_, Hdf5ReasonOf(0));
+  }
+
+  const std::size_t threads = CompressingThreads();
+  compressors_.clear();
+  for (std::size_t i = 0; i < threads; ++i) {
+    compressors_.emplace_back(libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressors_.back()) throw std::bad_alloc();
+  }
+  for (Variable& variable : variables_)
+    variable.compressed.resize(
+        libdeflate_zlib_compress_bound(compressors_.front().get(), variable.ChunkBytes()));
+
+  // The chunks are compressed and written on threads of their own while
+  // the next one fills: a piece of that stream is a chunk of records, from
+  // the record where it begins, its data the slot of the chunks that holds
+  // it.
   background_ = std::make_unique<BackgroundWriter>(
       [this](std::int64_t first, const char* data, std::size_t count, std::string& reason) {
         const std::size_t slot = *reinterpret_cast<const std::size_t*>(data);
-        const std::size_t start = static_cast<std::size_t>(first);
+        if (!CompressSlot(slot)) {
+          reason = "cannot compress a chunk";
+          return false;
+        }
         std::lock_guard turn(LibraryTurn());
+        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+        const hsize_t start = static_cast<hsize_t>(first);
+        const hsize_t end = start + count;
         for (const Variable& variable : variables_) {
           errno = 0;
-          const int status =
-              nc_put_vara(file_, variable.id, &start, &count,
-                          variable.chunk.data() + slot * kChunkRecords * SizeOf(variable.type));
-          if (status != NC_NOERR) {
-            reason = ReasonOf(status, errno);
+          if (H5Dset_extent(variable.dataset, &end) < 0 ||
+              H5Dwrite_chunk(variable.dataset, H5P_DEFAULT, 0, &start, variable.compressed_size,
+                             variable.compressed.data()) < 0) {
+            reason = Hdf5ReasonOf(errno);
             return false;
           }
         }
         return true;
       },
       0);
+}
+
+bool NetcdfWriter::CompressSlot(std::size_t slot) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> compressed{true};
+  auto compress = [&](libdeflate_compressor* compressor) {
+    for (std::size_t at; (at = next.fetch_add(1)) < variables_.size();)
+      if (!variables_[at].Compress(compressor, slot)) compressed = false;
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t i = 1; i < compressors_.size(); ++i)
+      helpers.emplace_back(compress, compressors_[i].get());
+    compress(compressors_.front().get());
+  }
+  return compressed;
 }
 
 void NetcdfWriter::Take(const std::int64_t* raws, const std::int64_t* offsets,
@@ -317,14 +453,14 @@ void NetcdfWriter::Take(const std::int64_t* raws, const std::int64_t* offsets,
   const std::size_t first = instants ? 1 : 0;  // the variable of the offsets
   while (count > 0) {
     const std::size_t take = std::min(count, kChunkRecords - buffered_);
-    const std::size_t at = slot_ * kChunkRecords + buffered_;
+    const std::size_t at = buffered_;
     if (instants) {
-      variables_[0].Store(instants, 1, take, at);
+      variables_[0].Store(instants, 1, take, slot_, at);
       instants += take;
     }
-    variables_[first].Store(offsets, 1, take, at);
+    variables_[first].Store(offsets, 1, take, slot_, at);
     for (std::size_t k = 0; k < stride; ++k)
-      variables_[first + 1 + k].Store(raws + k, stride, take, at);
+      variables_[first + 1 + k].Store(raws + k, stride, take, slot_, at);
     buffered_ += take;
     raws += take * stride;
     offsets += take;
@@ -334,7 +470,7 @@ void NetcdfWriter::Take(const std::int64_t* raws, const std::int64_t* offsets,
 }
 
 void NetcdfWriter::Record(const RecordView& record) {
-  if (file_ < 0) return;
+  if (file_ == H5I_INVALID_HID) return;
   raws_.resize(columns_.size());
   record.Raws(columns_, raws_.data());
   const std::int64_t offset = record.Offset();
@@ -343,7 +479,7 @@ void NetcdfWriter::Record(const RecordView& record) {
 }
 
 void NetcdfWriter::Records(const RecordBatch& batch) {
-  if (file_ < 0) return;
+  if (file_ == H5I_INVALID_HID) return;
   const std::size_t count = batch.Count();
   raws_.resize(count * columns_.size());
   batch.Raws(columns_, raws_.data());
@@ -358,6 +494,8 @@ void NetcdfWriter::Records(const RecordBatch& batch) {
 
 void NetcdfWriter::WriteChunk() {
   if (buffered_ != 0) {
+    if (buffered_ < kChunkRecords)
+      for (Variable& variable : variables_) variable.FillFrom(slot_, buffered_);
     background_->Push(written_, reinterpret_cast<const char*>(&kSlots[slot_]), buffered_);
     written_ += static_cast<std::int64_t>(buffered_);
     slot_end_[slot_] = written_;
@@ -371,16 +509,12 @@ void NetcdfWriter::WriteChunk() {
 }
 
 void NetcdfWriter::Finish() {
-  if (file_ < 0 || finished_) return;
+  if (file_ == H5I_INVALID_HID || finished_) return;
   WriteChunk();
   if (!background_->Drain())
     throw AppError(FileOperation::kWrite, path_, background_->FailureReason());
   background_.reset();
-  std::lock_guard turn(LibraryTurn());
-  errno = 0;
-  const int status = nc_close(file_);
-  file_ = -1;
-  if (status != NC_NOERR) Fail(FileOperation::kWrite, status);
+  if (!CloseFile(false)) throw AppError(FileOperation::kWrite, path_, Hdf5ReasonOf(errno));
   finished_ = true;
 }
 
@@ -398,6 +532,7 @@ CommittedFiles NetcdfWriter::Commit(os_file::Placement placement) {
 // Without the library, nothing is written: a front end tells that the
 // output is not available before it asks for one.
 struct NetcdfWriter::Variable {};
+void NetcdfWriter::CompressorDeleter::operator()(libdeflate_compressor*) const {}
 
 bool NetcdfAvailable() { return false; }
 

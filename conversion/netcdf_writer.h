@@ -13,6 +13,7 @@
 #include "records/time_axis.h"
 
 class BackgroundWriter;
+struct libdeflate_compressor;
 
 // Whether this build writes netCDF files: false where it was made without
 // the netCDF library (the Windows build).
@@ -49,11 +50,12 @@ struct NetcdfOrigin {
 // type's default fill value where no `_FillValue` is given). Global
 // attributes: `Conventions`, `title`, `source` (the instrument), `history`,
 // and the instrument's configuration header where the file has one.
-// Chunked by kChunkRecords records and compressed (deflate with shuffle).
+// Chunked by kChunkRecords records and compressed (deflate with shuffle),
+// the chunks compressed here on as many threads as there are processors.
 //
 // An output writer: the file is written to a draft with a hidden name beside
-// `path`, a chunk of records at a time on a thread of its own while the next
-// chunk fills, so that memory stays bounded however many records come, and
+// `path`, a chunk of records at a time on threads of their own while the
+// next chunk fills, so that memory stays bounded however many records come, and
 // takes the place of `path` at Commit. The conversions that run at once
 // take turns in the netCDF library, which serves one caller at a time.
 class NetcdfWriter final : public OutputWriter {
@@ -80,6 +82,9 @@ class NetcdfWriter final : public OutputWriter {
 
  private:
   struct Variable;
+  struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const;
+  };
 
   // Takes `count` records whose raw integers are at `raws`, a record at a
   // time, at `offsets` in the input and `sequences` in the instrument's
@@ -90,6 +95,12 @@ class NetcdfWriter final : public OutputWriter {
   // chunk to fill next is free. Raises "Cannot write file PATH (reason)"
   // once a chunk could not be written.
   void WriteChunk();
+  // Compresses the variables' chunks in `slot`, on every compressor's
+  // thread at once; false if one cannot be.
+  bool CompressSlot(std::size_t slot);
+  // Closes the file, if open; false if it could not be written in full.
+  // `failed`: a write of it failed already.
+  bool CloseFile(bool failed);
   // Closes the file, if open, and gives up its draft.
   void Abandon();
   [[noreturn]] void Fail(FileOperation operation, int status) const;
@@ -100,7 +111,11 @@ class NetcdfWriter final : public OutputWriter {
   // The instants of the records, one after the other, on the time axis.
   std::optional<InstantCursor> instants_;
   std::unique_ptr<FileReplacer> draft_;
-  int file_ = -1;  // the netCDF file's id, -1 while none is open
+  // The HDF5 file the records are written to once the netCDF library has
+  // defined it, -1 while none is open.
+  std::int64_t file_ = -1;
+  // One compressor for each thread that compresses chunks.
+  std::vector<std::unique_ptr<libdeflate_compressor, CompressorDeleter>> compressors_;
   bool finished_ = false;
   std::vector<Variable> variables_;
   // The schema's column of each variable after `time` (where there is a

@@ -217,6 +217,12 @@ with tempfile.TemporaryDirectory() as work:
                  "--analogue", analogue)
     generate("zelnar", "zelnar-damaged.bny", "--size", "3000", "--seed", "9", "--damage",
              "lose:2", "--damage", "burst")
+    # Records of several chunks, the last of them filled in part, and a
+    # damaged Veltrane file of mixed kinds as long.
+    generate("zelnar", "zelnar-chunks.bny", "--size", "3500000", "--seed", "11", "--damage",
+             "lose:3")
+    generate("veltrane", "veltrane-chunks.dat", "--size", "2000000", "--seed", "12", "--kinds",
+             "15", "--damaged", "0.001")
     # Values that a reader takes for fill values where none is declared:
     # 65535 and -32767, the default fill values of 16-bit integers, and
     # the ends of their ranges.

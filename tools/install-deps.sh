@@ -4,8 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev nlohmann-json3-dev
-  libcli11-dev locales xxd time dpkg-dev pkg-config libnetcdf-dev pybind11-dev python3-dev
-  python3-numpy python3-pandas)
+  libcli11-dev locales xxd time dpkg-dev pkg-config libnetcdf-dev libhdf5-dev libdeflate-dev
+  pybind11-dev python3-dev python3-numpy python3-pandas)
 if [ "${1:-}" = "--tests" ]; then
   packages+=(clang libclang-rt-14-dev clang-format git bsdutils xvfb xauth g++-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 wine wine64 unzip nsis desktop-file-utils shared-mime-info man-db
