@@ -7,6 +7,42 @@ namespace {
 
 constexpr std::int64_t kAlignment = os_file::kUnbufferedAlignment;
 
+// The windows of the files closed last on this thread, kept for the next
+// files it reads: a batch then reads every file into memory that is
+// already in place, rather than into new pages that the system has to find
+// and clear for each file. Two, for a file read while another is open (a
+// conversion as "Unknown" tries one type while the file is open for the
+// other).
+class KeptWindows {
+ public:
+  // A window of at least `capacity` bytes, and its capacity; none where
+  // none is kept.
+  std::pair<AlignedBlock, std::int64_t> Take(std::int64_t capacity) {
+    for (Kept& kept : kept_) {
+      if (kept.block && kept.capacity >= capacity)
+        return {std::move(kept.block), std::exchange(kept.capacity, 0)};
+    }
+    return {AlignedBlock{}, 0};
+  }
+  // Keeps `block`, in place of a smaller one where both are kept.
+  void Give(AlignedBlock block, std::int64_t capacity) {
+    Kept& smallest = kept_[0].capacity <= kept_[1].capacity ? kept_[0] : kept_[1];
+    if (capacity > smallest.capacity) smallest = {std::move(block), capacity};
+  }
+
+ private:
+  struct Kept {
+    AlignedBlock block;
+    std::int64_t capacity = 0;
+  };
+  Kept kept_[2];
+};
+
+KeptWindows& Kept() {
+  thread_local KeptWindows kept;
+  return kept;
+}
+
 }  // namespace
 
 InputFile::InputFile(const std::string& path, os_file::Share share, std::int64_t window)
@@ -38,6 +74,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 void InputFile::Close() {
   file_.Close();
+  if (window_) Kept().Give(std::move(window_), window_capacity_);
   window_.reset();
   window_capacity_ = window_start_ = window_size_ = position_ = 0;
   far_.reset();
@@ -122,7 +159,13 @@ std::int64_t InputFile::FillWindow(std::int64_t offset) {
     window_capacity_ = size < 0 ? largest_window_
                                 : std::clamp(size + kAlignment, kSmallestWindow, largest_window_);
     window_capacity_ = (window_capacity_ + kAlignment - 1) / kAlignment * kAlignment;
-    window_ = NewAlignedBlock(static_cast<std::size_t>(window_capacity_));
+    auto [kept, capacity] = Kept().Take(window_capacity_);
+    if (kept) {
+      window_ = std::move(kept);
+      window_capacity_ = capacity;
+    } else {
+      window_ = NewAlignedBlock(static_cast<std::size_t>(window_capacity_));
+    }
   }
   // The window starts at the aligned offset at or before `offset`, and
   // holds no byte at or past the limit.

@@ -69,7 +69,7 @@ class KeptBlocks {
   }
 
  private:
-  static constexpr std::size_t kMostKept = 4;
+  static constexpr std::size_t kMostKept = 16;
   std::mutex mutex_;
   std::vector<AlignedBlock> blocks_;
 };
