@@ -11,10 +11,12 @@
 #include "app/main_window.h"
 #include "app/product_name.h"
 #include "common/standard_streams.h"
+#include "conversion/netcdf_writer.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
   if (!EnsureStandardStreams()) return 1;
+  KeepNetcdfFilesAtExit();
   // Answered before the application object, which needs a display.
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {

@@ -28,6 +28,7 @@
 #include "conversion/conversion.h"
 #include "conversion/file_account.h"
 #include "conversion/kind_signature.h"
+#include "conversion/netcdf_writer.h"
 #include "conversion/run_plan.h"
 #include "version.h"
 
@@ -724,6 +725,7 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
   if (!EnsureStandardStreams()) return 1;
+  KeepNetcdfFilesAtExit();
   return RunAll({argv + 1, argv + argc});
 }
 #endif

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -94,13 +95,31 @@ std::vector<unsigned char> Encoded(nc_type type, const std::int64_t* values, std
 // the file failed beneath it (`error`, errno after the call), else the
 // library's own.
 std::string ReasonOf(int status, int error) {
+  if ((status > 0 || status == NC_EHDFERR || status == NC_EIO) && error != 0)
+    return std::strerror(error);
   if (status > 0) return std::strerror(status);
-  if ((status == NC_EHDFERR || status == NC_EIO) && error != 0) return std::strerror(error);
   return nc_strerror(status);
 }
 
+// The system's error of a read or write that failed beneath the HDF5 call
+// that failed last on this thread, as the library's error stack tells it
+// ("errno = 28"), or `error` where it tells none. (errno after the call
+// may be another's: the libraries go on after the write failed.)
+int SystemErrorOf(int error) {
+  int found = 0;
+  H5Ewalk2(
+      H5E_DEFAULT, H5E_WALK_UPWARD,
+      [](unsigned, const H5E_error2_t* entry, void* data) -> herr_t {
+        const char* at = entry->desc ? std::strstr(entry->desc, "errno = ") : nullptr;
+        if (at && *static_cast<int*>(data) == 0) *static_cast<int*>(data) = std::atoi(at + 8);
+        return 0;
+      },
+      &found);
+  return found > 0 ? found : error;
+}
+
 // Why a call of the HDF5 library failed: the system's reason where a write
-// of the file failed beneath it (`error`, errno after the call).
+// of the file failed beneath it (`error`), else the library's.
 std::string Hdf5ReasonOf(int error) {
   return error != 0 ? std::strerror(error) : std::string("HDF5 library error");
 }
@@ -193,6 +212,11 @@ struct NetcdfWriter::Variable {
 
 bool NetcdfAvailable() { return true; }
 
+void KeepNetcdfFilesAtExit() {
+  std::lock_guard turn(LibraryTurn());
+  H5dont_atexit();
+}
+
 void NetcdfWriter::CompressorDeleter::operator()(libdeflate_compressor* compressor) const {
   libdeflate_free_compressor(compressor);
 }
@@ -232,16 +256,23 @@ bool NetcdfWriter::CloseFile(bool failed) {
   // keeps only its handle until the program ends.
   errno = 0;
   if (failed || !closed || H5Fflush(file_, H5F_SCOPE_LOCAL) < 0) {
-    const int error = errno;
-    std::error_code ignored;
-    std::filesystem::resize_file(draft_->DraftPath(), 0, ignored);
+    const int error = SystemErrorOf(errno);
+    EmptyDraft();
     errno = error;
     file_ = H5I_INVALID_HID;
     return false;
   }
-  if (H5Fclose(file_) < 0) closed = false;
+  if (H5Fclose(file_) < 0) {
+    closed = false;
+    errno = SystemErrorOf(errno);
+  }
   file_ = H5I_INVALID_HID;
   return closed;
+}
+
+void NetcdfWriter::EmptyDraft() {
+  std::error_code ignored;
+  std::filesystem::resize_file(draft_->DraftPath(), 0, ignored);
 }
 
 void NetcdfWriter::Begin(const RecordSchema& schema) {
@@ -263,12 +294,31 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   // and closes the file with no record in it.
   std::lock_guard turn(LibraryTurn());
   int file = -1;
+  // Closes the file: brought up to date first, as a close of the library's
+  // that fails to write the file leaves it with a file it has freed (see
+  // CloseFile); one that cannot be is left open, its draft emptied.
+  // Returns the status of the first call that failed.
+  auto close = [&] {
+    errno = 0;
+    int status = nc_sync(file);
+    if (status == NC_NOERR) {
+      status = nc_close(file);
+      if (status != NC_NOERR) errno = SystemErrorOf(errno);
+    } else {
+      const int error = SystemErrorOf(errno);
+      EmptyDraft();
+      errno = error;
+    }
+    file = -1;
+    return status;
+  };
   auto check = [&](int status) {
     if (status == NC_NOERR) return;
-    const int error = errno;
-    if (file >= 0) nc_close(file);
-    errno = error;
-    Fail(FileOperation::kCreate, status);
+    const int system_error = SystemErrorOf(0);
+    const std::string reason =
+        system_error != 0 ? std::strerror(system_error) : ReasonOf(status, errno);
+    if (file >= 0) close();
+    throw AppError(FileOperation::kCreate, path_, reason);
   };
   errno = 0;
   check(nc_create(draft_->DraftPath().c_str(), NC_NETCDF4 | NC_CLOBBER, &file));
@@ -367,17 +417,15 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     }
   }
   check(nc_enddef(file));
-  errno = 0;
-  const int closed = nc_close(file);
-  file = -1;
-  check(closed);
+  check(close());
 
   // The records go straight to the HDF5 datasets of the variables, a
   // compressed chunk at a time.
   H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
   errno = 0;
   file_ = H5Fopen(draft_->DraftPath().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
-  if (file_ == H5I_INVALID_HID) throw AppError(FileOperation::kCreate, path_, Hdf5ReasonOf(errno));
+  if (file_ == H5I_INVALID_HID)
+    throw AppError(FileOperation::kCreate, path_, Hdf5ReasonOf(SystemErrorOf(errno)));
   for (Variable& variable : variables_) {
     variable.dataset = H5Dopen2(file_, variable.name.c_str(), H5P_DEFAULT);
     if (variable.dataset == H5I_INVALID_HID)
@@ -414,7 +462,7 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
           if (H5Dset_extent(variable.dataset, &end) < 0 ||
               H5Dwrite_chunk(variable.dataset, H5P_DEFAULT, 0, &start, variable.compressed_size,
                              variable.compressed.data()) < 0) {
-            reason = Hdf5ReasonOf(errno);
+            reason = Hdf5ReasonOf(SystemErrorOf(errno));
             return false;
           }
         }
@@ -535,6 +583,7 @@ struct NetcdfWriter::Variable {};
 void NetcdfWriter::CompressorDeleter::operator()(libdeflate_compressor*) const {}
 
 bool NetcdfAvailable() { return false; }
+void KeepNetcdfFilesAtExit() {}
 
 NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin, std::optional<TimeAxis> time)
     : path_(std::move(path)), origin_(std::move(origin)), time_(std::move(time)) {}

@@ -19,6 +19,15 @@ struct libdeflate_compressor;
 // the netCDF library (the Windows build).
 bool NetcdfAvailable();
 
+// For a program of ours, before it writes a netCDF file: the HDF5 library
+// beneath netCDF is not to close the files it still holds when the program
+// ends. A file is left open only when it could not be written, and one
+// whose close failed is held freed already (a fault of the library):
+// closing it again at the end would crash the program after its work was
+// done. Not for a library in another's program (the Python module), whose
+// own HDF5 files the library closes at the end as usual.
+void KeepNetcdfFilesAtExit();
+
 // What a netCDF file tells of where it comes from, beside its records.
 struct NetcdfOrigin {
   // The input file's name, for the title ("run1.bny").
@@ -103,6 +112,9 @@ class NetcdfWriter final : public OutputWriter {
   bool CloseFile(bool failed);
   // Closes the file, if open, and gives up its draft.
   void Abandon();
+  // Empties the draft of a file left open, so that the space it took is
+  // free again before it is deleted.
+  void EmptyDraft();
   [[noreturn]] void Fail(FileOperation operation, int status) const;
 
   std::string path_;
