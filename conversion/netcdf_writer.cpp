@@ -10,6 +10,7 @@
 #include "records/anemometer_format.h"
 
 #ifdef ANEMCONV_NETCDF
+#include <dlfcn.h>
 #include <hdf5.h>
 #include <libdeflate.h>
 #include <netcdf.h>
@@ -25,6 +26,80 @@
 static_assert(std::is_same_v<hid_t, std::int64_t>, "HDF5 ids are kept as 64-bit integers");
 
 namespace {
+
+// The netCDF and HDF5 calls of the netCDF output. The libraries are loaded
+// when the first netCDF file is written, not when a program starts: the
+// netCDF library brings some forty others with it (for its network
+// access), whose loading would add about 20 ms to every start of the
+// command line.
+// clang-format off
+#define ANEMCONV_NETCDF_CALLS(X) \
+  X(nc_close) X(nc_create) X(nc_def_dim) X(nc_def_var) X(nc_def_var_chunking) \
+  X(nc_def_var_deflate) X(nc_def_var_fill) X(nc_enddef) X(nc_put_att) \
+  X(nc_put_att_double) X(nc_put_att_text) X(nc_strerror) X(nc_sync)
+#define ANEMCONV_HDF5_CALLS(X) \
+  X(H5Dclose) X(H5Dopen2) X(H5Dset_extent) X(H5Dwrite_chunk) X(H5Eset_auto2) \
+  X(H5Ewalk2) X(H5Fclose) X(H5Fflush) X(H5Fopen) X(H5dont_atexit) X(H5open) \
+  X(H5check_version)
+// clang-format on
+
+struct Calls {
+#define ANEMCONV_MEMBER(name) decltype(&::name) name = nullptr;
+  ANEMCONV_NETCDF_CALLS(ANEMCONV_MEMBER)
+  ANEMCONV_HDF5_CALLS(ANEMCONV_MEMBER)
+#undef ANEMCONV_MEMBER
+};
+
+// H5F_ACC_RDWR, whose macro calls the library where it is written.
+constexpr unsigned kOpenForWriting = 0x0001u;
+
+std::atomic<bool> keep_files_at_exit{false};
+
+// The calls, the libraries loaded on the first call; nullptr where they
+// cannot be, with the reason in `failure`.
+const Calls* LoadedCalls(std::string& failure) {
+  static Calls calls;
+  static std::string reason;
+  static bool loaded = false;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* netcdf = dlopen(ANEMCONV_NETCDF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    void* hdf5 = netcdf ? dlopen(ANEMCONV_HDF5_LIBRARY, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!hdf5) {
+      reason = dlerror();
+      return;
+    }
+    bool found = true;
+    auto take = [&](void* library, const char* name, auto& call) {
+      call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+      if (!call && found) {
+        reason = std::string(name) + " is missing from its library";
+        found = false;
+      }
+    };
+#define ANEMCONV_TAKE_NETCDF(name) take(netcdf, #name, calls.name);
+#define ANEMCONV_TAKE_HDF5(name) take(hdf5, #name, calls.name);
+    ANEMCONV_NETCDF_CALLS(ANEMCONV_TAKE_NETCDF)
+    ANEMCONV_HDF5_CALLS(ANEMCONV_TAKE_HDF5)
+#undef ANEMCONV_TAKE_NETCDF
+#undef ANEMCONV_TAKE_HDF5
+    if (!found) return;
+    // Before the library starts: it is not to close at the program's end
+    // the files it still holds (see KeepNetcdfFilesAtExit).
+    if (keep_files_at_exit) calls.H5dont_atexit();
+    calls.H5check_version(H5_VERS_MAJOR, H5_VERS_MINOR, H5_VERS_RELEASE);
+    calls.H5open();
+    loaded = true;
+  });
+  failure = reason;
+  return loaded ? &calls : nullptr;
+}
+
+// The calls, once LoadedCalls has given them.
+const Calls& Library() {
+  std::string ignored;
+  return *LoadedCalls(ignored);
+}
 
 // The netCDF library and the HDF5 library beneath it serve one caller at a
 // time: the conversions that run at once take turns.
@@ -98,7 +173,7 @@ std::string ReasonOf(int status, int error) {
   if ((status > 0 || status == NC_EHDFERR || status == NC_EIO) && error != 0)
     return std::strerror(error);
   if (status > 0) return std::strerror(status);
-  return nc_strerror(status);
+  return Library().nc_strerror(status);
 }
 
 // The system's error of a read or write that failed beneath the HDF5 call
@@ -107,7 +182,7 @@ std::string ReasonOf(int status, int error) {
 // may be another's: the libraries go on after the write failed.)
 int SystemErrorOf(int error) {
   int found = 0;
-  H5Ewalk2(
+  Library().H5Ewalk2(
       H5E_DEFAULT, H5E_WALK_UPWARD,
       [](unsigned, const H5E_error2_t* entry, void* data) -> herr_t {
         const char* at = entry->desc ? std::strstr(entry->desc, "errno = ") : nullptr;
@@ -212,10 +287,7 @@ struct NetcdfWriter::Variable {
 
 bool NetcdfAvailable() { return true; }
 
-void KeepNetcdfFilesAtExit() {
-  std::lock_guard turn(LibraryTurn());
-  H5dont_atexit();
-}
+void KeepNetcdfFilesAtExit() { keep_files_at_exit = true; }
 
 void NetcdfWriter::CompressorDeleter::operator()(libdeflate_compressor* compressor) const {
   libdeflate_free_compressor(compressor);
@@ -242,10 +314,11 @@ void NetcdfWriter::Abandon() {
 bool NetcdfWriter::CloseFile(bool failed) {
   if (file_ == H5I_INVALID_HID) return true;
   std::lock_guard turn(LibraryTurn());
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  Library().H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
   bool closed = true;
   for (Variable& variable : variables_) {
-    if (variable.dataset != H5I_INVALID_HID && H5Dclose(variable.dataset) < 0) closed = false;
+    if (variable.dataset != H5I_INVALID_HID && Library().H5Dclose(variable.dataset) < 0)
+      closed = false;
     variable.dataset = H5I_INVALID_HID;
   }
   // The file is brought up to date before it is closed: a close that fails
@@ -255,14 +328,14 @@ bool NetcdfWriter::CloseFile(bool failed) {
   // the space it took is free again, and deleted with it; the library
   // keeps only its handle until the program ends.
   errno = 0;
-  if (failed || !closed || H5Fflush(file_, H5F_SCOPE_LOCAL) < 0) {
+  if (failed || !closed || Library().H5Fflush(file_, H5F_SCOPE_LOCAL) < 0) {
     const int error = SystemErrorOf(errno);
     EmptyDraft();
     errno = error;
     file_ = H5I_INVALID_HID;
     return false;
   }
-  if (H5Fclose(file_) < 0) {
+  if (Library().H5Fclose(file_) < 0) {
     closed = false;
     errno = SystemErrorOf(errno);
   }
@@ -287,6 +360,10 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   finished_ = false;
   instants_.reset();
   if (time_) instants_.emplace(*time_);
+  std::string failure;
+  if (!LoadedCalls(failure))
+    throw AppError(FileOperation::kCreate, path_,
+                   "the netCDF library cannot be loaded: " + failure);
   draft_ = std::make_unique<FileReplacer>(path_, FileReplacer::Naming::kNamed);
 
   // The file and its variables are defined with the netCDF library, which
@@ -300,9 +377,9 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   // Returns the status of the first call that failed.
   auto close = [&] {
     errno = 0;
-    int status = nc_sync(file);
+    int status = Library().nc_sync(file);
     if (status == NC_NOERR) {
-      status = nc_close(file);
+      status = Library().nc_close(file);
       if (status != NC_NOERR) errno = SystemErrorOf(errno);
     } else {
       const int error = SystemErrorOf(errno);
@@ -321,9 +398,9 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     throw AppError(FileOperation::kCreate, path_, reason);
   };
   errno = 0;
-  check(nc_create(draft_->DraftPath().c_str(), NC_NETCDF4 | NC_CLOBBER, &file));
+  check(Library().nc_create(draft_->DraftPath().c_str(), NC_NETCDF4 | NC_CLOBBER, &file));
   auto text = [&](int id, const char* name, const std::string& value) {
-    check(nc_put_att_text(file, id, name, value.size(), value.c_str()));
+    check(Library().nc_put_att_text(file, id, name, value.size(), value.c_str()));
   };
   const std::string kind = schema.format ? schema.format->Name() : std::string("anemometer");
   text(NC_GLOBAL, "Conventions", "CF-1.8");
@@ -337,18 +414,18 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   }
 
   int record = -1;
-  check(nc_def_dim(file, "record", NC_UNLIMITED, &record));
+  check(Library().nc_def_dim(file, "record", NC_UNLIMITED, &record));
   auto define = [&](const std::string& name, Variable variable) {
     int id = -1;
-    check(nc_def_var(file, name.c_str(), variable.type, 1, &record, &id));
+    check(Library().nc_def_var(file, name.c_str(), variable.type, 1, &record, &id));
     std::size_t chunk = kChunkRecords;
-    check(nc_def_var_chunking(file, id, NC_CHUNKED, &chunk));
-    check(nc_def_var_deflate(file, id, 1, 1, kDeflateLevel));
+    check(Library().nc_def_var_chunking(file, id, NC_CHUNKED, &chunk));
+    check(Library().nc_def_var_deflate(file, id, 1, 1, kDeflateLevel));
     if (variable.has_fill) {
       const std::vector<unsigned char> fill = Encoded(variable.type, &variable.fill, 1);
-      check(nc_def_var_fill(file, id, NC_FILL, fill.data()));
+      check(Library().nc_def_var_fill(file, id, NC_FILL, fill.data()));
     } else {
-      check(nc_def_var_fill(file, id, NC_NOFILL, nullptr));
+      check(Library().nc_def_var_fill(file, id, NC_NOFILL, nullptr));
     }
     variable.name = name;
     variable.chunk.assign(2 * variable.ChunkBytes(), 0);
@@ -360,7 +437,7 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   if (time_) {
     const double rate = static_cast<double>(time_->Rate().numerator) /
                         static_cast<double>(time_->Rate().denominator);
-    check(nc_put_att_double(file, NC_GLOBAL, "sampling_rate_hz", NC_DOUBLE, 1, &rate));
+    check(Library().nc_put_att_double(file, NC_GLOBAL, "sampling_rate_hz", NC_DOUBLE, 1, &rate));
     const int time = define("time", {.type = NC_INT64});
     text(time, "standard_name", "time");
     text(time, "long_name", "time of the record");
@@ -402,7 +479,7 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     coordinates(id);
     if (!column.unit.empty()) text(id, "units", Udunits(column.unit));
     if (column.scale != 1.0)
-      check(nc_put_att_double(file, id, "scale_factor", NC_DOUBLE, 1, &column.scale));
+      check(Library().nc_put_att_double(file, id, "scale_factor", NC_DOUBLE, 1, &column.scale));
     if (!column.names.empty()) {
       // CF flags: the values, and their names in the same order.
       std::vector<std::int64_t> raws;
@@ -411,23 +488,23 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
         raws.push_back(name.raw);
         meanings += (meanings.empty() ? "" : " ") + name.name;
       }
-      check(nc_put_att(file, id, "flag_values", variable.type, raws.size(),
-                       Encoded(variable.type, raws.data(), raws.size()).data()));
+      check(Library().nc_put_att(file, id, "flag_values", variable.type, raws.size(),
+                                 Encoded(variable.type, raws.data(), raws.size()).data()));
       text(id, "flag_meanings", meanings);
     }
   }
-  check(nc_enddef(file));
+  check(Library().nc_enddef(file));
   check(close());
 
   // The records go straight to the HDF5 datasets of the variables, a
   // compressed chunk at a time.
-  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  Library().H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
   errno = 0;
-  file_ = H5Fopen(draft_->DraftPath().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+  file_ = Library().H5Fopen(draft_->DraftPath().c_str(), kOpenForWriting, H5P_DEFAULT);
   if (file_ == H5I_INVALID_HID)
     throw AppError(FileOperation::kCreate, path_, Hdf5ReasonOf(SystemErrorOf(errno)));
   for (Variable& variable : variables_) {
-    variable.dataset = H5Dopen2(file_, variable.name.c_str(), H5P_DEFAULT);
+    variable.dataset = Library().H5Dopen2(file_, variable.name.c_str(), H5P_DEFAULT);
     if (variable.dataset == H5I_INVALID_HID)
       throw AppError(FileOperation::kCreate, path_, Hdf5ReasonOf(0));
   }
@@ -454,14 +531,14 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
           return false;
         }
         std::lock_guard turn(LibraryTurn());
-        H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+        Library().H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
         const hsize_t start = static_cast<hsize_t>(first);
         const hsize_t end = start + count;
         for (const Variable& variable : variables_) {
           errno = 0;
-          if (H5Dset_extent(variable.dataset, &end) < 0 ||
-              H5Dwrite_chunk(variable.dataset, H5P_DEFAULT, 0, &start, variable.compressed_size,
-                             variable.compressed.data()) < 0) {
+          if (Library().H5Dset_extent(variable.dataset, &end) < 0 ||
+              Library().H5Dwrite_chunk(variable.dataset, H5P_DEFAULT, 0, &start,
+                                       variable.compressed_size, variable.compressed.data()) < 0) {
             reason = Hdf5ReasonOf(SystemErrorOf(errno));
             return false;
           }
