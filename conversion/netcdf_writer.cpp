@@ -39,7 +39,7 @@ namespace {
   X(nc_put_att_double) X(nc_put_att_text) X(nc_strerror) X(nc_sync)
 #define ANEMCONV_HDF5_CALLS(X) \
   X(H5Dclose) X(H5Dopen2) X(H5Dset_extent) X(H5Dwrite_chunk) X(H5Eset_auto2) \
-  X(H5Ewalk2) X(H5Fclose) X(H5Fflush) X(H5Fopen) X(H5dont_atexit) X(H5open) \
+  X(H5Fclose) X(H5Fflush) X(H5Fopen) X(H5dont_atexit) X(H5open) \
   X(H5check_version)
 // clang-format on
 
@@ -167,30 +167,14 @@ std::vector<unsigned char> Encoded(nc_type type, const std::int64_t* values, std
 }
 
 // Why a call of the library failed: the system's reason where a write of
-// the file failed beneath it (`error`, errno after the call), else the
+// the file failed beneath it (`error`, errno after the call, which the
+// library's own status of a system error may not match), else the
 // library's own.
 std::string ReasonOf(int status, int error) {
   if ((status > 0 || status == NC_EHDFERR || status == NC_EIO) && error != 0)
     return std::strerror(error);
   if (status > 0) return std::strerror(status);
   return Library().nc_strerror(status);
-}
-
-// The system's error of a read or write that failed beneath the HDF5 call
-// that failed last on this thread, as the library's error stack tells it
-// ("errno = 28"), or `error` where it tells none. (errno after the call
-// may be another's: the libraries go on after the write failed.)
-int SystemErrorOf(int error) {
-  int found = 0;
-  Library().H5Ewalk2(
-      H5E_DEFAULT, H5E_WALK_UPWARD,
-      [](unsigned, const H5E_error2_t* entry, void* data) -> herr_t {
-        const char* at = entry->desc ? std::strstr(entry->desc, "errno = ") : nullptr;
-        if (at && *static_cast<int*>(data) == 0) *static_cast<int*>(data) = std::atoi(at + 8);
-        return 0;
-      },
-      &found);
-  return found > 0 ? found : error;
 }
 
 // Why a call of the HDF5 library failed: the system's reason where a write
@@ -298,10 +282,6 @@ NetcdfWriter::NetcdfWriter(std::string path, NetcdfOrigin origin, std::optional<
 
 NetcdfWriter::~NetcdfWriter() { Abandon(); }
 
-void NetcdfWriter::Fail(FileOperation operation, int status) const {
-  throw AppError(operation, path_, ReasonOf(status, errno));
-}
-
 void NetcdfWriter::Abandon() {
   // The chunks handed over are written first: the library is left alone
   // only then.
@@ -329,16 +309,13 @@ bool NetcdfWriter::CloseFile(bool failed) {
   // keeps only its handle until the program ends.
   errno = 0;
   if (failed || !closed || Library().H5Fflush(file_, H5F_SCOPE_LOCAL) < 0) {
-    const int error = SystemErrorOf(errno);
+    const int error = errno;
     EmptyDraft();
     errno = error;
     file_ = H5I_INVALID_HID;
     return false;
   }
-  if (Library().H5Fclose(file_) < 0) {
-    closed = false;
-    errno = SystemErrorOf(errno);
-  }
+  if (Library().H5Fclose(file_) < 0) closed = false;
   file_ = H5I_INVALID_HID;
   return closed;
 }
@@ -380,9 +357,8 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
     int status = Library().nc_sync(file);
     if (status == NC_NOERR) {
       status = Library().nc_close(file);
-      if (status != NC_NOERR) errno = SystemErrorOf(errno);
     } else {
-      const int error = SystemErrorOf(errno);
+      const int error = errno;
       EmptyDraft();
       errno = error;
     }
@@ -391,9 +367,7 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   };
   auto check = [&](int status) {
     if (status == NC_NOERR) return;
-    const int system_error = SystemErrorOf(0);
-    const std::string reason =
-        system_error != 0 ? std::strerror(system_error) : ReasonOf(status, errno);
+    const std::string reason = ReasonOf(status, errno);
     if (file >= 0) close();
     throw AppError(FileOperation::kCreate, path_, reason);
   };
@@ -501,8 +475,7 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
   Library().H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
   errno = 0;
   file_ = Library().H5Fopen(draft_->DraftPath().c_str(), kOpenForWriting, H5P_DEFAULT);
-  if (file_ == H5I_INVALID_HID)
-    throw AppError(FileOperation::kCreate, path_, Hdf5ReasonOf(SystemErrorOf(errno)));
+  if (file_ == H5I_INVALID_HID) throw AppError(FileOperation::kCreate, path_, Hdf5ReasonOf(errno));
   for (Variable& variable : variables_) {
     variable.dataset = Library().H5Dopen2(file_, variable.name.c_str(), H5P_DEFAULT);
     if (variable.dataset == H5I_INVALID_HID)
@@ -539,7 +512,7 @@ void NetcdfWriter::Begin(const RecordSchema& schema) {
           if (Library().H5Dset_extent(variable.dataset, &end) < 0 ||
               Library().H5Dwrite_chunk(variable.dataset, H5P_DEFAULT, 0, &start,
                                        variable.compressed_size, variable.compressed.data()) < 0) {
-            reason = Hdf5ReasonOf(SystemErrorOf(errno));
+            reason = Hdf5ReasonOf(errno);
             return false;
           }
         }

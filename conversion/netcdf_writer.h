@@ -115,7 +115,6 @@ class NetcdfWriter final : public OutputWriter {
   // Empties the draft of a file left open, so that the space it took is
   // free again before it is deleted.
   void EmptyDraft();
-  [[noreturn]] void Fail(FileOperation operation, int status) const;
 
   std::string path_;
   NetcdfOrigin origin_;
