@@ -15,25 +15,26 @@ constexpr std::int64_t kAlignment = os_file::kUnbufferedAlignment;
 // other).
 class KeptWindows {
  public:
-  // A window of at least `capacity` bytes, and its capacity; none where
-  // none is kept.
-  std::pair<AlignedBlock, std::int64_t> Take(std::int64_t capacity) {
+  // A window of at least `size` bytes, and its size; none where none is
+  // kept.
+  std::pair<AlignedBlock, std::int64_t> Take(std::int64_t size) {
     for (Kept& kept : kept_) {
-      if (kept.block && kept.capacity >= capacity)
-        return {std::move(kept.block), std::exchange(kept.capacity, 0)};
+      if (kept.block && kept.size >= size)
+        return {std::move(kept.block), std::exchange(kept.size, 0)};
     }
     return {AlignedBlock{}, 0};
   }
-  // Keeps `block`, in place of a smaller one where both are kept.
-  void Give(AlignedBlock block, std::int64_t capacity) {
-    Kept& smallest = kept_[0].capacity <= kept_[1].capacity ? kept_[0] : kept_[1];
-    if (capacity > smallest.capacity) smallest = {std::move(block), capacity};
+  // Keeps `block` of `size` bytes, in place of a smaller one where both are
+  // kept.
+  void Give(AlignedBlock block, std::int64_t size) {
+    Kept& smallest = kept_[0].size <= kept_[1].size ? kept_[0] : kept_[1];
+    if (size > smallest.size) smallest = {std::move(block), size};
   }
 
  private:
   struct Kept {
     AlignedBlock block;
-    std::int64_t capacity = 0;
+    std::int64_t size = 0;
   };
   Kept kept_[2];
 };
@@ -59,6 +60,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     limit_ = other.limit_;
     window_ = std::move(other.window_);
     window_capacity_ = std::exchange(other.window_capacity_, 0);
+    window_block_size_ = std::exchange(other.window_block_size_, 0);
     window_start_ = std::exchange(other.window_start_, 0);
     window_size_ = std::exchange(other.window_size_, 0);
     position_ = std::exchange(other.position_, 0);
@@ -74,9 +76,8 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
 
 void InputFile::Close() {
   file_.Close();
-  if (window_) Kept().Give(std::move(window_), window_capacity_);
-  window_.reset();
-  window_capacity_ = window_start_ = window_size_ = position_ = 0;
+  if (window_) Kept().Give(std::move(window_), window_block_size_);
+  window_capacity_ = window_block_size_ = window_start_ = window_size_ = position_ = 0;
   far_.reset();
   far_start_ = far_size_ = 0;
 }
@@ -159,12 +160,15 @@ std::int64_t InputFile::FillWindow(std::int64_t offset) {
     window_capacity_ = size < 0 ? largest_window_
                                 : std::clamp(size + kAlignment, kSmallestWindow, largest_window_);
     window_capacity_ = (window_capacity_ + kAlignment - 1) / kAlignment * kAlignment;
-    auto [kept, capacity] = Kept().Take(window_capacity_);
+    // A window kept from an earlier file may be larger: only the capacity
+    // is read into it at a time all the same.
+    auto [kept, kept_size] = Kept().Take(window_capacity_);
     if (kept) {
       window_ = std::move(kept);
-      window_capacity_ = capacity;
+      window_block_size_ = kept_size;
     } else {
       window_ = NewAlignedBlock(static_cast<std::size_t>(window_capacity_));
+      window_block_size_ = window_capacity_;
     }
   }
   // The window starts at the aligned offset at or before `offset`, and

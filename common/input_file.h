@@ -150,7 +150,8 @@ class InputFile {
   // Aligned, and read at aligned offsets, so that a file that bypasses the
   // system's cache reads too.
   AlignedBlock window_;
-  std::int64_t window_capacity_ = 0;
+  std::int64_t window_capacity_ = 0;    // the bytes read into it at a time
+  std::int64_t window_block_size_ = 0;  // its size, which may be more
   std::int64_t window_start_ = 0;
   std::int64_t window_size_ = 0;
   std::int64_t position_ = 0;
