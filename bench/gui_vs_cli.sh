@@ -9,6 +9,7 @@
 # KIND is the file generated, veltrane (the default) or zelnar; TYPE the
 # type both convert it as, unknown, zelnar or veltrane (by default KIND).
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 build=${1:-build}
 size_mb=${2:-100}
 kind=${3:-veltrane}
@@ -22,8 +23,6 @@ file="$work/sample.dat"
 cmake --build "$build" --target gui_convert_bench anemconv-cli anemconv-gen > /dev/null
 "$build/anemconv-gen" "$kind" --size $((size_mb * 1000000)) --seed 42 "$file" > /dev/null
 cat "$file" > /dev/null  # every run starts from a warm page cache
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 : > "$work/pairs.txt"
 for _ in $(seq "$pairs"); do

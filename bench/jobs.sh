@@ -9,6 +9,7 @@
 # in turn, each converted to its .log as the default type "unknown" makes it; JOBS
 # (2) is the --jobs timed against --jobs 1.
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 build=${1:-build}
 files=${2:-40}
 size_mb=${3:-5}
@@ -20,16 +21,8 @@ work=$(mktemp -d -p /dev/shm 2> /dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cmake --build "$build" --target anemconv-cli anemconv-gen > /dev/null
 mkdir "$work/in" "$work/out"
-for n in $(seq "$files"); do
-  if ((n % 2)); then
-    "$build/anemconv-gen" veltrane --size $((size_mb * 1000000)) --seed "$n" "$work/in/v$n.dat"
-  else
-    "$build/anemconv-gen" zelnar --size $((size_mb * 1000000)) --seed "$n" "$work/in/z$n.bny"
-  fi
-done > /dev/null
+generate_batch "$build" "$work/in" "$files" $((size_mb * 1000000))
 cat "$work"/in/* > /dev/null  # every run starts from a warm page cache
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # The processors' idle and total time so far, in the system's ticks.
 ticks() { awk '/^cpu / { print $5 + $6, $2 + $3 + $4 + $5 + $6 + $7 + $8 + $9 }' /proc/stat; }

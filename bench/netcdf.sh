@@ -10,6 +10,7 @@
 # SIZE_MB (100) is the size of each input, PAIRS (5) the pairs timed after
 # one that is not counted.
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 build=${1:-build}
 size_mb=${2:-100}
 pairs=${3:-5}
@@ -22,8 +23,6 @@ cmake --build "$build" --target anemconv-cli anemconv-gen > /dev/null
   "$work/veltrane.dat" > /dev/null
 "$build/anemconv-gen" zelnar --size $((size_mb * 1000000)) --seed 42 "$work/zelnar.bny" > /dev/null
 mkdir "$work/netcdf" "$work/csv"
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Converts $2 with the option $1 into its own folder; prints "WALL CPU PEAK_MIB".
 timed() {

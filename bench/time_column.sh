@@ -8,6 +8,7 @@
 #
 #   bench/time_column.sh [BUILD_DIR] [SIZE_MB] [PAIRS] [--callgrind]
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 build=${1:-build}
 size_mb=${2:-100}
 pairs=${3:-9}
@@ -19,7 +20,6 @@ trap 'rm -rf "$work"' EXIT
 cmake --build "$build" --target anemconv-cli anemconv-gen > /dev/null
 time_options=(--rate 20 --start 2026-06-01T00:00:00Z)
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 seconds() {  # the wall-clock seconds of a run of the command line
   /usr/bin/time -f "%e" -o "$work/time.txt" "$build/anemconv-cli" --quiet --csv "$@" > /dev/null
   cat "$work/time.txt"
